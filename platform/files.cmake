@@ -1,0 +1,2 @@
+target_sources(mok2core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp)

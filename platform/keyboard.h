@@ -1,0 +1,29 @@
+#pragma once
+// The BIOS keyboard: a type-ahead buffer of key words (scan code in the high
+// byte, character in the low byte), read without waiting.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int typeAheadCapacity = 15;
+
+// Chooses where keys come from: redirected standard input (a regular file or
+// a pipe: one byte a key), else the window in the
+// graphics stage and the terminal otherwise. Until it is called (as in the
+// unit tests) keys come from the type-ahead buffer alone.
+void initKeyboard();
+
+// Never waits. "" when no key is waiting; one character for an ordinary key;
+// character 0 and the scan code for an extended key.
+std::string pollKey();
+
+// True once no key can ever come: redirected input used up, or no window,
+// no terminal and no redirection at all.
+bool keyInputEnded();
+
+// Drops every key already typed.
+void discardTypedKeys();
+
+// Queues a key word as the keyboard interrupt would; false when the buffer is full.
+bool typeAheadPush(std::uint16_t keyWord);
+void typeAheadClear();
