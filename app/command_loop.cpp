@@ -1,0 +1,159 @@
+#include "app/command_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/program_end.h"
+#include "app/program_state.h"
+#include "export/bmp_writer.h"
+#include "export/export_all.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "screen/sprite_view.h"
+#include "sprites/sprite_data.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+enum class KeyMatch {
+    exactly,          // the key text is the row's text
+    upperCased,       // the key text upper-cased is the row's text
+    digitRange,       // "0" <= key text <= "9" in byte-wise string order
+};
+
+struct KeyRow {
+    std::string_view key;
+    KeyMatch match;
+    std::string_view text;
+    ViewerCommand command;
+};
+
+// Extended keys arrive as character 0 followed by their scan code.
+constexpr std::array<KeyRow, 10> keyTable{{
+    {"Right arrow", KeyMatch::exactly, "\0M"sv, ViewerCommand::nextSprite},
+    {"Left arrow", KeyMatch::exactly, "\0K"sv, ViewerCommand::previousSprite},
+    {"PgUp", KeyMatch::exactly, "\0I"sv, ViewerCommand::tenSpritesBack},
+    {"PgDn", KeyMatch::exactly, "\0Q"sv, ViewerCommand::tenSpritesAhead},
+    {"Home", KeyMatch::exactly, "\0G"sv, ViewerCommand::firstSprite},
+    {"End", KeyMatch::exactly, "\0O"sv, ViewerCommand::lastSprite},
+    {"D or d", KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite},
+    {"A or a", KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites},
+    {"0 to 9", KeyMatch::digitRange, ""sv, ViewerCommand::changePalette},
+    {"Esc", KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit},
+}};
+
+// Only the letters a to z change.
+std::string upperCased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+bool rowMatches(const KeyRow& row, std::string_view keyText) {
+    switch (row.match) {
+    case KeyMatch::exactly:
+        return keyText == row.text;
+    case KeyMatch::upperCased:
+        return upperCased(keyText) == row.text;
+    case KeyMatch::digitRange:
+        return keyText >= "0"sv && keyText <= "9"sv;
+    }
+    return false;
+}
+
+const SpriteEntry& entryAt(std::int16_t index) { return (*spriteCatalogue)[index]; }
+
+void showSpriteAt(std::int16_t index) {
+    const SpriteEntry& entry = entryAt(index);
+    showSprite(index, entry.width, entry.height, entry.offset);
+}
+
+// Moves to the new index and shows it; a move that changes nothing draws nothing.
+void moveTo(int index) {
+    const auto target = static_cast<std::int16_t>(std::clamp(index, 0, lastSpriteIndex));
+    if (target == viewerState.spriteIndex) {
+        return;
+    }
+    viewerState.spriteIndex = target;
+    showSpriteAt(target);
+}
+
+void carryOut(ViewerCommand command, std::string_view keyText) {
+    const std::int16_t sprite = viewerState.spriteIndex;
+    const std::int16_t palette = viewerState.paletteIndex;
+    switch (command) {
+    case ViewerCommand::nextSprite:
+        moveTo(sprite + 1);
+        break;
+    case ViewerCommand::previousSprite:
+        moveTo(sprite - 1);
+        break;
+    case ViewerCommand::tenSpritesBack:
+        moveTo(sprite - 10);
+        break;
+    case ViewerCommand::tenSpritesAhead:
+        moveTo(sprite + 10);
+        break;
+    case ViewerCommand::firstSprite:
+        moveTo(0);
+        break;
+    case ViewerCommand::lastSprite:
+        moveTo(lastSpriteIndex);
+        break;
+    case ViewerCommand::dumpSprite:
+        writeSpriteBmp(makeDumpFileName(palette, sprite), bmpHeader, paletteBank[palette],
+                       entryAt(sprite).width, entryAt(sprite).height);
+        break;
+    case ViewerCommand::dumpAllSprites:
+        ExportAll(*spriteCatalogue, paletteBank, bmpHeader);
+        applyPalette(paletteBank[palette], palette);
+        showSpriteAt(sprite);
+        break;
+    case ViewerCommand::changePalette:
+        // Applied again even when it is the palette in use.
+        viewerState.paletteIndex = static_cast<std::int16_t>(keyText[0] - '0');
+        applyPalette(paletteBank[viewerState.paletteIndex], viewerState.paletteIndex);
+        break;
+    case ViewerCommand::quit:
+        deleteMatching(spriteDataFileName);
+        endProgram();
+    case ViewerCommand::none:
+        break;
+    }
+}
+
+}  // namespace
+
+ViewerCommand matchKeyTable(std::string_view keyText) {
+    for (const KeyRow& row : keyTable) {
+        if (rowMatches(row, keyText)) {
+            return row.command;
+        }
+    }
+    return ViewerCommand::none;
+}
+
+void runCommandPass() {
+    const std::string keyText = pollKey();
+    if (keyText.empty()) {
+        // Redirected keyboard input that is used up ends the run normally,
+        // leaving the sprite data file in place.
+        if (keyInputEnded()) {
+            endProgram();
+        }
+        return;
+    }
+    carryOut(matchKeyTable(keyText), keyText);
+}
+
+void CommandLoop() {
+    for (;;) {
+        runCommandPass();
+    }
+}

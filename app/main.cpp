@@ -1,1 +1,11 @@
-int main() { return 0; }
+#include "app/command_loop.h"
+#include "app/startup.h"
+#include "platform/keyboard.h"
+
+// The program takes no arguments and reads no settings: every file it uses
+// is a fixed name in the current directory.
+int main() {
+    initKeyboard();
+    startUp();
+    CommandLoop();
+}

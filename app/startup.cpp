@@ -1,0 +1,73 @@
+#include "app/startup.h"
+
+#include <array>
+#include <new>
+#include <string>
+
+#include "app/key_wait.h"
+#include "app/program_end.h"
+#include "app/program_state.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "screen/layout.h"
+#include "screen/sprite_view.h"
+
+namespace {
+
+constexpr std::string_view banner =
+    "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.";
+
+constexpr std::array<std::string_view, 3> requiredFiles{"Diet.exe", "Sprites.sqz", "Mok2.pal"};
+
+constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprites.sqz";
+
+}  // namespace
+
+void checkRequiredFile(std::string_view name) {
+    // Opening creates a missing file, so missing and empty look alike here.
+    const ByteFile file = openByteFile(name, false);
+    const std::int32_t length = fileLength(file);
+    closeFile(file);
+    if (length != 0) {
+        return;
+    }
+    deleteMatching(name);
+    writeText("Can't find " + std::string(name) + ".", LineEnd::yes);
+    waitForAnyKey();
+    endProgram(ExitStatus::failure);
+}
+
+void decompressArchive() { runCommand(decompressorCommandLine); }
+
+void StartupChecks() {
+    for (const std::string_view name : requiredFiles) {
+        checkRequiredFile(name);
+    }
+    decompressArchive();
+}
+
+void startUp() {
+    writeText(banner, LineEnd::yes);
+    StartupChecks();
+    prepareViewer();
+}
+
+void prepareViewer() {
+    initBmpHeader(bmpHeader);
+    loadPaletteBank(paletteBank);
+
+    spriteCatalogue.reset(new (std::nothrow) SpriteCatalogue);
+    if (!spriteCatalogue) {
+        reportFatalError("Out of memory");
+    }
+    buildCatalogue(*spriteCatalogue);
+
+    viewerState = ViewerState{};
+    enterGraphicsMode();
+    applyPalette(paletteBank[viewerState.paletteIndex], viewerState.paletteIndex);
+    drawPalettePanel();
+    drawKeyPanel();
+    drawTitleBlock();
+    const SpriteEntry& first = (*spriteCatalogue)[viewerState.spriteIndex];
+    showSprite(viewerState.spriteIndex, first.width, first.height, first.offset);
+}

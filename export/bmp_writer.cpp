@@ -1,0 +1,60 @@
+#include "export/bmp_writer.h"
+
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "screen/screen_map.h"
+
+namespace {
+
+constexpr std::string_view dumpFileNameTemplate = "S***P*.bmp";
+constexpr int paletteDigitAt = 5;   // counted from 0
+constexpr int hundredsDigitAt = 1;
+constexpr int tensDigitAt = 2;
+constexpr int unitsDigitAt = 3;
+
+// Each number is a single digit within the argument ranges; its decimal text
+// without the sign blank starts with that digit.
+char leadingDigit(int number) { return std::to_string(number).front(); }
+
+}  // namespace
+
+std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite) {
+    std::string name(dumpFileNameTemplate);
+    name[paletteDigitAt] = leadingDigit(palette);
+    name[hundredsDigitAt] = leadingDigit(sprite / 100);
+    name[tensDigitAt] = leadingDigit(sprite % 100 / 10);
+    name[unitsDigitAt] = leadingDigit(sprite % 10);
+    return name;
+}
+
+void writeSpriteBmp(std::string_view fileName, BmpHeader& header, const PaletteRecord& palette,
+                    std::int16_t width, std::int16_t height) {
+    const int pixelBytes = width * height / 2;
+    putLittleEndian32(header, bmpFileSizeAt, static_cast<std::uint32_t>(bmpHeaderBytes + pixelBytes));
+    putLittleEndian32(header, bmpWidthAt, static_cast<std::uint32_t>(width));
+    putLittleEndian32(header, bmpHeightAt, static_cast<std::uint32_t>(height));
+    std::memcpy(&header.bytes[bmpColourTableAt], &palette, paletteRecordBytes);
+
+    const ByteFile file = openByteFile(fileName, true);
+    writeNext(file, header.bytes);
+
+    // Positive height: the bottom row comes first; the left pixel of each
+    // pair goes in the high nibble.
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(pixelBytes));
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; x += 2) {
+            pixels.push_back(static_cast<std::uint8_t>(16 * readPixel(x, y) + readPixel(x + 1, y)));
+        }
+    }
+    writeNext(file, pixels);
+    closeFile(file);
+
+    setTextColor(textColour);
+    setCursor(messageLineRow, 1);
+    writeText("Sprite dumped in " + std::string(fileName) + ".", LineEnd::yes);
+}

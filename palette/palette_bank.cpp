@@ -1,0 +1,41 @@
+#include "palette/palette_bank.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/ega.h"
+#include "platform/files.h"
+#include "screen/screen_map.h"
+
+void loadPaletteBank(PaletteBank& bank) {
+    const ByteFile file = openByteFile(paletteBankFileName, false);
+    for (PaletteRecord& record : bank) {
+        const std::vector<std::uint8_t> bytes = readNext(file, paletteRecordBytes);
+        std::memcpy(&record, bytes.data(), paletteRecordBytes);
+    }
+    closeFile(file);
+}
+
+namespace {
+
+// A colour register holds 6 bits a component; the palette file keeps 8.
+std::uint8_t toRegisterComponent(std::uint8_t component) { return component / 4; }
+
+}  // namespace
+
+void applyPalette(const PaletteRecord& palette, std::int16_t paletteNumber) {
+    setTextColor(textColour);
+    setCursor(paletteNumberRow, paletteNumberColumn);
+    writeNumber(paletteNumber, LineEnd::yes);
+
+    for (int colour = 0; colour < paletteColourCount; ++colour) {
+        const PaletteEntry& entry = palette.entries[colour];
+        // A fresh index for every colour: the DAC's own advance would run from
+        // register 7 on to 8, but colour 8 shows register 16.
+        outPort(dacWriteIndexPort, static_cast<std::uint8_t>(colourRegisterFor(colour)));
+        outPort(dacDataPort, toRegisterComponent(entry.red));
+        outPort(dacDataPort, toRegisterComponent(entry.green));
+        outPort(dacDataPort, toRegisterComponent(entry.blue));
+    }
+}

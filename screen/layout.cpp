@@ -1,0 +1,81 @@
+#include "screen/layout.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "palette/palette_bank.h"
+#include "platform/display.h"
+#include "screen/screen_map.h"
+
+namespace {
+
+// Code page 437 draws bytes 26 and 27 as right and left arrows.
+constexpr char rightArrow = 26;
+constexpr char leftArrow = 27;
+
+const std::array<std::string, 10> keyHelpLines{
+    std::string("   ") + rightArrow + ": Next sprite",
+    std::string("   ") + leftArrow + ": Previous sprite",
+    "PgUp: 10 sprites back",
+    "PgDn: 10 sprites ahead",
+    "Home: First sprite",
+    " End: Last sprite",
+    "   D: Dump sprite",
+    "   A: Dump all sprites",
+    " 0-9: Change palette",
+    " Esc: Exit program",
+};
+
+// Each line ends by column 40, so a line end after it advances one row only.
+constexpr std::array<std::string_view, 5> titleLines{
+    "Mokkalith 2",
+    "Sprite dumper",
+    "mok2dump team",
+    "see README.md",
+    " 20 Feb 2007",
+};
+
+constexpr int swatchSizePx = cellSizePx - 1;   // the second corner, relative to the first
+
+}  // namespace
+
+void drawPalettePanel() {
+    setTextColor(textColour);
+    setCursor(paletteNumberRow, paletteLabelColumn);
+    writeText("Palette:", LineEnd::yes);
+    for (int colour = 0; colour < paletteColourCount; ++colour) {
+        const int row = firstSwatchRow + colour;
+        setCursor(row, swatchColumn);
+        writeNumber(colour, LineEnd::yes);
+        // The swatch covers the number's leading blank, so it must come after
+        // it: the blank's background would otherwise paint over it.
+        fillBoxRelative((swatchColumn - 1) * cellSizePx, (row - 1) * cellSizePx, swatchSizePx,
+                        swatchSizePx, colour);
+    }
+}
+
+void drawKeyPanel() {
+    setTextColor(textColour);
+    setCursor(spriteNumberRow, spriteLabelColumn);
+    writeText("Sprite:", LineEnd::yes);
+    setCursorColumn(spriteLabelColumn);
+    writeText(" Width:", LineEnd::yes);
+    setCursorColumn(spriteLabelColumn);
+    writeText("Height:", LineEnd::yes);
+
+    setCursor(keysLabelRow, 1);
+    writeText("Keys:", LineEnd::yes);
+    for (const std::string& line : keyHelpLines) {
+        writeText(line, LineEnd::yes);
+    }
+}
+
+void drawTitleBlock() {
+    setTextColor(textColour);
+    setCursor(titleBlockRow, titleBlockColumn);
+    for (const std::string_view line : titleLines) {
+        setCursorColumn(titleBlockColumn);
+        writeText(line, LineEnd::yes);
+    }
+}

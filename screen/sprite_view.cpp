@@ -1,0 +1,48 @@
+#include "screen/sprite_view.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/ega.h"
+#include "screen/screen_map.h"
+#include "sprites/sprite_data.h"
+
+namespace {
+
+void setMapMask(std::uint8_t planes) {
+    outPort(sequencerIndexPort, mapMaskRegister);
+    outPort(sequencerDataPort, planes);
+}
+
+}  // namespace
+
+void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
+                std::int32_t offset) {
+    fillBox(0, 0, spriteAreaRightPx, spriteAreaBottomPx, backgroundColour);
+    fillBox(0, messageLineTopPx, messageLineRightPx, messageLineBottomPx, backgroundColour);
+
+    setTextColor(textColour);
+    setCursor(spriteNumberRow, spriteFieldColumn);
+    writeNumberField(index, LineEnd::no);
+    setCursor(spriteWidthRow, spriteFieldColumn);
+    writeNumberField(width, LineEnd::no);
+    setCursor(spriteHeightRow, spriteFieldColumn);
+    writeNumberField(height, LineEnd::no);
+
+    // The block's planes are laid out row by row exactly as display memory
+    // is, so the bytes go in as read, one plane at a time.
+    const std::vector<std::uint8_t> block = readSpriteBlock(width, height, offset);
+    const int bytesPerRow = width / 8;
+    std::size_t next = 0;
+    for (int plane = 0; plane < planeCount; ++plane) {
+        setMapMask(static_cast<std::uint8_t>(1u << plane));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < bytesPerRow; ++x) {
+                storeDisplayByte(static_cast<std::uint16_t>(bytesPerPlaneRow * y + x), block[next++]);
+            }
+        }
+    }
+    // Every other drawing assumes all four planes enabled.
+    setMapMask(allPlanes);
+}

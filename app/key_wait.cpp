@@ -1,0 +1,11 @@
+#include "app/key_wait.h"
+
+#include "platform/keyboard.h"
+
+void waitForAnyKey() {
+    while (pollKey().empty()) {
+        if (keyInputEnded()) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <string_view>
+
+// Returns only if the file exists and is not empty; otherwise deletes it (so
+// no empty file is left behind), says "Can't find <name>.", waits for a key
+// and ends the program.
+void checkRequiredFile(std::string_view name);
+
+// Has the decompressor unpack the sprite archive; its result is not checked.
+void decompressArchive();
+
+// The three file checks, in order, then the decompression.
+void StartupChecks();
+
+// The whole start-up sequence, from the banner to the first sprite on show.
+void startUp();
+
+// The part after the checks and the decompression: header template, palette
+// bank, catalogue and viewer state, then the graphics screen with palette 0,
+// the panels and sprite 0.
+void prepareViewer();

@@ -1,0 +1,189 @@
+#include "program_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Tried in this order in each directory when a name has no extension.
+constexpr std::array<std::string_view, 3> dosProgramExtensions = {".COM", ".EXE", ".BAT"};
+
+char asciiLower(char letter) {
+    return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+std::string lowercased(std::string_view text) {
+    std::string result;
+    for (const char each : text) {
+        result += asciiLower(each);
+    }
+    return result;
+}
+
+bool sameNameIgnoringCase(std::string_view left, std::string_view right) {
+    return left.size() == right.size() && lowercased(left) == lowercased(right);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isExecutable(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
+
+std::string_view extensionOf(std::string_view leaf) {
+    const std::size_t dot = leaf.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : leaf.substr(dot);
+}
+
+std::string joinPath(const std::string& folder, std::string_view leaf) {
+    if (folder.empty()) {
+        return "./" + std::string(leaf);
+    }
+    return folder.back() == '/' ? folder + std::string(leaf) : folder + "/" + std::string(leaf);
+}
+
+struct Candidate {
+    std::string leaf;
+    bool mustBeExecutable = false;  // a bare name only counts as a host program
+};
+
+std::vector<Candidate> candidatesFor(std::string_view leaf) {
+    if (!extensionOf(leaf).empty()) {
+        return {{std::string(leaf)}};
+    }
+    std::vector<Candidate> candidates;
+    for (const std::string_view extension : dosProgramExtensions) {
+        candidates.push_back({std::string(leaf) + std::string(extension)});
+    }
+    candidates.push_back({std::string(leaf), true});
+    return candidates;
+}
+
+// The entry of the folder ("" for the current directory) that the candidate
+// names: the exact spelling if present, else the first other spelling in
+// name order, so that the choice does not depend on the listing's order.
+std::optional<std::string> entryFor(const std::vector<std::string>& entries, const std::string& folder,
+                                    const Candidate& candidate) {
+    std::optional<std::string> chosen;
+    for (const std::string& entry : entries) {
+        if (!sameNameIgnoringCase(entry, candidate.leaf)) {
+            continue;
+        }
+        const std::string path = joinPath(folder, entry);
+        if (!isRegularFile(path) || (candidate.mustBeExecutable && !isExecutable(path))) {
+            continue;
+        }
+        if (entry == candidate.leaf) {
+            return path;
+        }
+        if (!chosen || path < *chosen) {
+            chosen = path;
+        }
+    }
+    return chosen;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> entries;
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) {
+        return entries;  // an unreadable PATH directory holds nothing for us
+    }
+    while (const dirent* entry = readdir(listing)) {
+        entries.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    return entries;
+}
+
+std::vector<std::string> foldersToSearch(const std::string& namedFolder) {
+    if (!namedFolder.empty()) {
+        return {namedFolder};
+    }
+    std::vector<std::string> folders = {""};
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path == nullptr ? "" : path;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            folders.emplace_back(folder);
+        }
+        rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    }
+    return folders;
+}
+
+bool startsWithDosSignature(const std::string& path) {
+    std::array<char, 2> signature{};
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const ssize_t got = read(descriptor, signature.data(), signature.size());
+    close(descriptor);
+    // DOS takes either byte order of the executable signature.
+    return got == 2 && ((signature[0] == 'M' && signature[1] == 'Z') || (signature[0] == 'Z' && signature[1] == 'M'));
+}
+
+ProgramKind kindOf(const std::string& path) {
+    if (sameNameIgnoringCase(extensionOf(path), ".BAT")) {
+        return ProgramKind::batch;
+    }
+    if (startsWithDosSignature(path)) {
+        return ProgramKind::dosProgram;
+    }
+    // A .COM image has no header at all, and a program copied from a DOS
+    // disc is not marked executable: either way it is not the host's.
+    return isExecutable(path) ? ProgramKind::native : ProgramKind::dosProgram;
+}
+
+}  // namespace
+
+std::optional<FoundProgram> findProgram(std::string_view word) {
+    // DOS writes folders with backslashes.
+    std::string name(word);
+    for (char& each : name) {
+        if (each == '\\') {
+            each = '/';
+        }
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string namedFolder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (leaf.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<Candidate> candidates = candidatesFor(leaf);
+    for (const std::string& folder : foldersToSearch(namedFolder)) {
+        const std::vector<std::string> entries = entriesOf(folder);
+        for (const Candidate& candidate : candidates) {
+            if (std::optional<std::string> path = entryFor(entries, folder, candidate)) {
+                return FoundProgram{*path, kindOf(*path)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string nativeToolFor(const FoundProgram& dosProgram) {
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) {
+        return {};
+    }
+    const std::string toolName = lowercased(std::filesystem::path(dosProgram.path).stem().string());
+    const std::string tool = (self.parent_path() / toolName).string();
+    return isRegularFile(tool) && isExecutable(tool) ? tool : std::string{};
+}

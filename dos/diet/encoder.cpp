@@ -1,0 +1,64 @@
+#include "dos/diet/encoder.h"
+
+#include <string>
+
+#include "dos/diet/bit_writer.h"
+#include "dos/diet/diet_codec.h"
+#include "dos/diet/format.h"
+#include "dos/diet/match_finder.h"
+#include "dos/diet/token_writer.h"
+
+namespace diet {
+namespace {
+
+[[noreturn]] void failStreamTooLong() {
+    throw Error("the compressed stream would be over the format's limit of " +
+                std::to_string(maxStreamBytes) + " bytes");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original) {
+    if (original.size() > maxOriginalBytes) {
+        throw Error("input of " + std::to_string(original.size()) +
+                    " bytes is over the format's limit of " + std::to_string(maxOriginalBytes));
+    }
+    MatchFinder finder;
+    finder.data = original;
+    BitWriter writer;
+    // Incompressible input needs 9 bits a byte; past the limit the run stops anyway.
+    writer.bytes.reserve(std::min(original.size() / 8 * 9 + 64, maxStreamBytes + 64));
+
+    std::size_t position = 0;
+    Match current = longestMatch(finder, position);
+    while (position < original.size()) {
+        if (current.length == 0) {
+            putLiteral(writer, original[position]);
+            ++position;
+            current = longestMatch(finder, position);
+        } else {
+            // Lazy step: a longer match one byte on is worth a literal now.
+            const Match next = longestMatch(finder, position + 1);
+            if (next.length > current.length) {
+                putLiteral(writer, original[position]);
+                ++position;
+                current = next;
+                continue;
+            }
+            putMatch(writer, current.length, current.distance);
+            position += current.length;
+            current = longestMatch(finder, position);
+        }
+        if (writer.bytes.size() > maxStreamBytes) {
+            failStreamTooLong();
+        }
+    }
+    putStopCode(writer);
+    std::vector<std::uint8_t> stream = finishStream(std::move(writer));
+    if (stream.size() > maxStreamBytes) {
+        failStreamTooLong();
+    }
+    return stream;
+}
+
+}  // namespace diet

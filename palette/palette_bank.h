@@ -1,0 +1,36 @@
+#pragma once
+// The ten palettes of the palette-bank file and their loading into the
+// display's colour registers. A palette has the byte layout of a 4-bit BMP
+// colour table, so the writer copies it unchanged.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::string_view paletteBankFileName = "Mok2.pal";
+inline constexpr int paletteCount = 10;
+inline constexpr int paletteColourCount = 16;
+
+struct PaletteEntry {
+    std::uint8_t blue = 0;
+    std::uint8_t green = 0;
+    std::uint8_t red = 0;
+    std::uint8_t reserved = 0;   // not shown; kept and copied with the rest
+};
+
+struct PaletteRecord {
+    std::array<PaletteEntry, paletteColourCount> entries{};
+};
+
+inline constexpr int paletteRecordBytes = 64;
+static_assert(sizeof(PaletteRecord) == paletteRecordBytes);
+
+using PaletteBank = std::array<PaletteRecord, paletteCount>;
+
+// Reads ten 64-byte records; a short file pads with zero bytes, bytes from
+// offset 640 on are ignored.
+void loadPaletteBank(PaletteBank& bank);
+
+// Shows the palette number in the top right corner and programs the 16
+// display colours' registers.
+void applyPalette(const PaletteRecord& palette, std::int16_t paletteNumber);

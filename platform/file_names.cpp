@@ -1,0 +1,125 @@
+#include "platform/file_names.h"
+
+#include "app/program_end.h"
+#include "platform/dos_errors.h"
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// A name split into the folder it lies in (kept with its final slash, empty
+// for the current directory) and its last part.
+struct SplitName {
+    std::string folder;
+    std::string leaf;
+};
+
+SplitName splitName(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {"", std::string(name)};
+    }
+    return {std::string(name.substr(0, slash + 1)), std::string(name.substr(slash + 1))};
+}
+
+const char* folderToList(const SplitName& split) {
+    return split.folder.empty() ? "." : split.folder.c_str();
+}
+
+char asciiUpper(char letter) {
+    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// Only * and ? are wildcards to DOS; brackets and backslashes are name
+// characters, so they are escaped before fnmatch sees them.
+std::string fnmatchPattern(std::string_view dosPattern) {
+    std::string pattern;
+    for (const char each : dosPattern) {
+        if (each == '[' || each == ']' || each == '\\') {
+            pattern += '\\';
+        }
+        pattern += each;
+    }
+    return pattern;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool sameNameIgnoringCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (asciiUpper(left[i]) != asciiUpper(right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string hostNameFor(std::string_view name) {
+    std::string asGiven(name);
+    struct stat info {};
+    if (lstat(asGiven.c_str(), &info) == 0) {
+        return asGiven;
+    }
+    const SplitName split = splitName(name);
+    DIR* folder = opendir(folderToList(split));
+    if (folder == nullptr) {
+        return asGiven;  // the open that follows reports why
+    }
+    // Of several spellings, the same one every time, whatever order the
+    // directory lists them in.
+    std::string chosen;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view entryName = entry->d_name;
+        if (sameNameIgnoringCase(entryName, split.leaf) && (chosen.empty() || entryName < chosen)) {
+            chosen = entryName;
+        }
+    }
+    closedir(folder);
+    return chosen.empty() ? asGiven : split.folder + chosen;
+}
+
+void deleteMatching(std::string_view pattern) {
+    const SplitName split = splitName(pattern);
+    const std::string leafPattern = fnmatchPattern(split.leaf);
+    DIR* folder = opendir(folderToList(split));
+    if (folder == nullptr) {
+        reportFatalError(dosErrorMessage(errno, FileOperation::open));
+    }
+    // Names are gathered before any is deleted, so that the listing does not
+    // change under readdir. FNM_PERIOD keeps hidden (dot) files out of reach
+    // of a wildcard, as hidden files are on DOS.
+    std::vector<std::string> doomed;
+    while (const dirent* entry = readdir(folder)) {
+        if (fnmatch(leafPattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
+            continue;
+        }
+        std::string path = split.folder + entry->d_name;
+        if (isRegularFile(path)) {
+            doomed.push_back(std::move(path));
+        }
+    }
+    closedir(folder);
+    if (doomed.empty()) {
+        reportFatalError(dosMessage(DosError::fileNotFound));
+    }
+    for (const std::string& path : doomed) {
+        if (unlink(path.c_str()) != 0) {
+            reportFatalError(dosErrorMessage(errno, FileOperation::remove));
+        }
+    }
+}

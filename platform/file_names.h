@@ -1,0 +1,13 @@
+#pragma once
+// DOS names on a host whose names are case-sensitive.
+
+#include <string>
+#include <string_view>
+
+// The name on disk that a DOS name stands for: the name itself when it
+// exists, else an entry of its directory equal to it but for letter case,
+// else (a file still to be made) the name as given.
+std::string hostNameFor(std::string_view name);
+
+// Equal but for the case of ASCII letters, as DOS compares names.
+bool sameNameIgnoringCase(std::string_view left, std::string_view right);

@@ -1,0 +1,26 @@
+# Debian packages the project needs, and a function that installs the missing ones.
+
+# To build the viewer (the build also compiles its tests and benchmarks).
+build_packages="cmake g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
+  libgtest-dev libgmock-dev libbenchmark-dev"
+# To run every test: the fuzzer, the independent BMP reader and the window
+# test under a virtual X server.
+test_packages="clang libclang-rt-14-dev
+  python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick"
+
+# ensure_packages PACKAGE... installs those that are not installed yet.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

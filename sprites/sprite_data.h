@@ -1,0 +1,14 @@
+#pragma once
+// The raw sprite data file: a bare run of sprite blocks, each four bit planes
+// of height rows of width / 8 bytes, located by the catalogue.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view spriteDataFileName = "Sprites.m2";
+
+// The width x height / 2 bytes of one sprite block, read afresh from the file
+// every time; bytes the file cannot supply are 0.
+std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t height,
+                                          std::int32_t offset);
