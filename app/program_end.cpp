@@ -53,9 +53,15 @@ void reportFatalError(std::string_view message, std::source_location where) {
     writeLineEnd();
     writeCharacters(report);
     writeLineEnd();
-    // The graphics screen goes when the window closes: keep a copy that lasts.
     if (graphicsModeActive()) {
+        // The graphics screen goes when the window closes: keep a copy that
+        // lasts, and let redirected screen output have the report as it would
+        // have had it on the text screen.
         writeErrorStream((report + "\n").c_str());
+        if (screenRedirected()) {
+            std::fputs(("\n" + report + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        }
     }
 
     if (!keyboardRedirected() && !screenRedirected()) {

@@ -1,5 +1,6 @@
 #include "dos/diet/encoder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dos/diet/bit_writer.h"

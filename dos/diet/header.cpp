@@ -78,7 +78,7 @@ Header readDlzBlock(std::span<const std::uint8_t> file, Era era) {
     header.streamBytes = std::size_t{file[dlz + 3] & 0x0Fu} << 16 | u16At(file, dlz + 4);
     header.storedCrc = static_cast<std::uint16_t>(u16At(file, dlz + 6));
     // Bits 0-1 of +8 are unused and ignored.
-    header.originalBytes = std::size_t{file[dlz + 8] >> 2} << 16 | u16At(file, dlz + 9);
+    header.originalBytes = (std::size_t{file[dlz + 8]} >> 2) << 16 | u16At(file, dlz + 9);
     const std::size_t available = file.size() - header.streamOffset;
     if (header.streamBytes > available) {
         failAt(dlz + 4, "header compressed length",

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Exports every sprite with the real viewer, then decodes each BMP with an
+independent reader (Pillow) and checks every pixel's colour against the
+palette entry of the sprite's colour index, taken from the raw data file."""
+
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+SPRITE_DATA_BYTES = 156984
+
+
+def make_game_folder(folder, rng):
+    sprite_data = bytes(rng.randrange(256) for _ in range(SPRITE_DATA_BYTES))
+    palettes = bytes(rng.randrange(256) for _ in range(640))
+    with open(os.path.join(folder, "Sprites.sqz"), "wb") as f:
+        f.write(sprite_data)
+    with open(os.path.join(folder, "Mok2.pal"), "wb") as f:
+        f.write(palettes)
+    diet = os.path.join(folder, "Diet.exe")
+    with open(diet, "w") as f:
+        f.write('#!/bin/sh\ncp "$3" "${1#-O}"\n')
+    os.chmod(diet, stat.S_IRWXU)
+    return sprite_data, palettes
+
+
+def colour_index(block, width, height, x, y):
+    """Bit p of the colour comes from plane p, bit 7 of each byte leftmost."""
+    row_bytes = width // 8
+    plane_bytes = row_bytes * height
+    index = 0
+    for plane in range(4):
+        byte = block[plane * plane_bytes + y * row_bytes + x // 8]
+        index |= ((byte >> (7 - x % 8)) & 1) << plane
+    return index
+
+
+def main():
+    viewer = sys.argv[1]
+    rng = random.Random(20070220)
+    folder = tempfile.mkdtemp(prefix="mok2dump-interop-")
+    try:
+        sprite_data, palettes = make_game_folder(folder, rng)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COMSPEC")}
+        subprocess.run([viewer], input=b"A\x1b", cwd=folder, env=env, check=True,
+                       stdout=subprocess.DEVNULL, timeout=600)
+        offset = 0
+        checked = 0
+        for sprite in range(460):
+            # The sprites lie back to back: each block's size comes from the
+            # image the reader decodes, so the offsets are its own running total.
+            first = Image.open(os.path.join(folder, "S%03dP0.bmp" % sprite))
+            width, height = first.size
+            block = sprite_data[offset:offset + width * height // 2]
+            offset += width * height // 2
+            indices = [[colour_index(block, width, height, x, y) for x in range(width)] for y in range(height)]
+            for palette in range(10):
+                image = Image.open(os.path.join(folder, "S%03dP%d.bmp" % (sprite, palette))).convert("RGB")
+                assert image.size == (width, height), (sprite, palette, image.size)
+                pixels = image.load()
+                table = palettes[64 * palette:64 * palette + 64]
+                for y in range(height):
+                    for x in range(width):
+                        k = indices[y][x]
+                        expected = (table[4 * k + 2], table[4 * k + 1], table[4 * k])
+                        if pixels[x, y] != expected:
+                            sys.exit("S%03dP%d.bmp pixel (%d, %d): %s, expected %s"
+                                     % (sprite, palette, x, y, pixels[x, y], expected))
+                checked += 1
+        assert offset == SPRITE_DATA_BYTES, offset
+        print("1 passed, 0 failed: %d files decoded by Pillow, every pixel right" % checked)
+    finally:
+        shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,418 @@
+#include "platform/files.h"
+
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::string textOf(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+std::set<std::string> namesInCurrentDir() {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The fatal report goes to the screen. Sending the screen to the error
+// stream lets the death test read it, and a redirected screen means the
+// report does not wait for a key.
+void screenToErrorStream() {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+constexpr uid_t nobodyId = 65534;
+constexpr int childCheckFailed = 3;
+
+// Root passes every permission check, so cases about refused access run in
+// a death-test child that gives root up first and makes its own files.
+void becomeOrdinaryUser() {
+    if (geteuid() == 0 && (setgid(nobodyId) != 0 || setuid(nobodyId) != 0)) {
+        std::fputs("cannot give up root\n", stderr);
+        std::_Exit(childCheckFailed);
+    }
+}
+
+// A check inside a death-test child: the parent sees only the exit status
+// and the error stream.
+void childExpect(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "child check failed: %s\n", what);
+        std::_Exit(childCheckFailed);
+    }
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = enterScratchDir();
+        // The ordinary user of the permission cases must be able to work here.
+        fs::permissions(dir.path, fs::perms::all);
+    }
+    void TearDown() override {
+        closeAllFiles();
+        leaveScratchDir(dir);
+    }
+    ScratchDir dir;
+};
+
+using FilesDeathTest = FilesTest;
+
+TEST_F(FilesTest, FindsAnExistingFileWhateverTheCaseOfItsName) {
+    writeFileBytes("SPRITES.SQZ", bytesOf("upper"));
+    const ByteFile file = openByteFile("Sprites.sqz", false);
+    EXPECT_EQ(textOf(readNext(file, 5)), "upper");
+    closeFile(file);
+    EXPECT_EQ(namesInCurrentDir(), std::set<std::string>{"SPRITES.SQZ"});
+}
+
+TEST_F(FilesTest, PrefersTheExactSpellingWhenSeveralExist) {
+    writeFileBytes("DATA.BIN", bytesOf("upper"));
+    writeFileBytes("data.bin", bytesOf("lower"));
+    const ByteFile file = openByteFile("data.bin", false);
+    EXPECT_EQ(textOf(readNext(file, 5)), "lower");
+}
+
+TEST_F(FilesTest, ANewFileTakesTheNameAsGivenAndStartsEmpty) {
+    const ByteFile file = openByteFile("New.Bin", false);
+    EXPECT_EQ(fileLength(file), 0);
+    closeFile(file);
+    EXPECT_EQ(namesInCurrentDir(), std::set<std::string>{"New.Bin"});
+    EXPECT_EQ(fs::status("New.Bin").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+}
+
+TEST_F(FilesTest, ReadsBeyondTheEndGiveZeros) {
+    writeFileBytes("FIVE.BIN", bytesOf("ABCDE"));
+    const ByteFile file = openByteFile("five.bin", false);
+    struct Case {
+        std::int32_t offset;
+        std::int32_t count;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {0, 5, "ABCDE"},
+        {3, 4, std::string_view("DE\0\0", 4)},
+        {5, 2, std::string_view("\0\0", 2)},
+        {1000, 3, std::string_view("\0\0\0", 3)},
+        {2, 0, ""},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(textOf(readAt(file, each.offset, each.count)), each.expected)
+            << "offset " << each.offset << ", count " << each.count;
+    }
+}
+
+TEST_F(FilesTest, ReadNextAdvancesByTheBytesActuallyThere) {
+    writeFileBytes("FIVE.BIN", bytesOf("ABCDE"));
+    const ByteFile file = openByteFile("FIVE.BIN", false);
+    EXPECT_EQ(textOf(readNext(file, 1)), "A");
+    EXPECT_EQ(fileLength(file), 5);  // and the position stays
+    EXPECT_EQ(textOf(readNext(file, 2)), "BC");
+    EXPECT_EQ(textOf(readNext(file, 4)), std::string_view("DE\0\0", 4));
+    EXPECT_EQ(textOf(readNext(file, 2)), std::string_view("\0\0", 2));
+    // readAt is a seek and a read: reading on goes on from where it stopped.
+    EXPECT_EQ(textOf(readAt(file, 1, 2)), "BC");
+    EXPECT_EQ(textOf(readNext(file, 1)), "D");
+}
+
+TEST_F(FilesTest, ReplaceEmptiesTheFileAndOpeningWithoutItKeepsTheRest) {
+    struct Case {
+        bool replace;
+        std::string_view expected;
+    };
+    const Case cases[] = {{true, "ab"}, {false, "ab23456789"}};
+    for (const Case& each : cases) {
+        writeFileBytes("OLD.BMP", bytesOf("0123456789"));
+        const ByteFile file = openByteFile("old.bmp", each.replace);
+        const std::vector<std::uint8_t> written = bytesOf("ab");
+        writeNext(file, written);
+        EXPECT_EQ(textOf(readAt(file, 0, 2)), "ab") << "written bytes read back through the same file";
+        closeFile(file);
+        EXPECT_EQ(textOf(readFileBytes("OLD.BMP")), each.expected) << "replace " << each.replace;
+    }
+}
+
+TEST_F(FilesTest, CloseAllFilesClosesWhatIsLeftOpen) {
+    const auto openDescriptorCount = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = openDescriptorCount();
+    for (int round = 0; round < 2; ++round) {
+        // A full table both times: closing freed every slot.
+        for (int i = 0; i < 15; ++i) {
+            openByteFile("F" + std::to_string(i), false);
+        }
+        EXPECT_EQ(openDescriptorCount(), before + 15);
+        closeAllFiles();
+        EXPECT_EQ(openDescriptorCount(), before);
+    }
+}
+
+TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
+    fs::create_directory("SUB");
+    writeFileBytes("PLAIN.BIN", bytesOf("x"));
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing/FILE.BIN", "Path not found"},
+        {"PLAIN.BIN/FILE.BIN", "Path not found"},
+        {"sub", "Path/File access error"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, false)), testing::ExitedWithCode(1),
+                    each.message)
+            << each.name;
+    }
+}
+
+TEST_F(FilesDeathTest, ASixteenthOpenFileIsTooMany) {
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            for (int i = 0; i < 16; ++i) {
+                openByteFile("F" + std::to_string(i), false);
+            }
+        },
+        testing::ExitedWithCode(1), "Too many files");
+}
+
+TEST_F(FilesDeathTest, AWriteTheDiskRefusesIsDiskFull) {
+    fs::create_symlink("/dev/full", "FULL.BMP");
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            const ByteFile file = openByteFile("full.bmp", true);
+            writeNext(file, bytesOf("header"));
+        },
+        testing::ExitedWithCode(1), "Disk full");
+}
+
+TEST_F(FilesDeathTest, ADiskTakingFewerBytesThanGivenIsDiskFull) {
+    constexpr rlim_t roomBytes = 10;
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            // Past the size limit the first write is cut short and the next refused.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{roomBytes, roomBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const ByteFile file = openByteFile("BIG.BMP", true);
+            writeNext(file, std::vector<std::uint8_t>(25, 0x55));
+        },
+        testing::ExitedWithCode(1), "Disk full");
+    EXPECT_EQ(fs::file_size("BIG.BMP"), roomBytes);
+}
+
+TEST_F(FilesDeathTest, FallsBackToWriteOnly) {
+    EXPECT_EXIT(
+        {
+            becomeOrdinaryUser();
+            writeFileBytes("W.BIN", bytesOf("old"));
+            chmod("W.BIN", 0200);
+            const ByteFile file = openByteFile("w.bin", false);
+            writeNext(file, bytesOf("new"));
+            closeFile(file);
+            chmod("W.BIN", 0600);
+            childExpect(textOf(readFileBytes("W.BIN")) == "new", "the write-only file holds the new bytes");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FilesDeathTest, FallsBackToReadOnlyAndRefusesWritesThere) {
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            becomeOrdinaryUser();
+            writeFileBytes("R.BIN", bytesOf("data"));
+            chmod("R.BIN", 0400);
+            const ByteFile file = openByteFile("r.bin", false);
+            childExpect(textOf(readNext(file, 4)) == "data", "the read-only file reads");
+            writeNext(file, bytesOf("no"));
+        },
+        testing::ExitedWithCode(1), "Path/File access error");
+}
+
+TEST_F(FilesDeathTest, RefusedAccessIsAnAccessError) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        mode_t folderMode;
+        mode_t fileMode;  // 0 for no file
+    };
+    const Case cases[] = {
+        {"a file neither readable nor writable", "open", 0755, 0000},
+        {"a new file in a folder that may not change", "locked", 0555, 0},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EXIT(
+            {
+                screenToErrorStream();
+                becomeOrdinaryUser();
+                mkdir(each.folder, 0755);
+                const std::string name = std::string(each.folder) + "/FILE.BIN";
+                if (each.fileMode != 0 || std::string_view(each.folder) == "open") {
+                    writeFileBytes(name, bytesOf("x"));
+                    chmod(name.c_str(), each.fileMode);
+                }
+                chmod(each.folder, each.folderMode);
+                openByteFile(name, false);
+            },
+            testing::ExitedWithCode(1), "Path/File access error")
+            << each.what;
+        fs::permissions(each.folder, fs::perms::all);
+    }
+}
+
+TEST_F(FilesTest, DeleteMatchingTakesWildcardsAndIgnoresCase) {
+    struct Case {
+        const char* pattern;
+        std::set<std::string> left;
+    };
+    const std::set<std::string> everything = {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", "NOTES.TXT",
+                                              ".hidden.bmp", "[1].bmp", "DIR.BMP"};
+    const Case cases[] = {
+        {"S00?P?.BMP", {"S010P2.bmp", "NOTES.TXT", ".hidden.bmp", "[1].bmp", "DIR.BMP"}},
+        // Folders and hidden files are not ordinary files.
+        {"*.bmp", {"NOTES.TXT", ".hidden.bmp", "DIR.BMP"}},
+        {"notes.txt", {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", ".hidden.bmp", "[1].bmp", "DIR.BMP"}},
+        // Brackets are name characters to DOS, not a set.
+        {"[1].BMP", {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", "NOTES.TXT", ".hidden.bmp", "DIR.BMP"}},
+        {"*", {".hidden.bmp", "DIR.BMP"}},
+    };
+    for (const Case& each : cases) {
+        for (const std::string& name : everything) {
+            if (name == "DIR.BMP") {
+                fs::create_directory(name);
+            } else {
+                writeFileBytes(name, bytesOf("x"));
+            }
+        }
+        deleteMatching(each.pattern);
+        EXPECT_EQ(namesInCurrentDir(), each.left) << each.pattern;
+    }
+}
+
+TEST_F(FilesDeathTest, DeleteMatchingNothingIsFileNotFound) {
+    fs::create_directory("DIR.BMP");
+    writeFileBytes("S000P0.BMP", bytesOf("x"));
+    for (const char* pattern : {"Sprites.m2", "*.txt", "dir.bmp"}) {
+        EXPECT_EXIT((screenToErrorStream(), deleteMatching(pattern)), testing::ExitedWithCode(1), "File not found")
+            << pattern;
+    }
+}
+
+TEST_F(FilesDeathTest, AFileThatMayNotBeDeletedIsAnAccessError) {
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            becomeOrdinaryUser();
+            mkdir("locked", 0755);
+            writeFileBytes("locked/SPRITES.M2", bytesOf("x"));
+            chmod("locked", 0555);
+            deleteMatching("locked/sprites.m2");
+        },
+        testing::ExitedWithCode(1), "Path/File access error");
+    fs::permissions("locked", fs::perms::all);
+}
+
+// COMSPEC set for one test, and unset again after it.
+class CommandTest : public FilesTest {
+protected:
+    void TearDown() override {
+        unsetenv("COMSPEC");
+        unsetenv("MOK2_PROBE");
+        FilesTest::TearDown();
+    }
+    static void writeScript(const char* name, std::string_view body) {
+        writeFileBytes(name, bytesOf("#!/bin/sh\n" + std::string(body)));
+        chmod(name, 0755);
+    }
+};
+
+using CommandDeathTest = CommandTest;
+
+TEST_F(CommandTest, RunsTheInterpreterWithSlashCAndTheLineAfterWhatWasPrinted) {
+    writeScript("probe", "sleep 0.2\nprintf '%s|%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" \"$MOK2_PROBE\"\n");
+    setenv("COMSPEC", "./probe", 1);
+    setenv("MOK2_PROBE", "inherited", 1);
+    EXPECT_EXIT(
+        {
+            const int screen = open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(screen, STDOUT_FILENO);
+            std::printf("Banner\n");
+            runCommand("Diet  -OSprites.m2 -R Sprites.sqz");
+            // Only now, after the interpreter ended, does this line follow.
+            std::printf("after\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(textOf(readFileBytes("screen.txt")),
+              "Banner\n2|/C|Diet  -OSprites.m2 -R Sprites.sqz|inherited\nafter\n");
+}
+
+TEST_F(CommandTest, ALineOf124CharactersRuns) {
+    writeScript("count", "printf '%s' \"$2\" > line.txt\n");
+    setenv("COMSPEC", "./count", 1);
+    const std::string line(124, 'x');
+    runCommand(line);
+    EXPECT_EQ(textOf(readFileBytes("line.txt")), line);
+}
+
+TEST_F(CommandDeathTest, ALongerLineIsAnIllegalFunctionCall) {
+    writeScript("count", "touch ran\n");
+    setenv("COMSPEC", "./count", 1);
+    EXPECT_EXIT((screenToErrorStream(), runCommand(std::string(125, 'x'))), testing::ExitedWithCode(1),
+                "Illegal function call");
+    EXPECT_FALSE(fs::exists("ran"));
+}
+
+TEST_F(CommandDeathTest, AnInterpreterThatCannotStartIsAnIllegalFunctionCall) {
+    writeFileBytes("NOTEXEC", bytesOf("#!/bin/sh\n"));
+    for (const char* interpreter : {"/nonexistent/COMMAND.COM", "./NOTEXEC", "."}) {
+        setenv("COMSPEC", interpreter, 1);
+        EXPECT_EXIT((screenToErrorStream(), runCommand("Diet")), testing::ExitedWithCode(1),
+                    "Illegal function call")
+            << interpreter;
+    }
+}
+
+TEST_F(CommandDeathTest, NoProcessSlotLeftIsOutOfMemory) {
+    setenv("COMSPEC", "/bin/true", 1);
+    EXPECT_EXIT(
+        {
+            screenToErrorStream();
+            becomeOrdinaryUser();
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_NPROC, &none);
+            runCommand("Diet");
+        },
+        testing::ExitedWithCode(1), "Out of memory");
+}
+
+}  // namespace
