@@ -69,6 +69,9 @@ void resetEgaCard();
 
 // The colour index 0-15 of screen pixel (x, y), from the four planes.
 int planePixel(int x, int y);
+// Sets pixel (x, y) to colour 0-15 in all four planes, whatever the map mask,
+// as the BIOS's own drawing does; off-screen pixels are ignored.
+void setPlanePixel(int x, int y, int colour);
 
 // 0x00RRGGBB of display colour 0-15 as the registers show it now.
 std::uint32_t displayColourRgb(int displayColour);

@@ -27,3 +27,8 @@ void discardTypedKeys();
 // Queues a key word as the keyboard interrupt would; false when the buffer is full.
 bool typeAheadPush(std::uint16_t keyWord);
 void typeAheadClear();
+
+// Puts the terminal back as it was before initKeyboard made it raw. Called at
+// exit anyway; endProgram calls it before it writes its last words. Harmless
+// when the terminal was never changed.
+void restoreTerminal();

@@ -191,71 +191,67 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
 }
 
 TEST_F(FilesDeathTest, ASixteenthOpenFileIsTooMany) {
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            for (int i = 0; i < 16; ++i) {
-                openByteFile("F" + std::to_string(i), false);
-            }
-        },
-        testing::ExitedWithCode(1), "Too many files");
+    const auto openSixteen = [] {
+        screenToErrorStream();
+        for (int i = 0; i < 16; ++i) {
+            openByteFile("F" + std::to_string(i), false);
+        }
+    };
+    EXPECT_EXIT(openSixteen(), testing::ExitedWithCode(1), "Too many files");
 }
 
 TEST_F(FilesDeathTest, AWriteTheDiskRefusesIsDiskFull) {
     fs::create_symlink("/dev/full", "FULL.BMP");
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            const ByteFile file = openByteFile("full.bmp", true);
-            writeNext(file, bytesOf("header"));
-        },
-        testing::ExitedWithCode(1), "Disk full");
+    const auto writeToFullDisk = [] {
+        screenToErrorStream();
+        const ByteFile file = openByteFile("full.bmp", true);
+        writeNext(file, bytesOf("header"));
+    };
+    EXPECT_EXIT(writeToFullDisk(), testing::ExitedWithCode(1), "Disk full");
 }
 
 TEST_F(FilesDeathTest, ADiskTakingFewerBytesThanGivenIsDiskFull) {
     constexpr rlim_t roomBytes = 10;
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            // Past the size limit the first write is cut short and the next refused.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{roomBytes, roomBytes};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const ByteFile file = openByteFile("BIG.BMP", true);
-            writeNext(file, std::vector<std::uint8_t>(25, 0x55));
-        },
-        testing::ExitedWithCode(1), "Disk full");
+    const auto writePastTheLimit = [] {
+        screenToErrorStream();
+        // Past the size limit the first write is cut short and the next refused.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{roomBytes, roomBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ByteFile file = openByteFile("BIG.BMP", true);
+        writeNext(file, std::vector<std::uint8_t>(25, 0x55));
+    };
+    EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(1), "Disk full");
     EXPECT_EQ(fs::file_size("BIG.BMP"), roomBytes);
 }
 
 TEST_F(FilesDeathTest, FallsBackToWriteOnly) {
-    EXPECT_EXIT(
-        {
-            becomeOrdinaryUser();
-            writeFileBytes("W.BIN", bytesOf("old"));
-            chmod("W.BIN", 0200);
-            const ByteFile file = openByteFile("w.bin", false);
-            writeNext(file, bytesOf("new"));
-            closeFile(file);
-            chmod("W.BIN", 0600);
-            childExpect(textOf(readFileBytes("W.BIN")) == "new", "the write-only file holds the new bytes");
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
+    const auto writeThroughWriteOnly = [] {
+        becomeOrdinaryUser();
+        writeFileBytes("W.BIN", bytesOf("old"));
+        chmod("W.BIN", 0200);
+        const ByteFile file = openByteFile("w.bin", false);
+        writeNext(file, bytesOf("new"));
+        closeFile(file);
+        chmod("W.BIN", 0600);
+        childExpect(textOf(readFileBytes("W.BIN")) == "new", "the write-only file holds the new bytes");
+        std::exit(0);
+    };
+    EXPECT_EXIT(writeThroughWriteOnly(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FilesDeathTest, FallsBackToReadOnlyAndRefusesWritesThere) {
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            becomeOrdinaryUser();
-            writeFileBytes("R.BIN", bytesOf("data"));
-            chmod("R.BIN", 0400);
-            const ByteFile file = openByteFile("r.bin", false);
-            childExpect(textOf(readNext(file, 4)) == "data", "the read-only file reads");
-            writeNext(file, bytesOf("no"));
-        },
-        testing::ExitedWithCode(1), "Path/File access error");
+    const auto readThenWrite = [] {
+        screenToErrorStream();
+        becomeOrdinaryUser();
+        writeFileBytes("R.BIN", bytesOf("data"));
+        chmod("R.BIN", 0400);
+        const ByteFile file = openByteFile("r.bin", false);
+        childExpect(textOf(readNext(file, 4)) == "data", "the read-only file reads");
+        std::fputs("opened and read\n", stderr);
+        writeNext(file, bytesOf("no"));
+    };
+    EXPECT_EXIT(readThenWrite(), testing::ExitedWithCode(1), "opened and read(.|\n)*Path/File access error");
 }
 
 TEST_F(FilesDeathTest, RefusedAccessIsAnAccessError) {
@@ -263,28 +259,27 @@ TEST_F(FilesDeathTest, RefusedAccessIsAnAccessError) {
         const char* what;
         const char* folder;
         mode_t folderMode;
-        mode_t fileMode;  // 0 for no file
+        bool fileExists;
+        mode_t fileMode;
     };
     const Case cases[] = {
-        {"a file neither readable nor writable", "open", 0755, 0000},
-        {"a new file in a folder that may not change", "locked", 0555, 0},
+        {"a file neither readable nor writable", "open", 0755, true, 0000},
+        {"a new file in a folder that may not change", "locked", 0555, false, 0},
     };
     for (const Case& each : cases) {
-        EXPECT_EXIT(
-            {
-                screenToErrorStream();
-                becomeOrdinaryUser();
-                mkdir(each.folder, 0755);
-                const std::string name = std::string(each.folder) + "/FILE.BIN";
-                if (each.fileMode != 0 || std::string_view(each.folder) == "open") {
-                    writeFileBytes(name, bytesOf("x"));
-                    chmod(name.c_str(), each.fileMode);
-                }
-                chmod(each.folder, each.folderMode);
-                openByteFile(name, false);
-            },
-            testing::ExitedWithCode(1), "Path/File access error")
-            << each.what;
+        const auto openRefused = [&each] {
+            screenToErrorStream();
+            becomeOrdinaryUser();
+            mkdir(each.folder, 0755);
+            const std::string name = std::string(each.folder) + "/FILE.BIN";
+            if (each.fileExists) {
+                writeFileBytes(name, bytesOf("x"));
+                chmod(name.c_str(), each.fileMode);
+            }
+            chmod(each.folder, each.folderMode);
+            openByteFile(name, false);
+        };
+        EXPECT_EXIT(openRefused(), testing::ExitedWithCode(1), "Path/File access error") << each.what;
         fs::permissions(each.folder, fs::perms::all);
     }
 }
@@ -328,16 +323,15 @@ TEST_F(FilesDeathTest, DeleteMatchingNothingIsFileNotFound) {
 }
 
 TEST_F(FilesDeathTest, AFileThatMayNotBeDeletedIsAnAccessError) {
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            becomeOrdinaryUser();
-            mkdir("locked", 0755);
-            writeFileBytes("locked/SPRITES.M2", bytesOf("x"));
-            chmod("locked", 0555);
-            deleteMatching("locked/sprites.m2");
-        },
-        testing::ExitedWithCode(1), "Path/File access error");
+    const auto deleteInLockedFolder = [] {
+        screenToErrorStream();
+        becomeOrdinaryUser();
+        mkdir("locked", 0755);
+        writeFileBytes("locked/SPRITES.M2", bytesOf("x"));
+        chmod("locked", 0555);
+        deleteMatching("locked/sprites.m2");
+    };
+    EXPECT_EXIT(deleteInLockedFolder(), testing::ExitedWithCode(1), "Path/File access error");
     fs::permissions("locked", fs::perms::all);
 }
 
@@ -358,20 +352,19 @@ protected:
 using CommandDeathTest = CommandTest;
 
 TEST_F(CommandTest, RunsTheInterpreterWithSlashCAndTheLineAfterWhatWasPrinted) {
+    // The pause shows the wait: without it the line after would come first.
     writeScript("probe", "sleep 0.2\nprintf '%s|%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" \"$MOK2_PROBE\"\n");
     setenv("COMSPEC", "./probe", 1);
     setenv("MOK2_PROBE", "inherited", 1);
-    EXPECT_EXIT(
-        {
-            const int screen = open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(screen, STDOUT_FILENO);
-            std::printf("Banner\n");
-            runCommand("Diet  -OSprites.m2 -R Sprites.sqz");
-            // Only now, after the interpreter ended, does this line follow.
-            std::printf("after\n");
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
+    const auto runWithScreenInFile = [] {
+        const int screen = open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(screen, STDOUT_FILENO);
+        std::printf("Banner\n");
+        runCommand("Diet  -OSprites.m2 -R Sprites.sqz");
+        std::printf("after\n");
+        std::exit(0);
+    };
+    EXPECT_EXIT(runWithScreenInFile(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(textOf(readFileBytes("screen.txt")),
               "Banner\n2|/C|Diet  -OSprites.m2 -R Sprites.sqz|inherited\nafter\n");
 }
@@ -404,15 +397,14 @@ TEST_F(CommandDeathTest, AnInterpreterThatCannotStartIsAnIllegalFunctionCall) {
 
 TEST_F(CommandDeathTest, NoProcessSlotLeftIsOutOfMemory) {
     setenv("COMSPEC", "/bin/true", 1);
-    EXPECT_EXIT(
-        {
-            screenToErrorStream();
-            becomeOrdinaryUser();
-            const rlimit none{0, 0};
-            setrlimit(RLIMIT_NPROC, &none);
-            runCommand("Diet");
-        },
-        testing::ExitedWithCode(1), "Out of memory");
+    const auto runWithoutProcessSlots = [] {
+        screenToErrorStream();
+        becomeOrdinaryUser();
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_NPROC, &none);
+        runCommand("Diet");
+    };
+    EXPECT_EXIT(runWithoutProcessSlots(), testing::ExitedWithCode(1), "Out of memory");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Output {
     std::uint8_t* next = nullptr;
     std::uint8_t* end = nullptr;
     std::size_t limit = 0;  // the output may never be longer
+    bool limitDeclared = false;  // the header gave it, rather than the format's maximum
 };
 
 std::size_t writtenBytes(const Output& out) {
@@ -36,10 +37,11 @@ void resizeOutput(Output& out, std::size_t capacity) {
     out.end = out.begin + capacity;
 }
 
-Output startOutput(std::size_t limit, std::size_t streamBytes) {
+Output startOutput(std::optional<std::size_t> exactBytes, std::size_t streamBytes) {
     Output out;
-    out.limit = limit;
-    resizeOutput(out, std::min(limit, streamBytes * maxOutputPerStreamByte + maxMatchLength));
+    out.limit = exactBytes.value_or(maxOriginalBytes);
+    out.limitDeclared = exactBytes.has_value();
+    resizeOutput(out, std::min(out.limit, streamBytes * maxOutputPerStreamByte + maxMatchLength));
     return out;
 }
 
@@ -47,7 +49,8 @@ Output startOutput(std::size_t limit, std::size_t streamBytes) {
                               std::size_t count) {
     failAt(fileOffsetOf(in), tokenName(kind),
            std::to_string(count) + " more bytes after " + std::to_string(writtenBytes(out)) +
-               " would pass the declared length of " + std::to_string(out.limit));
+               " would pass " + (out.limitDeclared ? "the declared length of " : "the largest original, ") +
+               std::to_string(out.limit));
 }
 
 [[gnu::noinline]] void growOutput(Output& out, std::size_t count, const BitReader& in,
@@ -133,7 +136,7 @@ inline std::size_t takeLongLength(BitReader& in) {
 
 std::vector<std::uint8_t> decodeStream(std::span<const std::uint8_t> stream, std::size_t fileOffset,
                                        std::optional<std::size_t> exactBytes) {
-    Output out = startOutput(exactBytes.value_or(maxOriginalBytes), stream.size());
+    Output out = startOutput(exactBytes, stream.size());
     BitReader in = startReading(stream, fileOffset);
     for (;;) {
         if (takeBit(in, TokenKind::Literal)) {

@@ -17,6 +17,17 @@ namespace {
                 std::to_string(maxStreamBytes) + " bytes");
 }
 
+// Lazy step: a literal now and the match one byte on, if that costs fewer
+// bits per byte covered than taking the current match.
+bool betterOneByteOn(const Match& current, const Match& next) {
+    if (next.length == 0) {
+        return false;
+    }
+    const std::size_t currentCost = matchCostBits(current.length, current.distance);
+    const std::size_t deferredCost = literalCostBits + matchCostBits(next.length, next.distance);
+    return deferredCost * current.length < currentCost * (next.length + 1);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original) {
@@ -24,8 +35,7 @@ std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original)
         throw Error("input of " + std::to_string(original.size()) +
                     " bytes is over the format's limit of " + std::to_string(maxOriginalBytes));
     }
-    MatchFinder finder;
-    finder.data = original;
+    MatchFinder finder = startMatchFinder(original);
     BitWriter writer;
     // Incompressible input needs 9 bits a byte; past the limit the run stops anyway.
     writer.bytes.reserve(std::min(original.size() / 8 * 9 + 64, maxStreamBytes + 64));
@@ -38,9 +48,8 @@ std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original)
             ++position;
             current = longestMatch(finder, position);
         } else {
-            // Lazy step: a longer match one byte on is worth a literal now.
             const Match next = longestMatch(finder, position + 1);
-            if (next.length > current.length) {
+            if (betterOneByteOn(current, next)) {
                 putLiteral(writer, original[position]);
                 ++position;
                 current = next;

@@ -16,7 +16,9 @@ namespace {
 // (a disk image, say) from being read whole.
 constexpr std::size_t maxInputBytes = std::size_t{64} << 20;
 
-enum ExitStatus : int { succeeded = 0, failed = 1, misused = 2 };
+constexpr int succeeded = 0;
+constexpr int failed = 1;   // the file could not be converted
+constexpr int misused = 2;  // the command line was wrong
 
 std::vector<std::uint8_t> convert(const diet::Request& request,
                                   const std::vector<std::uint8_t>& input) {

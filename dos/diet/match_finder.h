@@ -1,7 +1,7 @@
 #pragma once
-// Hash chains over the input for the encoder: a 3-byte chain for matches of
-// 3 or more bytes, searched across the whole 8 KiB window, and a 2-byte chain
-// for the short matches that reach only 2304 bytes back.
+// Hash chains over the input for the encoder: one keyed by 3 bytes for
+// matches of 3 or more, searched across the whole 8 KiB window, and one keyed
+// by 2 bytes for the short matches that reach only 2304 bytes back.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,19 +17,21 @@ struct Match {
     std::size_t distance = 0;
 };
 
-inline constexpr std::size_t tripleHashSize = std::size_t{1} << 16;
-inline constexpr std::size_t pairCount = std::size_t{1} << 16;
-
 struct MatchFinder {
     std::span<const std::uint8_t> data;
-    // Most recent position of each key, and for each position the one before
-    // it with the same key (indexed modulo the window); -1 for none.
-    std::vector<std::int32_t> tripleHead = std::vector<std::int32_t>(tripleHashSize, -1);
-    std::vector<std::int32_t> tripleChain = std::vector<std::int32_t>(windowBytes, -1);
-    std::vector<std::int32_t> pairHead = std::vector<std::int32_t>(pairCount, -1);
-    std::vector<std::int32_t> pairChain = std::vector<std::int32_t>(windowBytes, -1);
+    int hashBits = 0;
+    std::size_t chainMask = 0;  // chains are indexed by position modulo their size
+    // Most recent position of each hash, and for each position the one before
+    // it with the same hash; -1 for none.
+    std::vector<std::int32_t> tripleHead;
+    std::vector<std::int32_t> tripleChain;
+    std::vector<std::int32_t> pairHead;
+    std::vector<std::int32_t> pairChain;
     std::size_t insertedUpTo = 0;  // positions below this are in the chains
 };
+
+// Tables sized to the input, so that small inputs start quickly.
+MatchFinder startMatchFinder(std::span<const std::uint8_t> data);
 
 // The longest match for the bytes at `position`: within the window, never
 // overlapping its own output (length <= distance), at most 272 bytes, and of

@@ -77,6 +77,20 @@ bool isEncodableMatch(std::size_t length, std::size_t distance) {
     return length >= 3 && length <= maxMatchLength && distance >= 1 && distance <= windowBytes;
 }
 
+std::size_t matchCostBits(std::size_t length, std::size_t distance) {
+    if (length == 2) {
+        return distance <= 256 ? 11 : 14;
+    }
+    // Prefix and V, then the distance's selector and high bits, then the length code.
+    const std::size_t distanceBits = distance <= 512    ? 2
+                                     : distance <= 1024 ? 3
+                                     : distance <= 2048 ? 5
+                                     : distance <= 4096 ? 7
+                                                        : 8;
+    const std::size_t lengthBits = length <= 6 ? length - 2 : length <= 8 ? 6 : length <= 16 ? 9 : 14;
+    return 10 + distanceBits + lengthBits;
+}
+
 void putLiteral(BitWriter& writer, std::uint8_t value) {
     putBit(writer, 1);
     putByte(writer, value);

@@ -31,6 +31,11 @@ constexpr Token matchToken(std::size_t length, std::size_t distance) {
 // True when the codes can say this match (whether it fits the data is not asked).
 bool isEncodableMatch(std::size_t length, std::size_t distance);
 
+// Stream bits a token costs, data bytes included: what the parser weighs.
+inline constexpr std::size_t literalCostBits = 9;
+// Requires isEncodableMatch(length, distance).
+std::size_t matchCostBits(std::size_t length, std::size_t distance);
+
 void putLiteral(BitWriter& writer, std::uint8_t value);
 // Requires isEncodableMatch(length, distance).
 void putMatch(BitWriter& writer, std::size_t length, std::size_t distance);

@@ -67,11 +67,25 @@ void drawTile(Picture& picture, Random& random) {
         for (int x = 0; x < picture.width; ++x) {
             const bool mortar = bricks ? (y % 4 == 0 || (x + (y / 4 % 2) * 4) % 8 == 0) : ((x / 4 + y / 4) % 2 == 0);
             picture.at(x, y) = mortar ? a : b;
-            if (random.below(23) == 0) {
+            if (random.below(61) == 0) {
                 picture.at(x, y) = static_cast<std::uint8_t>(random.below(16));
             }
         }
     }
+}
+
+// The next frame of an animation: the lower third of the figure steps one
+// pixel aside, row by row, as walking legs do.
+Picture nextFrame(const Picture& previous, Random& random) {
+    Picture frame = previous;
+    const int step = random.below(2) ? 1 : -1;
+    for (int y = frame.height * 2 / 3; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const int from = std::clamp(x - step, 0, frame.width - 1);
+            frame.at(x, y) = previous.pixels[static_cast<std::size_t>(y * frame.width + from)];
+        }
+    }
+    return frame;
 }
 
 void appendPlanes(std::vector<std::uint8_t>& out, const Picture& picture) {
@@ -100,12 +114,17 @@ void appendText(std::vector<std::uint8_t>& out, std::size_t byteCount, Random& r
     out.resize(byteCount);
 }
 
+// 16-byte records of a game table: a running number, a small kind, a few
+// values, and padding.
 void appendTable(std::vector<std::uint8_t>& out, std::size_t byteCount, Random& random) {
-    unsigned value = random.next() & 0xFFFF;
-    while (out.size() < byteCount) {
-        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(value >> 8));
-        value += 3;
+    for (unsigned number = 0; out.size() < byteCount; ++number) {
+        const unsigned kind = static_cast<unsigned>(random.below(8));
+        const unsigned value = static_cast<unsigned>(random.below(100));
+        const std::array<std::uint8_t, 16> record{
+            static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(kind), 0, 0, 0, 0, 0,
+            static_cast<std::uint8_t>(value), 0, 0xFF, 0xFF, 0, 0, 0, 0};
+        out.insert(out.end(), record.begin(), record.end());
     }
     out.resize(byteCount);
 }
@@ -116,17 +135,23 @@ std::vector<std::uint8_t> spriteLikeData(std::size_t byteCount, std::uint32_t se
     Random random{seed};
     std::vector<std::uint8_t> out;
     out.reserve(byteCount + 8192);
+    Picture previous;
     while (out.size() < byteCount) {
         Picture picture;
-        picture.width = 8 * (1 + random.below(8));
-        picture.height = 5 + random.below(56);
-        picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
-        if (picture.width >= 16 && random.below(4) != 0) {
-            drawFigure(picture, random);
+        if (!previous.pixels.empty() && random.below(3) != 0) {
+            picture = nextFrame(previous, random);
         } else {
-            drawTile(picture, random);
+            picture.width = 8 * (1 + random.below(8));
+            picture.height = 5 + random.below(56);
+            picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
+            if (picture.width >= 16 && random.below(4) != 0) {
+                drawFigure(picture, random);
+            } else {
+                drawTile(picture, random);
+            }
         }
         appendPlanes(out, picture);
+        previous = picture;
     }
     out.resize(byteCount);
     return out;

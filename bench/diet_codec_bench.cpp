@@ -1,0 +1,58 @@
+// Decoding must never show in the viewer's start-up: at least 200 MB/s of
+// output on sprite-like data and on a 4 MB mix with incompressible parts.
+
+#include <benchmark/benchmark.h>
+
+#include "diet/sample_data.h"
+#include "dos/diet/diet_codec.h"
+
+namespace {
+
+constexpr std::size_t mixedBytes = 4000000;
+
+const std::vector<std::uint8_t>& spriteData() {
+    static const std::vector<std::uint8_t> bytes = diet::testing::spriteLikeData(diet::testing::spriteDataBytes, 1);
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& mixedInput() {
+    static const std::vector<std::uint8_t> bytes = diet::testing::mixedData(mixedBytes, 2);
+    return bytes;
+}
+
+void decodeBenchmark(benchmark::State& state, const std::vector<std::uint8_t>& original) {
+    const std::vector<std::uint8_t> file = diet::compressToFile(original);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> output = diet::decompressFile(file);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * original.size()));
+    state.counters["original_bytes"] = static_cast<double>(original.size());
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void encodeBenchmark(benchmark::State& state, const std::vector<std::uint8_t>& original) {
+    std::size_t fileBytes = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> file = diet::compressToFile(original);
+        fileBytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * original.size()));
+    state.counters["original_bytes"] = static_cast<double>(original.size());
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
+}
+
+void BM_DietDecodeSprites(benchmark::State& state) { decodeBenchmark(state, spriteData()); }
+void BM_DietDecodeMixed4MB(benchmark::State& state) { decodeBenchmark(state, mixedInput()); }
+void BM_DietEncodeSprites(benchmark::State& state) { encodeBenchmark(state, spriteData()); }
+void BM_DietEncodeMixed4MB(benchmark::State& state) { encodeBenchmark(state, mixedInput()); }
+
+BENCHMARK(BM_DietDecodeSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DietDecodeMixed4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DietEncodeSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DietEncodeMixed4MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

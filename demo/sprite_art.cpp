@@ -1,0 +1,239 @@
+#include "demo/sprite_art.h"
+
+#include <array>
+#include <span>
+
+#include "demo/creatures.h"
+#include "demo/items.h"
+#include "demo/letters.h"
+#include "demo/planes.h"
+#include "demo/scenery.h"
+#include "demo/strips.h"
+#include "demo/tiles.h"
+
+namespace {
+
+enum class Art {
+    Biped, Bug, Blob, Ghost, Bat, Crab, Spider, Golem, FloatingEye, Skull,
+    Potion, Sword, Key, Gem, Shield, Coin, Heart, Ring, Chest, Crown, Axe, Staff, Star, Bomb, Scroll, Apple, Torch, Orb,
+    Bricks, Grass, Water, Stone, Planks, Lava, Sand, Roof, Ice, Metal, Checker, Hedge,
+    Tree, Pine, Mushroom, House, Tower, Cloud,
+    Gauge, Chain, Rope, Arrow, Spikes, Fence, Ledge,
+    LyingSword, LyingKey, LyingStaff,
+    Glyph, Banner,
+};
+
+struct Weighted {
+    Art art;
+    int weight;
+};
+
+// What each shape of sprite may become, and how often.
+constexpr std::array tinyArt{Weighted{Art::Gem, 3}, Weighted{Art::Orb, 2}, Weighted{Art::Coin, 2},
+                             Weighted{Art::Heart, 2}, Weighted{Art::Star, 1}};
+constexpr std::array stripArt{Weighted{Art::Gauge, 3}, Weighted{Art::Chain, 2}, Weighted{Art::Rope, 2},
+                              Weighted{Art::Arrow, 2}, Weighted{Art::Spikes, 2}, Weighted{Art::Fence, 1},
+                              Weighted{Art::Ledge, 2}};
+constexpr std::array flatArt{Weighted{Art::Banner, 4}, Weighted{Art::LyingSword, 2}, Weighted{Art::LyingKey, 1},
+                             Weighted{Art::LyingStaff, 1}, Weighted{Art::Scroll, 2}, Weighted{Art::Bricks, 1},
+                             Weighted{Art::Grass, 2}, Weighted{Art::Water, 1}, Weighted{Art::Ledge, 1},
+                             Weighted{Art::Planks, 1}, Weighted{Art::Roof, 1}, Weighted{Art::Cloud, 1}};
+constexpr std::array smallArt{Weighted{Art::Gem, 3}, Weighted{Art::Coin, 2}, Weighted{Art::Heart, 2},
+                              Weighted{Art::Ring, 2}, Weighted{Art::Star, 2}, Weighted{Art::Orb, 2},
+                              Weighted{Art::Apple, 2}, Weighted{Art::Bomb, 2}, Weighted{Art::Key, 1},
+                              Weighted{Art::Potion, 1}, Weighted{Art::Shield, 1}, Weighted{Art::Blob, 1}};
+constexpr std::array wideArt{Weighted{Art::Crab, 3}, Weighted{Art::Bat, 3}, Weighted{Art::Chest, 3},
+                             Weighted{Art::Crown, 1}, Weighted{Art::House, 2}, Weighted{Art::Cloud, 1},
+                             Weighted{Art::Scroll, 1}, Weighted{Art::Spider, 1}, Weighted{Art::Bricks, 1},
+                             Weighted{Art::Stone, 1}, Weighted{Art::Water, 1}, Weighted{Art::Grass, 1},
+                             Weighted{Art::Lava, 1}, Weighted{Art::Hedge, 1}};
+constexpr std::array slimArt{Weighted{Art::Sword, 4}, Weighted{Art::Potion, 3}, Weighted{Art::Staff, 2},
+                             Weighted{Art::Torch, 2}, Weighted{Art::Key, 2}, Weighted{Art::Axe, 1}};
+constexpr std::array tallArt{Weighted{Art::Biped, 5}, Weighted{Art::Tree, 2}, Weighted{Art::Pine, 2},
+                             Weighted{Art::Tower, 1}, Weighted{Art::Ghost, 1}, Weighted{Art::Potion, 1},
+                             Weighted{Art::Sword, 1}, Weighted{Art::Golem, 1}};
+constexpr std::array squareItemArt{Weighted{Art::Shield, 3}, Weighted{Art::Potion, 2}, Weighted{Art::Gem, 2},
+                                   Weighted{Art::Heart, 1}, Weighted{Art::Bomb, 1}, Weighted{Art::Apple, 1},
+                                   Weighted{Art::Mushroom, 2}, Weighted{Art::Skull, 2}, Weighted{Art::Blob, 3},
+                                   Weighted{Art::Bug, 2}, Weighted{Art::FloatingEye, 2}, Weighted{Art::Chest, 1},
+                                   Weighted{Art::Crown, 1}, Weighted{Art::Ring, 1}, Weighted{Art::Stone, 1},
+                                   Weighted{Art::Bricks, 1}};
+constexpr std::array creatureArt{Weighted{Art::Biped, 4}, Weighted{Art::Bug, 3}, Weighted{Art::Blob, 3},
+                                 Weighted{Art::Ghost, 2}, Weighted{Art::Spider, 2}, Weighted{Art::Golem, 2},
+                                 Weighted{Art::FloatingEye, 2}, Weighted{Art::Skull, 1}, Weighted{Art::Crab, 1},
+                                 Weighted{Art::Mushroom, 1}, Weighted{Art::Tree, 1}, Weighted{Art::Shield, 1}};
+constexpr std::array largeArt{Weighted{Art::House, 3}, Weighted{Art::Tower, 1}, Weighted{Art::Tree, 2},
+                              Weighted{Art::Crab, 2}, Weighted{Art::Bat, 2}, Weighted{Art::Golem, 2},
+                              Weighted{Art::Biped, 2}, Weighted{Art::Ghost, 1}, Weighted{Art::Spider, 1},
+                              Weighted{Art::Bricks, 1}, Weighted{Art::Stone, 1}, Weighted{Art::Water, 1},
+                              Weighted{Art::Hedge, 1}, Weighted{Art::Banner, 1}};
+
+Art pickWeighted(std::span<const Weighted> table, Rng& rng) {
+    int total = 0;
+    for (const Weighted& each : table) {
+        total += each.weight;
+    }
+    int roll = randomBetween(rng, 0, total - 1);
+    for (const Weighted& each : table) {
+        if (roll < each.weight) {
+            return each.art;
+        }
+        roll -= each.weight;
+    }
+    return table.front().art;
+}
+
+// Cells the size of a font's character: 16 x 11 or 12, and the narrow 8-wide ones.
+bool isGlyphCell(int width, int height) {
+    return (width == 16 && (height == 11 || height == 12)) || (width == 8 && height >= 10 && height <= 12);
+}
+
+Art chooseArt(int width, int height, Rng& rng) {
+    const int area = width * height;
+    if (isGlyphCell(width, height)) {
+        return Art::Glyph;
+    }
+    if (width <= 8 && height <= 9) {
+        return pickWeighted(tinyArt, rng);
+    }
+    if (height <= 8) {
+        return pickWeighted(stripArt, rng);
+    }
+    if (width * 10 >= height * 24) {
+        return wordFits("HP", width, height) || height >= 9 ? pickWeighted(flatArt, rng) : pickWeighted(stripArt, rng);
+    }
+    if (area <= 200) {
+        return pickWeighted(smallArt, rng);
+    }
+    if (area >= 1800) {
+        return pickWeighted(largeArt, rng);
+    }
+    if (width * 100 >= height * 145) {
+        return pickWeighted(wideArt, rng);
+    }
+    if (height >= width * 3 / 2) {
+        return width <= 16 ? pickWeighted(slimArt, rng) : pickWeighted(tallArt, rng);
+    }
+    return area < 500 ? pickWeighted(squareItemArt, rng) : pickWeighted(creatureArt, rng);
+}
+
+int glyphRunPosition(const SpriteCatalogue& catalogue, int index) {
+    int position = 0;
+    while (index - position - 1 >= 0 &&
+           isGlyphCell(catalogue[index - position - 1].width, catalogue[index - position - 1].height)) {
+        ++position;
+    }
+    return position;
+}
+
+// Lying things are drawn standing on a turned canvas, then turned back.
+Canvas turnedQuarter(const Canvas& upright) {
+    Canvas turned = makeCanvas(upright.height, upright.width);
+    for (int y = 0; y < upright.height; ++y) {
+        for (int x = 0; x < upright.width; ++x) {
+            plot(turned, y, upright.width - 1 - x, pixelAt(upright, x, y));
+        }
+    }
+    return turned;
+}
+
+void drawLying(Canvas& canvas, ItemKind kind, Rng& rng) {
+    Canvas upright = makeCanvas(canvas.height, canvas.width);
+    drawItem(upright, kind, rng);
+    canvas = turnedQuarter(upright);
+}
+
+void drawArt(Canvas& canvas, Art art, Rng& rng) {
+    switch (art) {
+        case Art::Biped: drawCreature(canvas, CreatureKind::Biped, rng); break;
+        case Art::Bug: drawCreature(canvas, CreatureKind::Bug, rng); break;
+        case Art::Blob: drawCreature(canvas, CreatureKind::Blob, rng); break;
+        case Art::Ghost: drawCreature(canvas, CreatureKind::Ghost, rng); break;
+        case Art::Bat: drawCreature(canvas, CreatureKind::Bat, rng); break;
+        case Art::Crab: drawCreature(canvas, CreatureKind::Crab, rng); break;
+        case Art::Spider: drawCreature(canvas, CreatureKind::Spider, rng); break;
+        case Art::Golem: drawCreature(canvas, CreatureKind::Golem, rng); break;
+        case Art::FloatingEye: drawCreature(canvas, CreatureKind::FloatingEye, rng); break;
+        case Art::Skull: drawCreature(canvas, CreatureKind::Skull, rng); break;
+        case Art::Potion: drawItem(canvas, ItemKind::Potion, rng); break;
+        case Art::Sword: drawItem(canvas, ItemKind::Sword, rng); break;
+        case Art::Key: drawItem(canvas, ItemKind::Key, rng); break;
+        case Art::Gem: drawItem(canvas, ItemKind::Gem, rng); break;
+        case Art::Shield: drawItem(canvas, ItemKind::Shield, rng); break;
+        case Art::Coin: drawItem(canvas, ItemKind::Coin, rng); break;
+        case Art::Heart: drawItem(canvas, ItemKind::Heart, rng); break;
+        case Art::Ring: drawItem(canvas, ItemKind::Ring, rng); break;
+        case Art::Chest: drawItem(canvas, ItemKind::Chest, rng); break;
+        case Art::Crown: drawItem(canvas, ItemKind::Crown, rng); break;
+        case Art::Axe: drawItem(canvas, ItemKind::Axe, rng); break;
+        case Art::Staff: drawItem(canvas, ItemKind::Staff, rng); break;
+        case Art::Star: drawItem(canvas, ItemKind::Star, rng); break;
+        case Art::Bomb: drawItem(canvas, ItemKind::Bomb, rng); break;
+        case Art::Scroll: drawItem(canvas, ItemKind::Scroll, rng); break;
+        case Art::Apple: drawItem(canvas, ItemKind::Apple, rng); break;
+        case Art::Torch: drawItem(canvas, ItemKind::Torch, rng); break;
+        case Art::Orb: drawItem(canvas, ItemKind::Orb, rng); break;
+        case Art::Bricks: drawTile(canvas, TileKind::Bricks, rng); break;
+        case Art::Grass: drawTile(canvas, TileKind::Grass, rng); break;
+        case Art::Water: drawTile(canvas, TileKind::Water, rng); break;
+        case Art::Stone: drawTile(canvas, TileKind::Stone, rng); break;
+        case Art::Planks: drawTile(canvas, TileKind::Planks, rng); break;
+        case Art::Lava: drawTile(canvas, TileKind::Lava, rng); break;
+        case Art::Sand: drawTile(canvas, TileKind::Sand, rng); break;
+        case Art::Roof: drawTile(canvas, TileKind::Roof, rng); break;
+        case Art::Ice: drawTile(canvas, TileKind::Ice, rng); break;
+        case Art::Metal: drawTile(canvas, TileKind::Metal, rng); break;
+        case Art::Checker: drawTile(canvas, TileKind::Checker, rng); break;
+        case Art::Hedge: drawTile(canvas, TileKind::Hedge, rng); break;
+        case Art::Tree: drawScenery(canvas, SceneryKind::Tree, rng); break;
+        case Art::Pine: drawScenery(canvas, SceneryKind::Pine, rng); break;
+        case Art::Mushroom: drawScenery(canvas, SceneryKind::Mushroom, rng); break;
+        case Art::House: drawScenery(canvas, SceneryKind::House, rng); break;
+        case Art::Tower: drawScenery(canvas, SceneryKind::Tower, rng); break;
+        case Art::Cloud: drawScenery(canvas, SceneryKind::Cloud, rng); break;
+        case Art::Gauge: drawStrip(canvas, StripKind::Gauge, rng); break;
+        case Art::Chain: drawStrip(canvas, StripKind::Chain, rng); break;
+        case Art::Rope: drawStrip(canvas, StripKind::Rope, rng); break;
+        case Art::Arrow: drawStrip(canvas, StripKind::Arrow, rng); break;
+        case Art::Spikes: drawStrip(canvas, StripKind::Spikes, rng); break;
+        case Art::Fence: drawStrip(canvas, StripKind::Fence, rng); break;
+        case Art::Ledge: drawStrip(canvas, StripKind::Ledge, rng); break;
+        case Art::LyingSword: drawLying(canvas, ItemKind::Sword, rng); break;
+        case Art::LyingKey: drawLying(canvas, ItemKind::Key, rng); break;
+        case Art::LyingStaff: drawLying(canvas, ItemKind::Staff, rng); break;
+        case Art::Banner: drawBanner(canvas, bannerWord(rng, canvas.width, canvas.height), rng); break;
+        case Art::Glyph: break;  // needs its place in the run; drawn by the caller
+    }
+}
+
+// The glyphs of one run share a material, as the letters of one font would.
+Material glyphMaterial(int runStart) {
+    Rng rng = seededRng(static_cast<std::uint64_t>(runStart) + 7919);
+    return randomBodyMaterial(rng);
+}
+
+}  // namespace
+
+Canvas drawDemoSprite(const SpriteCatalogue& catalogue, int index) {
+    const SpriteEntry& entry = catalogue[index];
+    Canvas canvas = makeCanvas(entry.width, entry.height);
+    Rng rng = seededRng(static_cast<std::uint64_t>(index));
+    const Art art = chooseArt(entry.width, entry.height, rng);
+    if (art == Art::Glyph) {
+        const int position = glyphRunPosition(catalogue, index);
+        drawGlyphCell(canvas, glyphForCell(position, entry.width, entry.height),
+                      rampOf(glyphMaterial(index - position)));
+    } else {
+        drawArt(canvas, art, rng);
+    }
+    return canvas;
+}
+
+std::vector<std::uint8_t> buildSpriteData(const SpriteCatalogue& catalogue) {
+    std::vector<std::uint8_t> data;
+    for (int index = 0; index < spriteCount; ++index) {
+        const std::vector<std::uint8_t> block = packPlanes(drawDemoSprite(catalogue, index));
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    return data;
+}

@@ -1,0 +1,305 @@
+#include "demo/tiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "demo/art_helpers.h"
+
+namespace {
+
+struct TileColours {
+    int gap = 8;
+    int shadow = 4;
+    int face = 12;
+    int light = 14;
+};
+
+int ditherOf(int a, int b, int x, int y) {
+    return ((x + y) & 1) ? a : b;
+}
+
+void drawBricks(Canvas& canvas, Rng& rng) {
+    constexpr std::array<TileColours, 4> schemes{{{8, 4, 4, 12}, {0, 4, 6, 14}, {8, 8, 7, 15}, {1, 1, 9, 11}}};
+    const TileColours c = schemes[static_cast<std::size_t>(randomBetween(rng, 0, 3))];
+    const int brickHeight = canvas.height >= 24 ? randomBetween(rng, 5, 6) : (canvas.height >= 10 ? 4 : 3);
+    const int brickWidth = randomBetween(rng, 8, 12);
+    for (int y = 0; y < canvas.height; ++y) {
+        const int row = y / brickHeight;
+        const int inRow = y % brickHeight;
+        const int shift = (row % 2) * (brickWidth / 2);
+        for (int x = 0; x < canvas.width; ++x) {
+            const int inBrick = (x + shift) % brickWidth;
+            int colour = c.face;
+            if (inRow == 0 || inBrick == 0) {
+                colour = c.gap;
+            } else if (inRow == 1 || inBrick == 1) {
+                colour = c.light;
+            } else if (inRow == brickHeight - 1 || inBrick == brickWidth - 1) {
+                colour = c.shadow == c.face ? ditherOf(c.gap, c.face, x, y) : c.shadow;
+            }
+            plot(canvas, x, y, colour);
+        }
+    }
+    // A few chipped and stained bricks.
+    const int marks = canvas.width * canvas.height / 60;
+    for (int i = 0; i < marks; ++i) {
+        const int x = randomBetween(rng, 0, canvas.width - 1);
+        const int y = randomBetween(rng, 0, canvas.height - 1);
+        if (pixelAt(canvas, x, y) == c.face) {
+            plot(canvas, x, y, c.shadow == c.face ? c.gap : c.shadow);
+        }
+    }
+}
+
+void drawGrass(Canvas& canvas, Rng& rng) {
+    const bool meadow = randomChance(rng, 30);
+    const int turf = meadow ? canvas.height : std::max(3, canvas.height / 3);
+    // Earth below: brown with darker clods and light pebbles.
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            plot(canvas, x, y, 6);
+        }
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 14; ++i) {
+        const int x = randomBetween(rng, 0, canvas.width - 1);
+        const int y = randomBetween(rng, turf, canvas.height - 1);
+        plot(canvas, x, y, randomChance(rng, 70) ? 4 : 14);
+        if (randomChance(rng, 30)) plot(canvas, x + 1, y, 8);
+    }
+    // Turf whose lower edge hangs down unevenly, lit blades on top.
+    for (int x = 0; x < canvas.width; ++x) {
+        const int hang = turf + static_cast<int>(std::lround(1.5 * std::sin(x * 0.9) + randomBetween(rng, 0, 1)));
+        for (int y = 0; y < std::min(hang, canvas.height); ++y) {
+            plot(canvas, x, y, ((x * 3 + y * 5) % 7 == 0) ? 10 : 2);
+        }
+        if (hang < canvas.height) {
+            plot(canvas, x, hang, 2);
+        }
+        plot(canvas, x, 0, (x % 3 == 0) ? 14 : 10);
+        if (x % 2 == 0) plot(canvas, x, 1, 10);
+    }
+    if (meadow) {
+        for (int i = 0; i < canvas.width * canvas.height / 40; ++i) {
+            const int x = randomBetween(rng, 1, canvas.width - 2);
+            const int y = randomBetween(rng, 2, canvas.height - 2);
+            const int petal = randomMaterialOf(rng, {Material::Red, Material::Gold, Material::Bone, Material::Magenta}) ==
+                                      Material::Red
+                                  ? 12
+                                  : randomBetween(rng, 13, 15);
+            plot(canvas, x, y, petal);
+            plot(canvas, x, y + 1, 2);
+        }
+    }
+}
+
+void drawWater(Canvas& canvas, Rng& rng) {
+    const double phase = randomFraction(rng, 0, 6.28);
+    const double waveLength = randomFraction(rng, 0.35, 0.6);
+    const bool deep = randomChance(rng, 40);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const double wave = std::sin(x * waveLength + phase + (y / 4) * 1.7) * 1.6;
+            const int band = (y + static_cast<int>(std::lround(wave))) % 5;
+            int colour = deep ? 1 : 9;
+            if (band == 0) {
+                colour = deep ? 9 : 11;
+            } else if (band == 1 && ((x + y) & 1)) {
+                colour = deep ? 9 : 11;
+            } else if (band == 4) {
+                colour = deep ? 0 : 1;
+            }
+            plot(canvas, x, y, colour);
+        }
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 50; ++i) {
+        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 15);
+    }
+}
+
+void drawStone(Canvas& canvas, Rng& rng) {
+    const Material rock = randomMaterialOf(rng, {Material::Steel, Material::Steel, Material::Bone, Material::Gold,
+                                                 Material::Dusk});
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, 0);
+    const int cell = canvas.height >= 16 ? randomBetween(rng, 7, 9) : std::max(4, canvas.height / 2);
+    for (int gy = 0; gy * cell < canvas.height + cell; ++gy) {
+        for (int gx = -1; gx * cell < canvas.width + cell; ++gx) {
+            const double cx = gx * cell + cell / 2.0 + (gy % 2) * cell / 2.0 + randomFraction(rng, -1.0, 1.0);
+            const double cy = gy * cell + cell / 2.0 + randomFraction(rng, -1.0, 1.0);
+            Canvas cobble = makeCanvas(canvas.width, canvas.height);
+            fillEllipse(cobble, cx, cy, cell * randomFraction(rng, 0.5, 0.62), cell * randomFraction(rng, 0.45, 0.55), 1);
+            paintShaded(canvas, cobble, rampOf(rock));
+        }
+    }
+}
+
+void drawPlanks(Canvas& canvas, Rng& rng) {
+    const int boardHeight = canvas.height >= 12 ? randomBetween(rng, 4, 6) : 3;
+    const bool painted = randomChance(rng, 25);
+    const Ramp wood = rampOf(painted ? Material::Red : Material::Wood);
+    for (int y = 0; y < canvas.height; ++y) {
+        const int row = y / boardHeight;
+        const int inRow = y % boardHeight;
+        const int joint = (row * 13 + 7) % std::max(8, canvas.width);
+        for (int x = 0; x < canvas.width; ++x) {
+            int colour = wood.base;
+            if (inRow == boardHeight - 1 || x == joint) {
+                colour = wood.outline;
+            } else if (inRow == 0) {
+                colour = wood.light;
+            } else if ((x * 7 + row * 11) % 9 == 0) {
+                colour = painted ? wood.shadow : 4;  // grain
+            }
+            plot(canvas, x, y, colour);
+        }
+        if (inRow == boardHeight / 2) {
+            plot(canvas, (joint + 2) % canvas.width, y, 15);
+            plot(canvas, (joint + canvas.width - 2) % canvas.width, y, 7);
+        }
+    }
+}
+
+void drawLava(Canvas& canvas, Rng& rng) {
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, 4);
+    for (int i = 0; i < canvas.width * canvas.height / 30; ++i) {
+        Canvas blob = makeCanvas(canvas.width, canvas.height);
+        const double x = randomFraction(rng, 0, canvas.width);
+        const double y = randomFraction(rng, 0, canvas.height);
+        fillEllipse(blob, x, y, randomFraction(rng, 1, 3), randomFraction(rng, 0.6, 1.6), 1);
+        paintFlat(canvas, blob, 12);
+        if (randomChance(rng, 50)) plot(canvas, static_cast<int>(x), static_cast<int>(y), 14);
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 80; ++i) {
+        Canvas crust = makeCanvas(canvas.width, canvas.height);
+        fillEllipse(crust, randomFraction(rng, 0, canvas.width), randomFraction(rng, 0, canvas.height), 1.5, 1, 1);
+        paintFlat(canvas, crust, 8);
+        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 15);
+    }
+}
+
+void drawSand(Canvas& canvas, Rng& rng) {
+    const double phase = randomFraction(rng, 0, 6.28);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const int ripple = (y + static_cast<int>(std::lround(std::sin(x * 0.4 + phase) * 1.5))) % 6;
+            plot(canvas, x, y, ripple == 0 ? 6 : (ripple == 1 ? 15 : 14));
+        }
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 25; ++i) {
+        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 6);
+    }
+}
+
+void drawRoof(Canvas& canvas, Rng& rng) {
+    const Ramp tiles = rampOf(randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember,
+                                                     Material::Teal}));
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, tiles.outline);
+    const int shingle = canvas.height >= 12 ? 6 : 4;
+    const int rows = canvas.height / (shingle / 2) + 2;
+    for (int row = 0; row < rows; ++row) {
+        const int cy = row * (shingle - 2) - 1;
+        for (int i = -1; i * shingle < canvas.width + shingle; ++i) {
+            Canvas scale = makeCanvas(canvas.width, canvas.height);
+            const double cx = i * shingle + (row % 2) * shingle / 2.0 + shingle / 2.0;
+            fillEllipse(scale, cx, cy, shingle / 2.0 - 0.5, shingle / 2.0, 1);
+            fillRect(scale, 0, 0, canvas.width, std::max(0, cy - 1), 0);
+            paintShaded(canvas, scale, tiles);
+        }
+    }
+}
+
+void drawIce(Canvas& canvas, Rng& rng) {
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, 11);
+    const int block = canvas.height >= 16 ? 8 : 6;
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const int bx = x % (block * 2);
+            const int by = y % block;
+            if (by == block - 1 || bx == block * 2 - 1) {
+                plot(canvas, x, y, 3);
+            } else if (by == 0 || bx == 0) {
+                plot(canvas, x, y, 15);
+            } else if ((x - y + 64) % 7 == 0) {
+                plot(canvas, x, y, 15);  // frost streaks
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        int x = randomBetween(rng, 0, canvas.width - 1);
+        int y = randomBetween(rng, 0, canvas.height - 1);
+        for (int step = 0; step < 6; ++step) {
+            plot(canvas, x, y, 9);
+            x += randomBetween(rng, -1, 1);
+            y += 1;
+        }
+    }
+}
+
+void drawMetal(Canvas& canvas, Rng& rng) {
+    const Ramp ramp = rampOf(randomChance(rng, 70) ? Material::Steel : Material::Gold);
+    Canvas plate = makeCanvas(canvas.width, canvas.height);
+    fillRect(plate, 0, 0, canvas.width, canvas.height, 1);
+    paintShaded(canvas, plate, ramp);
+    // Tread plate: short raised bars in a herringbone.
+    for (int y = 3; y < canvas.height - 3; y += 4) {
+        for (int x = 3 + (y / 4 % 2) * 2; x < canvas.width - 4; x += 4) {
+            plot(canvas, x, y, ramp.light);
+            plot(canvas, x + 1, y + ((y / 4) % 2 ? 1 : -1), ramp.outline);
+        }
+    }
+    for (const int x : {2, canvas.width - 3}) {
+        for (const int y : {2, canvas.height - 3}) {
+            plot(canvas, x, y, ramp.light);
+            plot(canvas, x + 1, y + 1, ramp.outline);
+        }
+    }
+}
+
+void drawChecker(Canvas& canvas, Rng& rng) {
+    constexpr std::array<std::array<int, 4>, 4> schemes{{{15, 7, 8, 0}, {12, 4, 14, 6}, {9, 1, 11, 3}, {10, 2, 14, 6}}};
+    const std::array<int, 4> c = schemes[static_cast<std::size_t>(randomBetween(rng, 0, 3))];
+    const int square = std::max(3, std::min(canvas.height, canvas.width) / randomBetween(rng, 2, 4));
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const bool first = ((x / square) + (y / square)) % 2 == 0;
+            const bool edge = (x % square == 0) || (y % square == 0);
+            plot(canvas, x, y, first ? (edge ? c[0] : c[1]) : (edge ? c[2] : c[3]));
+        }
+    }
+}
+
+void drawHedge(Canvas& canvas, Rng& rng) {
+    const Material leaves = randomMaterialOf(rng, {Material::Green, Material::Green, Material::Teal});
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, 2);
+    for (int i = 0; i < canvas.width * canvas.height / 12; ++i) {
+        Canvas leaf = makeCanvas(canvas.width, canvas.height);
+        fillEllipse(leaf, randomFraction(rng, -1, canvas.width), randomFraction(rng, -1, canvas.height),
+                    randomFraction(rng, 1.5, 3), randomFraction(rng, 1.2, 2.2), 1);
+        paintShaded(canvas, leaf, rampOf(leaves));
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 90; ++i) {
+        const int x = randomBetween(rng, 1, canvas.width - 2);
+        const int y = randomBetween(rng, 1, canvas.height - 2);
+        plot(canvas, x, y, 12);
+        plot(canvas, x, y - 1, 15);
+    }
+}
+
+}  // namespace
+
+void drawTile(Canvas& canvas, TileKind kind, Rng& rng) {
+    switch (kind) {
+        case TileKind::Bricks: drawBricks(canvas, rng); break;
+        case TileKind::Grass: drawGrass(canvas, rng); break;
+        case TileKind::Water: drawWater(canvas, rng); break;
+        case TileKind::Stone: drawStone(canvas, rng); break;
+        case TileKind::Planks: drawPlanks(canvas, rng); break;
+        case TileKind::Lava: drawLava(canvas, rng); break;
+        case TileKind::Sand: drawSand(canvas, rng); break;
+        case TileKind::Roof: drawRoof(canvas, rng); break;
+        case TileKind::Ice: drawIce(canvas, rng); break;
+        case TileKind::Metal: drawMetal(canvas, rng); break;
+        case TileKind::Checker: drawChecker(canvas, rng); break;
+        case TileKind::Hedge: drawHedge(canvas, rng); break;
+    }
+}

@@ -1,0 +1,164 @@
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/console.h"
+#include "platform/host_service.h"
+#include "platform/host_window.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// The BIOS keeps typed keys in a ring; a key that finds it full is lost.
+struct TypeAheadBuffer {
+    std::array<std::uint16_t, typeAheadCapacity> words{};
+    int first = 0;
+    int count = 0;
+};
+TypeAheadBuffer typeAhead;
+
+enum class KeySource {
+    typeAheadOnly,   // until initKeyboard: the unit tests type into the buffer
+    redirected,      // standard input is a file or a pipe: one byte a key
+    host,            // the window while there is one, else the terminal
+};
+
+struct KeyboardState {
+    KeySource source = KeySource::typeAheadOnly;
+    bool redirectedInputEnded = false;
+};
+KeyboardState keyboard;
+
+constexpr std::uint16_t escapeWord = 0x011B;
+// How long a terminal read may wait for a key when none is waiting: short
+// enough to look instant, long enough that an idle key wait does not spin.
+constexpr int terminalIdleWaitMs = 10;
+// The same for a pipe whose writer has not written yet.
+constexpr int pipeIdleWaitMs = 10;
+
+bool popTypeAhead(std::uint16_t& word) {
+    if (typeAhead.count == 0) {
+        return false;
+    }
+    word = typeAhead.words[typeAhead.first];
+    typeAhead.first = (typeAhead.first + 1) % typeAheadCapacity;
+    --typeAhead.count;
+    return true;
+}
+
+// An extended key has no character; its text is character 0 and the scan
+// code. The enhanced keyboard marks its grey keys with E0h instead of 0.
+std::string keyText(std::uint16_t word) {
+    const auto character = static_cast<char>(word & 0xFF);
+    const auto scanCode = static_cast<char>(word >> 8);
+    const bool extended = (word & 0xFF) == 0 || ((word & 0xFF) == 0xE0 && scanCode != 0);
+    if (extended) {
+        return std::string(1, '\0') + scanCode;
+    }
+    return std::string(1, character);
+}
+
+std::string nextTypedKey() {
+    std::uint16_t word = 0;
+    return popTypeAhead(word) ? keyText(word) : std::string();
+}
+
+// One byte of redirected input as a one-character key text.
+std::string readRedirectedKey() {
+    if (keyboard.redirectedInputEnded) {
+        return {};
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int waitMs = hostWindowOpen() ? 0 : pipeIdleWaitMs;
+    if (poll(&input, 1, waitMs) <= 0) {
+        idleHost();   // a pipe whose writer is slow: nothing yet
+        return {};
+    }
+    char byte = 0;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) {
+        return std::string(1, byte);
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        keyboard.redirectedInputEnded = true;
+    }
+    return {};
+}
+
+}  // namespace
+
+void initKeyboard() {
+    keyboard = KeyboardState{};
+    if (keyboardRedirected()) {
+        keyboard.source = KeySource::redirected;
+        setHostKeysWanted(false);
+        return;
+    }
+    keyboard.source = KeySource::host;
+    setHostKeysWanted(true);
+    enterRawTerminal();
+}
+
+std::string pollKey() {
+    pollHost();
+    if (std::string text = nextTypedKey(); !text.empty()) {
+        return text;
+    }
+    switch (keyboard.source) {
+    case KeySource::typeAheadOnly:
+        return {};
+    case KeySource::redirected: {
+        std::string text = readRedirectedKey();
+        return text.empty() ? nextTypedKey() : text;
+    }
+    case KeySource::host:
+        if (hostWindowOpen()) {
+            idleHost();
+        } else {
+            readTerminalKeys(terminalIdleWaitMs);
+        }
+        return nextTypedKey();
+    }
+    return {};
+}
+
+bool keyInputEnded() {
+    switch (keyboard.source) {
+    case KeySource::typeAheadOnly:
+        return false;
+    case KeySource::redirected:
+        return keyboard.redirectedInputEnded && typeAhead.count == 0;
+    case KeySource::host:
+        return typeAhead.count == 0 && !hostWindowOpen() && !terminalKeysAvailable();
+    }
+    return false;
+}
+
+void discardTypedKeys() {
+    // A request to close the window is no typed key: it stays queued as Esc.
+    const bool closeRequested = pumpHostEvents();
+    if (keyboard.source == KeySource::host) {
+        discardTerminalInput();
+    }
+    typeAheadClear();
+    if (closeRequested) {
+        typeAheadPush(escapeWord);
+    }
+}
+
+bool typeAheadPush(std::uint16_t keyWord) {
+    if (typeAhead.count == typeAheadCapacity) {
+        return false;
+    }
+    typeAhead.words[(typeAhead.first + typeAhead.count) % typeAheadCapacity] = keyWord;
+    ++typeAhead.count;
+    return true;
+}
+
+void typeAheadClear() {
+    typeAhead = TypeAheadBuffer{};
+}

@@ -1,0 +1,131 @@
+// Whatever the encoder writes must come back unchanged, and must be a file
+// that a stricter reader (no overlapping matches, closing word present) takes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "diet/reference_decoder.h"
+#include "diet/sample_data.h"
+#include "diet/test_bytes.h"
+#include "dos/diet/diet_codec.h"
+#include "dos/diet/format.h"
+#include "dos/diet/header.h"
+
+namespace diet::testing {
+namespace {
+
+Bytes concatenate(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes periodic(std::size_t count, std::size_t period) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>('A' + i % period);
+    return bytes;
+}
+
+Bytes everyByteValueRising(std::size_t rounds) {
+    Bytes bytes;
+    for (std::size_t r = 0; r < rounds; ++r)
+        for (unsigned v = 0; v < 256; ++v) bytes.push_back(static_cast<std::uint8_t>(v));
+    return bytes;
+}
+
+// Checks one input all the way and returns what the strict reader saw.
+ReferenceResult expectRoundTrip(const Bytes& original) {
+    const Bytes file = compressToFile(original);
+    const Header header = readHeader(file);
+    EXPECT_EQ(header.era, Era::C);
+    EXPECT_EQ(header.flags, 0);
+    EXPECT_EQ(header.originalBytes, original.size());
+    EXPECT_EQ(header.streamOffset + header.streamBytes, file.size());
+    EXPECT_TRUE(decompressFile(file) == original);
+
+    ReferenceResult strict = referenceDecodeFile(file, ReferenceRules{});
+    EXPECT_FALSE(strict.fault.has_value()) << *strict.fault;
+    EXPECT_TRUE(strict.output == original);
+    for (const ReferenceMatch& match : strict.matches) {
+        EXPECT_LE(match.length, match.distance);
+        if (match.length == 2) {
+            EXPECT_LE(match.distance, maxShortMatchDistance);
+        }
+    }
+    return strict;
+}
+
+TEST(DietRoundTrip, AwkwardAndTypicalInputs) {
+    struct Case {
+        const char* name;
+        Bytes original;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte", {0x42}},
+        {"two equal bytes", {7, 7}},
+        {"three equal bytes", {7, 7, 7}},
+        {"period 2", periodic(1000, 2)},
+        {"period 3", periodic(5000, 3)},
+        {"every byte value, rising", everyByteValueRising(40)},
+        {"incompressible", randomBytes(20000, 1)},
+        {"300,000 zero bytes", Bytes(300000, 0)},
+        {"sprite-like data", spriteLikeData(spriteDataBytes, 5)},
+        {"mixed data", mixedData(std::size_t{1} << 20, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRoundTrip(c.original);
+    }
+}
+
+TEST(DietRoundTrip, LargestOriginalTheHeaderCanHold) {
+    const Bytes original = mixedData(maxOriginalBytes, 11);
+    const Bytes file = compressToFile(original);
+    EXPECT_EQ(hexText(Bytes(file.begin() + 14, file.begin() + 17)), "fc ff ff");
+    EXPECT_TRUE(decompressFile(file) == original);
+}
+
+TEST(DietRoundTrip, InputsOverTheLimitsAreRefused) {
+    try {
+        compressToFile(Bytes(maxOriginalBytes + 1, 0));
+        FAIL() << "an input past 22 bits of length was taken";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("4194303"), std::string::npos) << error.what();
+    }
+    try {
+        // Noise needs 9 bits a byte: a million bytes overflow the 20-bit stream length.
+        compressToFile(randomBytes(1000000, 2));
+        FAIL() << "a stream past 20 bits of length was written";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("1048575"), std::string::npos) << error.what();
+    }
+}
+
+TEST(DietRoundTrip, FindsMatchesAcrossTheWholeWindow) {
+    const Bytes block = randomBytes(272, 7);
+    const Bytes original = concatenate({block, randomBytes(windowBytes - 272, 8), block});
+    const ReferenceResult strict = expectRoundTrip(original);
+    ASSERT_FALSE(strict.matches.empty());
+    EXPECT_EQ(strict.matches.back().length, 272u);
+    EXPECT_EQ(strict.matches.back().distance, windowBytes);
+}
+
+TEST(DietRoundTrip, PrefersTheLongestMatchOverTheNearest) {
+    const Bytes wanted = randomBytes(200, 9);
+    const Bytes original = concatenate({wanted, randomBytes(4800, 10), Bytes(wanted.begin(), wanted.begin() + 50),
+                                        randomBytes(50, 11), wanted});
+    const ReferenceResult strict = expectRoundTrip(original);
+    ASSERT_FALSE(strict.matches.empty());
+    EXPECT_EQ(strict.matches.back().length, 200u);
+    EXPECT_EQ(strict.matches.back().distance, 5100u);
+}
+
+TEST(DietRoundTrip, SameInputSameFile) {
+    const Bytes original = spriteLikeData(30000, 4);
+    EXPECT_TRUE(compressToFile(original) == compressToFile(original));
+}
+
+}  // namespace
+}  // namespace diet::testing
