@@ -35,7 +35,7 @@ void drawBiped(Canvas& canvas, Rng& rng) {
     const double headCy = topSpace + headRy;
     const double bodyTop = headCy + headRy * 0.6;
     const double bodyBottom = height * randomFraction(rng, 0.64, 0.74);
-    const double bodyRx = std::max(3.0, width * randomFraction(rng, 0.2, 0.32));
+    const double bodyRx = std::max(3.0, std::min(width * randomFraction(rng, 0.2, 0.32), (bodyBottom - bodyTop) * 0.7));
 
     Canvas legs = makeCanvas(width, height);
     const int legThickness = std::max(3, width / 9);
@@ -192,7 +192,8 @@ void drawBlob(Canvas& canvas, Rng& rng) {
     const Material jelly = randomBodyMaterial(rng);
     const Ramp ramp = rampOf(jelly);
     const int top = randomChance(rng, 40) ? std::max(3, height / 6) : 1;
-    const double ry = (height - 1 - top) * randomFraction(rng, 0.7, 0.85);
+    // A dome, never a pillar: no taller than it is wide.
+    const double ry = std::min((height - 1 - top) * randomFraction(rng, 0.7, 0.85), (width - 2) / 2.0 * 0.95);
     const double cy = height - 2 - ry * 0.55;
 
     Canvas body = makeCanvas(width, height);
@@ -427,11 +428,22 @@ void drawSpider(Canvas& canvas, Rng& rng) {
         const int kneeY = std::max(0, static_cast<int>(bodyCy - bodyRy * (1.0 - 0.45 * i)));
         const int footX = std::max(0, kneeX - 2 + i / 2);
         const int footY = std::min(height - 1, static_cast<int>(kneeY + height * (0.3 + 0.05 * i)));
-        drawThickLine(legs, x0, y0, kneeX, kneeY, 2, 1);
-        drawThickLine(legs, kneeX, kneeY, footX, footY, 2, 1);
+        // Thin legs that bend up at the knee read as a spider's, not a cape.
+        const int thickness = width >= 40 ? 2 : 1;
+        drawThickLine(legs, x0, y0, kneeX, kneeY - 2, thickness, 1);
+        drawThickLine(legs, kneeX, kneeY - 2, footX, footY, thickness, 1);
     }
     mirrorLeftHalf(legs);
-    paintFlat(canvas, legs, ramp.outline == 1 ? 8 : ramp.outline);
+    Canvas rim = legs;
+    outlineOutside(rim, 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixelAt(rim, x, y) == 2) {
+                plot(canvas, x, y, 8);
+            }
+        }
+    }
+    paintFlat(canvas, legs, 7);
 
     Canvas body = makeCanvas(width, height);
     fillEllipse(body, cx, bodyCy + bodyRy * 0.6, bodyRx * 1.1, bodyRy * 0.9, 1);

@@ -21,9 +21,9 @@ constexpr std::array<std::string_view, 40> bannerWords{
 
 constexpr int letterGap = 1;
 
-int textWidth(std::string_view text, int scale) {
+int textWidth(std::string_view text, int scaleX) {
     const int count = static_cast<int>(text.size());
-    return count == 0 ? 0 : count * glyphColumns * scale + (count - 1) * letterGap * scale;
+    return count == 0 ? 0 : count * glyphColumns * scaleX + (count - 1) * letterGap * scaleX;
 }
 
 // The font's top rows lit, the bottom rows in shadow: a rounded, embossed look.
@@ -37,23 +37,23 @@ int colourForFontRow(int row, int x, int y, const Ramp& ramp) {
     return ramp.base;
 }
 
-void paintText(Canvas& canvas, std::string_view text, int left, int top, int scale, const Ramp& ramp) {
+void paintText(Canvas& canvas, std::string_view text, int left, int top, int scaleX, int scaleY, const Ramp& ramp) {
     Canvas mask = makeCanvas(canvas.width, canvas.height);
     Canvas colours = makeCanvas(canvas.width, canvas.height);
     int penX = left;
     for (const char character : text) {
         const GlyphBitmap& glyph = glyphBitmap(character);
-        for (int row = 0; row < glyphRows * scale; ++row) {
-            for (int column = 0; column < glyphColumns * scale; ++column) {
-                if (glyphPixel(glyph, column / scale, row / scale)) {
+        for (int row = 0; row < glyphRows * scaleY; ++row) {
+            for (int column = 0; column < glyphColumns * scaleX; ++column) {
+                if (glyphPixel(glyph, column / scaleX, row / scaleY)) {
                     const int x = penX + column;
                     const int y = top + row;
                     plot(mask, x, y, 1);
-                    plot(colours, x, y, colourForFontRow(row * glyphRows / (glyphRows * scale), x, y, ramp));
+                    plot(colours, x, y, colourForFontRow(row / scaleY, x, y, ramp));
                 }
             }
         }
-        penX += (glyphColumns + letterGap) * scale;
+        penX += (glyphColumns + letterGap) * scaleX;
     }
     // A dark rim on all eight sides keeps the letters clear on any background.
     for (int y = 0; y < canvas.height; ++y) {
@@ -117,12 +117,13 @@ char glyphForCell(int positionInRun, int cellWidth, int cellHeight) {
 }
 
 void drawGlyphCell(Canvas& canvas, char character, const Ramp& ramp) {
+    // Wide cells get letters twice as wide as the font: the chunky look of
+    // title lettering.
     const int scaleX = std::max(1, (canvas.width - 2) / (glyphColumns + 1));
     const int scaleY = std::max(1, (canvas.height - 2) / glyphRows);
-    const int scale = std::min(scaleX, scaleY);
-    const int left = (canvas.width - glyphColumns * scale) / 2;
-    const int top = (canvas.height - glyphRows * scale) / 2;
-    paintText(canvas, std::string_view(&character, 1), left, top, scale, ramp);
+    const int left = (canvas.width - glyphColumns * scaleX) / 2;
+    const int top = (canvas.height - glyphRows * scaleY) / 2;
+    paintText(canvas, std::string_view(&character, 1), left, top, scaleX, scaleY, ramp);
 }
 
 bool wordFits(std::string_view word, int width, int height) {
@@ -130,19 +131,27 @@ bool wordFits(std::string_view word, int width, int height) {
 }
 
 std::string_view bannerWord(Rng& rng, int width, int height) {
-    std::vector<std::string_view> fitting;
+    struct Candidate {
+        std::string_view word;
+        int area = 0;  // of the lettering
+    };
+    std::vector<Candidate> fitting;
     for (const std::string_view word : bannerWords) {
-        if (wordFits(word, width, height)) {
-            fitting.push_back(word);
+        const BannerLayout layout = layoutFor(word, width, height);
+        if (layout.scale > 0) {
+            fitting.push_back({word, textWidth(word, layout.scale) * glyphRows * layout.scale});
         }
     }
     if (fitting.empty()) {
         return {};
     }
-    // Prefer the longer words that fill the banner.
-    const int pick = std::max(randomBetween(rng, 0, static_cast<int>(fitting.size()) - 1),
-                              randomBetween(rng, 0, static_cast<int>(fitting.size()) - 1));
-    return fitting[static_cast<std::size_t>(pick)];
+    // One of the words that fill the banner nearly as well as the best, so
+    // big banners get big letters.
+    const int bestArea = std::max_element(fitting.begin(), fitting.end(), [](const Candidate& a, const Candidate& b) {
+                             return a.area < b.area;
+                         })->area;
+    std::erase_if(fitting, [bestArea](const Candidate& c) { return c.area * 10 < bestArea * 7; });
+    return fitting[static_cast<std::size_t>(randomBetween(rng, 0, static_cast<int>(fitting.size()) - 1))].word;
 }
 
 void drawBanner(Canvas& canvas, std::string_view word, Rng& rng) {
@@ -179,5 +188,5 @@ void drawBanner(Canvas& canvas, std::string_view word, Rng& rng) {
     const int textW = textWidth(word, layout.scale);
     const int left = (canvas.width - textW) / 2;
     const int top = (canvas.height - glyphRows * layout.scale) / 2;
-    paintText(canvas, word, left, top, layout.scale, rampOf(style.letters));
+    paintText(canvas, word, left, top, layout.scale, layout.scale, rampOf(style.letters));
 }

@@ -19,8 +19,10 @@ void drawPotion(Canvas& canvas, Rng& rng) {
 
     Canvas glass = makeCanvas(width, height);
     if (flask) {
-        fillTriangle(glass, width / 2 - neckHalf, static_cast<int>(bodyCy - bodyRy), 1, height - 2,
-                     width / 2 - 1, height - 2, 1);
+        const int shoulder = static_cast<int>(bodyCy - bodyRy);
+        fillTriangle(glass, width / 2 - neckHalf, shoulder, 1, height - 2, width / 2 - 1, height - 2, 1);
+        fillRect(glass, width / 2 - neckHalf, shoulder, neckHalf, height - 1 - shoulder, 1);
+        fillTriangle(glass, width / 2 - neckHalf, shoulder, width / 2 - 1, shoulder, width / 2 - 1, height - 2, 1);
         fillRect(glass, 1, height - 4, width / 2, 3, 1);
         mirrorLeftHalf(glass);
     } else {

@@ -1,5 +1,6 @@
 #include "demo/sprite_art.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -47,6 +48,11 @@ constexpr std::array wideArt{Weighted{Art::Crab, 3}, Weighted{Art::Bat, 3}, Weig
                              Weighted{Art::Scroll, 1}, Weighted{Art::Spider, 1}, Weighted{Art::Bricks, 1},
                              Weighted{Art::Stone, 1}, Weighted{Art::Water, 1}, Weighted{Art::Grass, 1},
                              Weighted{Art::Lava, 1}, Weighted{Art::Hedge, 1}};
+constexpr std::array broadArt{Weighted{Art::Crab, 2}, Weighted{Art::Bat, 2}, Weighted{Art::Chest, 2},
+                              Weighted{Art::Crown, 2}, Weighted{Art::Cloud, 2}, Weighted{Art::Scroll, 2},
+                              Weighted{Art::Banner, 2}, Weighted{Art::LyingSword, 1}, Weighted{Art::Bricks, 1},
+                              Weighted{Art::Stone, 1}, Weighted{Art::Water, 1}, Weighted{Art::Grass, 1},
+                              Weighted{Art::Roof, 1}, Weighted{Art::Planks, 1}};
 constexpr std::array slimArt{Weighted{Art::Sword, 4}, Weighted{Art::Potion, 3}, Weighted{Art::Staff, 2},
                              Weighted{Art::Torch, 2}, Weighted{Art::Key, 2}, Weighted{Art::Axe, 1}};
 constexpr std::array tallArt{Weighted{Art::Biped, 5}, Weighted{Art::Tree, 2}, Weighted{Art::Pine, 2},
@@ -58,8 +64,8 @@ constexpr std::array squareItemArt{Weighted{Art::Shield, 3}, Weighted{Art::Potio
                                    Weighted{Art::Bug, 2}, Weighted{Art::FloatingEye, 2}, Weighted{Art::Chest, 1},
                                    Weighted{Art::Crown, 1}, Weighted{Art::Ring, 1}, Weighted{Art::Stone, 1},
                                    Weighted{Art::Bricks, 1}};
-constexpr std::array creatureArt{Weighted{Art::Biped, 4}, Weighted{Art::Bug, 3}, Weighted{Art::Blob, 3},
-                                 Weighted{Art::Ghost, 2}, Weighted{Art::Spider, 2}, Weighted{Art::Golem, 2},
+constexpr std::array creatureArt{Weighted{Art::Biped, 7}, Weighted{Art::Bug, 3}, Weighted{Art::Blob, 3},
+                                 Weighted{Art::Ghost, 2}, Weighted{Art::Spider, 1}, Weighted{Art::Golem, 2},
                                  Weighted{Art::FloatingEye, 2}, Weighted{Art::Skull, 1}, Weighted{Art::Crab, 1},
                                  Weighted{Art::Mushroom, 1}, Weighted{Art::Tree, 1}, Weighted{Art::Shield, 1}};
 constexpr std::array largeArt{Weighted{Art::House, 3}, Weighted{Art::Tower, 1}, Weighted{Art::Tree, 2},
@@ -108,6 +114,9 @@ Art chooseArt(int width, int height, Rng& rng) {
     if (area >= 1800) {
         return pickWeighted(largeArt, rng);
     }
+    if (width * 10 >= height * 19) {
+        return pickWeighted(broadArt, rng);
+    }
     if (width * 100 >= height * 145) {
         return pickWeighted(wideArt, rng);
     }
@@ -117,13 +126,28 @@ Art chooseArt(int width, int height, Rng& rng) {
     return area < 500 ? pickWeighted(squareItemArt, rng) : pickWeighted(creatureArt, rng);
 }
 
-int glyphRunPosition(const SpriteCatalogue& catalogue, int index) {
+bool isGlyphEntry(const SpriteCatalogue& catalogue, int index) {
+    return index >= 0 && isGlyphCell(catalogue[index].width, catalogue[index].height);
+}
+
+// Where a letter cell stands in its run of letters; a run goes on across one
+// odd entry between letters, as a font sheet with a stray picture would.
+struct GlyphRun {
+    int start = 0;
     int position = 0;
-    while (index - position - 1 >= 0 &&
-           isGlyphCell(catalogue[index - position - 1].width, catalogue[index - position - 1].height)) {
-        ++position;
+};
+
+GlyphRun glyphRunOf(const SpriteCatalogue& catalogue, int index) {
+    GlyphRun run{index, 0};
+    int at = index - 1;
+    while (isGlyphEntry(catalogue, at) || (isGlyphEntry(catalogue, at - 1) && at - 1 >= 0)) {
+        if (isGlyphEntry(catalogue, at)) {
+            ++run.position;
+            run.start = at;
+        }
+        --at;
     }
-    return position;
+    return run;
 }
 
 // Lying things are drawn standing on a turned canvas, then turned back.
@@ -143,7 +167,7 @@ void drawLying(Canvas& canvas, ItemKind kind, Rng& rng) {
     canvas = turnedQuarter(upright);
 }
 
-void drawArt(Canvas& canvas, Art art, Rng& rng) {
+void drawArtFilling(Canvas& canvas, Art art, Rng& rng) {
     switch (art) {
         case Art::Biped: drawCreature(canvas, CreatureKind::Biped, rng); break;
         case Art::Bug: drawCreature(canvas, CreatureKind::Bug, rng); break;
@@ -206,10 +230,67 @@ void drawArt(Canvas& canvas, Art art, Rng& rng) {
     }
 }
 
-// The glyphs of one run share a material, as the letters of one font would.
+// The range of width-to-height ratios in which each picture looks right; on
+// a canvas outside it, the picture is drawn in a box of the nearest ratio.
+struct ArtShape {
+    Art art;
+    double narrowest;
+    double widest;
+    bool standsOnGround;
+};
+
+constexpr std::array artShapes{
+    ArtShape{Art::Biped, 0.55, 1.1, true},     ArtShape{Art::Bug, 0.7, 1.4, false},
+    ArtShape{Art::Blob, 1.0, 2.2, true},       ArtShape{Art::Ghost, 0.6, 1.2, false},
+    ArtShape{Art::Bat, 1.4, 3.0, false},       ArtShape{Art::Crab, 1.3, 2.5, true},
+    ArtShape{Art::Spider, 0.9, 1.8, false},    ArtShape{Art::Golem, 0.6, 1.2, true},
+    ArtShape{Art::FloatingEye, 0.6, 1.2, false}, ArtShape{Art::Skull, 0.75, 1.15, false},
+    ArtShape{Art::Potion, 0.4, 1.0, true},     ArtShape{Art::Gem, 0.8, 1.25, false},
+    ArtShape{Art::Shield, 0.65, 1.1, false},   ArtShape{Art::Heart, 0.9, 1.3, false},
+    ArtShape{Art::Ring, 0.7, 1.2, false},      ArtShape{Art::Chest, 1.2, 2.0, true},
+    ArtShape{Art::Crown, 1.3, 2.5, false},     ArtShape{Art::Star, 0.9, 1.1, false},
+    ArtShape{Art::Bomb, 0.7, 1.1, true},       ArtShape{Art::Scroll, 1.3, 4.0, false},
+    ArtShape{Art::Apple, 0.8, 1.2, true},      ArtShape{Art::Tree, 0.5, 1.3, true},
+    ArtShape{Art::Pine, 0.4, 0.9, true},       ArtShape{Art::Mushroom, 0.8, 1.5, true},
+    ArtShape{Art::House, 0.8, 1.6, true},      ArtShape{Art::Tower, 0.3, 0.8, true},
+    ArtShape{Art::Cloud, 1.5, 4.0, false},
+};
+
+void drawArt(Canvas& canvas, Art art, Rng& rng) {
+    const auto shape = std::find_if(artShapes.begin(), artShapes.end(), [art](const ArtShape& s) { return s.art == art; });
+    if (shape == artShapes.end()) {
+        drawArtFilling(canvas, art, rng);
+        return;
+    }
+    const double ratio = double(canvas.width) / canvas.height;
+    int boxWidth = canvas.width;
+    int boxHeight = canvas.height;
+    if (ratio > shape->widest) {
+        boxWidth = static_cast<int>(canvas.height * shape->widest);
+        boxWidth += (canvas.width - boxWidth) % 2;  // same parity keeps it centred
+    } else if (ratio < shape->narrowest) {
+        boxHeight = static_cast<int>(canvas.width / shape->narrowest);
+    }
+    if (boxWidth == canvas.width && boxHeight == canvas.height) {
+        drawArtFilling(canvas, art, rng);
+        return;
+    }
+    Canvas box = makeCanvas(boxWidth, boxHeight);
+    drawArtFilling(box, art, rng);
+    const int left = (canvas.width - boxWidth) / 2;
+    const int top = shape->standsOnGround ? canvas.height - boxHeight : (canvas.height - boxHeight) / 2;
+    for (int y = 0; y < boxHeight; ++y) {
+        for (int x = 0; x < boxWidth; ++x) {
+            plot(canvas, left + x, top + y, pixelAt(box, x, y));
+        }
+    }
+}
+
+// The glyphs of one run share a bright material, as the letters of one font would.
 Material glyphMaterial(int runStart) {
-    Rng rng = seededRng(static_cast<std::uint64_t>(runStart) + 7919);
-    return randomBodyMaterial(rng);
+    constexpr std::array<Material, 6> bright{Material::Gold, Material::Cyan, Material::Red,
+                                             Material::Green, Material::Magenta, Material::Bone};
+    return bright[static_cast<std::size_t>(runStart / 3) % bright.size()];
 }
 
 }  // namespace
@@ -220,9 +301,8 @@ Canvas drawDemoSprite(const SpriteCatalogue& catalogue, int index) {
     Rng rng = seededRng(static_cast<std::uint64_t>(index));
     const Art art = chooseArt(entry.width, entry.height, rng);
     if (art == Art::Glyph) {
-        const int position = glyphRunPosition(catalogue, index);
-        drawGlyphCell(canvas, glyphForCell(position, entry.width, entry.height),
-                      rampOf(glyphMaterial(index - position)));
+        const GlyphRun run = glyphRunOf(catalogue, index);
+        drawGlyphCell(canvas, glyphForCell(run.position, entry.width, entry.height), rampOf(glyphMaterial(run.start)));
     } else {
         drawArt(canvas, art, rng);
     }

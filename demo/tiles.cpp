@@ -52,15 +52,24 @@ void drawBricks(Canvas& canvas, Rng& rng) {
     }
 }
 
+// Tufts of blades: a dark stem with a lit tip, leaning a little.
+void drawTufts(Canvas& canvas, Rng& rng, int top, int bottom) {
+    for (int i = 0; i < canvas.width * (bottom - top) / 10; ++i) {
+        const int x = randomBetween(rng, 0, canvas.width - 1);
+        const int y = randomBetween(rng, top + 2, bottom);
+        const int lean = randomBetween(rng, -1, 1);
+        plot(canvas, x, y, 2);
+        plot(canvas, x + lean, y - 1, 10);
+        plot(canvas, x + lean, y - 2, randomChance(rng, 30) ? 14 : 10);
+        plot(canvas, x + 1, y, 10);
+    }
+}
+
 void drawGrass(Canvas& canvas, Rng& rng) {
     const bool meadow = randomChance(rng, 30);
     const int turf = meadow ? canvas.height : std::max(3, canvas.height / 3);
     // Earth below: brown with darker clods and light pebbles.
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            plot(canvas, x, y, 6);
-        }
-    }
+    fillRect(canvas, 0, 0, canvas.width, canvas.height, 6);
     for (int i = 0; i < canvas.width * canvas.height / 14; ++i) {
         const int x = randomBetween(rng, 0, canvas.width - 1);
         const int y = randomBetween(rng, turf, canvas.height - 1);
@@ -70,25 +79,22 @@ void drawGrass(Canvas& canvas, Rng& rng) {
     // Turf whose lower edge hangs down unevenly, lit blades on top.
     for (int x = 0; x < canvas.width; ++x) {
         const int hang = turf + static_cast<int>(std::lround(1.5 * std::sin(x * 0.9) + randomBetween(rng, 0, 1)));
-        for (int y = 0; y < std::min(hang, canvas.height); ++y) {
-            plot(canvas, x, y, ((x * 3 + y * 5) % 7 == 0) ? 10 : 2);
-        }
-        if (hang < canvas.height) {
-            plot(canvas, x, hang, 2);
-        }
+        fillRect(canvas, x, 0, 1, std::min(hang, canvas.height), 2);
         plot(canvas, x, 0, (x % 3 == 0) ? 14 : 10);
         if (x % 2 == 0) plot(canvas, x, 1, 10);
     }
+    drawTufts(canvas, rng, 0, std::min(turf, canvas.height - 1));
     if (meadow) {
-        for (int i = 0; i < canvas.width * canvas.height / 40; ++i) {
+        constexpr std::array<int, 4> petals{12, 13, 14, 15};
+        for (int i = 0; i < canvas.width * canvas.height / 60; ++i) {
             const int x = randomBetween(rng, 1, canvas.width - 2);
             const int y = randomBetween(rng, 2, canvas.height - 2);
-            const int petal = randomMaterialOf(rng, {Material::Red, Material::Gold, Material::Bone, Material::Magenta}) ==
-                                      Material::Red
-                                  ? 12
-                                  : randomBetween(rng, 13, 15);
-            plot(canvas, x, y, petal);
-            plot(canvas, x, y + 1, 2);
+            const int petal = petals[static_cast<std::size_t>(randomBetween(rng, 0, 3))];
+            plot(canvas, x - 1, y, petal);
+            plot(canvas, x + 1, y, petal);
+            plot(canvas, x, y - 1, petal);
+            plot(canvas, x, y + 1, petal);
+            plot(canvas, x, y, 14);
         }
     }
 }

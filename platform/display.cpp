@@ -90,7 +90,7 @@ void tellNoWindowOnce(const std::string& reason) {
     static bool told = false;
     if (!told) {
         told = true;
-        writeErrorStream(("mok2dump: no window (" + reason + "); running without one\n").c_str());
+        writeErrorStream(("mok2dump: running without a window: " + reason + "\n").c_str());
     }
 }
 

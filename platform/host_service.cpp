@@ -14,8 +14,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Events are taken in this often while a command runs.
+// While a command runs, events are taken in this often, and frames shown
+// this often: enough to watch an export of all sprites progress, and rare
+// enough that presenting costs it well under 1%.
 constexpr auto busyPumpInterval = std::chrono::milliseconds(16);
+constexpr auto busyFrameInterval = std::chrono::milliseconds(100);
 // An idle viewer wakes this often at most; 10 ms costs about 1% of a core.
 constexpr int idleWaitMs = 10;
 
@@ -29,7 +32,7 @@ struct Pacing {
     std::string dumpPath;
     Clock::duration framePeriod = std::chrono::microseconds(16'667);
     Clock::time_point nextPumpDue{};
-    Clock::time_point nextFrameDue{};
+    Clock::time_point lastFrameAt{};
     std::uint64_t shownChangeCount = 0;
     bool shownOnce = false;
 };
@@ -58,11 +61,11 @@ void showFrame(Clock::time_point now) {
     }
     pacing.shownChangeCount = ega.changeCount;
     pacing.shownOnce = true;
-    pacing.nextFrameDue = now + pacing.framePeriod;
+    pacing.lastFrameAt = now;
 }
 
-void showFrameIfDue(Clock::time_point now) {
-    if (frameWanted() && now >= pacing.nextFrameDue) {
+void showFrameIfDue(Clock::time_point now, Clock::duration interval) {
+    if (frameWanted() && (!pacing.shownOnce || now - pacing.lastFrameAt >= interval)) {
         showFrame(now);
     }
 }
@@ -101,7 +104,7 @@ void serviceHost() {
     if (pacing.windowOpen) {
         pumpHostEvents();
     }
-    showFrameIfDue(now);
+    showFrameIfDue(now, std::max<Clock::duration>(busyFrameInterval, pacing.framePeriod));
 }
 
 void pollHost() {
@@ -111,7 +114,7 @@ void pollHost() {
     if (pacing.windowOpen) {
         pumpHostEvents();
     }
-    showFrameIfDue(Clock::now());
+    showFrameIfDue(Clock::now(), pacing.framePeriod);
 }
 
 void idleHost() {
@@ -120,9 +123,10 @@ void idleHost() {
     }
     int waitMs = idleWaitMs;
     if (frameWanted()) {
-        const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(pacing.nextFrameDue - Clock::now());
-        waitMs = static_cast<int>(std::max<long long>(0, std::min<long long>(untilDue.count(), idleWaitMs)));
+        const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(
+            pacing.lastFrameAt + pacing.framePeriod - Clock::now());
+        waitMs = static_cast<int>(std::clamp<long long>(untilDue.count(), 0, idleWaitMs));
     }
     waitForHostEvent(waitMs);
-    showFrameIfDue(Clock::now());
+    showFrameIfDue(Clock::now(), pacing.framePeriod);
 }

@@ -114,7 +114,7 @@ bool openHostWindow(std::string& reason) {
     // SDL would otherwise fall back silently to an invisible window.
     if (!namedInEnvironment("DISPLAY") && !namedInEnvironment("WAYLAND_DISPLAY") &&
         !namedInEnvironment("SDL_VIDEODRIVER")) {
-        reason = "no display";
+        reason = "no display named in DISPLAY or WAYLAND_DISPLAY";
         return false;
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

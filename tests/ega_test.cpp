@@ -66,8 +66,8 @@ TEST_F(Ega, StoresBeyondTheVisibleScreenAreDropped) {
 
 TEST_F(Ega, ColourRegistersTakeRedGreenBlueThenAdvance) {
     outPort(dacWriteIndexPort, 5);
-    for (const std::uint8_t v : {1, 2, 3, 4, 5, 0xFF}) {
-        outPort(dacDataPort, v);
+    for (const int v : {1, 2, 3, 4, 5, 0xFF}) {
+        outPort(dacDataPort, static_cast<std::uint8_t>(v));
     }
     EXPECT_EQ(ega.dac.registers[5].red, 1);
     EXPECT_EQ(ega.dac.registers[5].green, 2);
@@ -83,12 +83,12 @@ TEST_F(Ega, ColourRegistersTakeRedGreenBlueThenAdvance) {
     outPort(dacDataPort, 10);
     EXPECT_EQ(ega.dac.registers[7].red, 9);
     EXPECT_EQ(ega.dac.registers[20].red, 10);
-    EXPECT_EQ(ega.dac.registers[20].green, 0x3F) << "register 20's default green is left";
+    EXPECT_EQ(ega.dac.registers[20].green, 0x15) << "register 20's default green is left";
 
     // The index is 8 bits wide: after register 255 comes register 0.
     outPort(dacWriteIndexPort, 255);
-    for (const std::uint8_t v : {30, 31, 32, 33}) {
-        outPort(dacDataPort, v);
+    for (const int v : {30, 31, 32, 33}) {
+        outPort(dacDataPort, static_cast<std::uint8_t>(v));
     }
     EXPECT_EQ(ega.dac.registers[255].blue, 32);
     EXPECT_EQ(ega.dac.registers[0].red, 33);

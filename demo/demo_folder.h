@@ -1,0 +1,32 @@
+#pragma once
+// Writing a demo folder: the compressed sprite archive, the palette bank and
+// a copy of the native decompressor under the name the game folder uses.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "sprites/catalogue.h"
+
+inline constexpr const char* spriteArchiveName = "Sprites.sqz";
+inline constexpr const char* paletteBankName = "Mok2.pal";
+inline constexpr const char* decompressorName = "Diet.exe";
+inline constexpr const char* nativeDecompressorName = "diet";
+
+struct DemoFolderSizes {
+    std::size_t spriteDataBytes = 0;
+    std::size_t archiveBytes = 0;
+    std::size_t paletteBytes = 0;
+    std::size_t decompressorBytes = 0;
+};
+
+// The native `diet` beside the running program; throws if it is not there.
+std::filesystem::path decompressorBesideThisProgram();
+
+// Makes `folder` if missing and writes the three files into it, each under a
+// temporary name first. Throws std::runtime_error naming what failed.
+DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const SpriteCatalogue& catalogue,
+                               const std::filesystem::path& decompressor);
+
+// The file appears whole or not at all: written beside itself, then renamed.
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable);

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/key_mapping.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// USB HID usages of the keys below, as SDL reports them in its scancodes.
+namespace usage {
+constexpr std::uint16_t a = 4, d = 7, q = 20, digit1 = 30, digit0 = 39, enter = 40, escape = 41, backspace = 42,
+                        tab = 43, space = 44, minus = 45, capsLock = 57, f1 = 58, f7 = 64, f10 = 67, f11 = 68,
+                        f12 = 69, insert = 73, home = 74, pageUp = 75, del = 76, end = 77, pageDown = 78,
+                        right = 79, left = 80, down = 81, up = 82, keypadSlash = 84, keypadStar = 85,
+                        keypadEnter = 88, keypad1 = 89, keypad3 = 91, keypad4 = 92, keypad5 = 93, keypad6 = 94,
+                        keypad7 = 95, keypad9 = 97, keypad0 = 98, keypadDot = 99, leftShift = 225;
+}  // namespace usage
+
+constexpr KeyModifiers none{};
+constexpr KeyModifiers shift{.shift = true};
+constexpr KeyModifiers ctrl{.ctrl = true};
+constexpr KeyModifiers alt{.alt = true};
+constexpr KeyModifiers numLock{.numLock = true};
+constexpr KeyModifiers capsLock{.capsLock = true};
+constexpr KeyModifiers shiftNumLock{.shift = true, .numLock = true};
+constexpr KeyModifiers shiftCapsLock{.shift = true, .capsLock = true};
+
+TEST(KeyMapping, HostKeysGiveTheBiosKeyWords) {
+    struct Case {
+        const char* what;
+        HostKey key;
+        std::uint16_t word;
+    };
+    const Case cases[] = {
+        {"d", {usage::d, 'd', none}, 0x2064},
+        {"Shift+d gives a capital", {usage::d, 'd', shift}, 0x2044},
+        {"Caps Lock gives a capital", {usage::d, 'd', capsLock}, 0x2044},
+        {"Shift undoes Caps Lock", {usage::d, 'd', shiftCapsLock}, 0x2064},
+        {"Ctrl+d gives its control code", {usage::d, 'd', ctrl}, 0x2004},
+        {"Alt+d has no character", {usage::d, 'd', alt}, 0x2000},
+        {"a where the layout puts q (AZERTY)", {usage::q, 'a', none}, 0x1E61},
+        {"a letter with no layout letter goes by position", {usage::a, 0, none}, 0x1E61},
+        {"1", {usage::digit1, 0, none}, 0x0231},
+        {"Shift+1", {usage::digit1, 0, shift}, 0x0221},
+        {"0", {usage::digit0, 0, none}, 0x0B30},
+        {"the digits ignore Num Lock", {usage::digit0, 0, numLock}, 0x0B30},
+        {"Shift+minus", {usage::minus, 0, shift}, 0x0C5F},
+        {"Esc", {usage::escape, 0, none}, 0x011B},
+        {"Enter", {usage::enter, 0, none}, 0x1C0D},
+        {"Backspace", {usage::backspace, 0, none}, 0x0E08},
+        {"Tab", {usage::tab, 0, none}, 0x0F09},
+        {"Space", {usage::space, 0, none}, 0x3920},
+        {"Right", {usage::right, 0, none}, 0x4D00},
+        {"Left", {usage::left, 0, none}, 0x4B00},
+        {"Up", {usage::up, 0, none}, 0x4800},
+        {"Down", {usage::down, 0, none}, 0x5000},
+        {"Home", {usage::home, 0, none}, 0x4700},
+        {"End", {usage::end, 0, none}, 0x4F00},
+        {"PgUp", {usage::pageUp, 0, none}, 0x4900},
+        {"PgDn", {usage::pageDown, 0, none}, 0x5100},
+        {"Ins", {usage::insert, 0, none}, 0x5200},
+        {"Del", {usage::del, 0, none}, 0x5300},
+        {"grey Right ignores Num Lock", {usage::right, 0, numLock}, 0x4D00},
+        {"grey PgUp ignores Shift", {usage::pageUp, 0, shift}, 0x4900},
+        {"Ctrl+Right", {usage::right, 0, ctrl}, 0x7400},
+        {"Alt+grey Right", {usage::right, 0, alt}, 0x9D00},
+        {"F1", {usage::f1, 0, none}, 0x3B00},
+        {"F7", {usage::f7, 0, none}, 0x4100},
+        {"F10", {usage::f10, 0, none}, 0x4400},
+        {"F11", {usage::f11, 0, none}, 0x8500},
+        {"F12", {usage::f12, 0, none}, 0x8600},
+        {"Shift+F1", {usage::f1, 0, shift}, 0x5400},
+        {"Ctrl+F1", {usage::f1, 0, ctrl}, 0x5E00},
+        {"Alt+F10", {usage::f10, 0, alt}, 0x7100},
+        {"keypad 9, Num Lock on", {usage::keypad9, 0, numLock}, 0x4939},
+        {"keypad 9, Num Lock off: PgUp", {usage::keypad9, 0, none}, 0x4900},
+        {"keypad 9, Num Lock on, Shift: PgUp", {usage::keypad9, 0, shiftNumLock}, 0x4900},
+        {"keypad 9, Num Lock off, Shift: 9", {usage::keypad9, 0, shift}, 0x4939},
+        {"keypad 3, Num Lock off: PgDn", {usage::keypad3, 0, none}, 0x5100},
+        {"keypad 7, Num Lock off: Home", {usage::keypad7, 0, none}, 0x4700},
+        {"keypad 1, Num Lock off: End", {usage::keypad1, 0, none}, 0x4F00},
+        {"keypad 6, Num Lock off: Right", {usage::keypad6, 0, none}, 0x4D00},
+        {"keypad 4, Num Lock off: Left", {usage::keypad4, 0, none}, 0x4B00},
+        {"keypad 5, Num Lock off", {usage::keypad5, 0, none}, 0x4C00},
+        {"keypad 3, Num Lock on", {usage::keypad3, 0, numLock}, 0x5133},
+        {"keypad 0, Num Lock on", {usage::keypad0, 0, numLock}, 0x5230},
+        {"keypad 0, Num Lock off: Ins", {usage::keypad0, 0, none}, 0x5200},
+        {"keypad dot, Num Lock off: Del", {usage::keypadDot, 0, none}, 0x5300},
+        {"keypad Enter", {usage::keypadEnter, 0, none}, 0x1C0D},
+        {"keypad /", {usage::keypadSlash, 0, numLock}, 0x352F},
+        {"keypad *", {usage::keypadStar, 0, none}, 0x372A},
+        {"Shift alone", {usage::leftShift, 0, shift}, noKeyWord},
+        {"Caps Lock alone", {usage::capsLock, 0, none}, noKeyWord},
+        {"Ctrl+1, which the BIOS ignores", {usage::digit1, 0, ctrl}, noKeyWord},
+        {"a key the PC has not", {300, 0, none}, noKeyWord},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyWordFor(c.key), c.word) << c.what << ": got " << std::hex << keyWordFor(c.key);
+    }
+}
+
+TEST(KeyMapping, FirstStepGivesScanCodesAndTheGreyKeys) {
+    struct Case {
+        HostKey key;
+        PcKey pc;
+    };
+    const Case cases[] = {
+        {{usage::escape, 0, none}, {0x01, false}},  {{usage::d, 'd', none}, {0x20, false}},
+        {{usage::right, 0, none}, {0x4D, true}},    {{usage::keypad6, 0, none}, {0x4D, false}},
+        {{usage::keypadEnter, 0, none}, {0x1C, true}}, {{usage::f12, 0, none}, {0x58, false}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pcKeyFor(c.key), c.pc) << "usage " << c.key.usage;
+    }
+}
+
+TEST(KeyMapping, AltEnterIsTheFullScreenSwitch) {
+    struct Case {
+        const char* what;
+        HostKey key;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"Alt+Enter", {usage::enter, 0, alt}, true},
+        {"Alt+keypad Enter", {usage::keypadEnter, 0, KeyModifiers{.alt = true, .numLock = true}}, true},
+        {"Enter", {usage::enter, 0, none}, false},
+        {"Ctrl+Alt+Enter", {usage::enter, 0, KeyModifiers{.ctrl = true, .alt = true}}, false},
+        {"Alt+d", {usage::d, 'd', alt}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(togglesFullScreen(c.key), c.toggles) << c.what;
+    }
+}
+
+class TypeAhead : public ::testing::Test {
+protected:
+    void SetUp() override { typeAheadClear(); }
+    void TearDown() override { typeAheadClear(); }
+};
+
+TEST_F(TypeAhead, KeyWordsBecomeKeyTexts) {
+    struct Case {
+        std::uint16_t word;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0x2064, "d"},          {0x2044, "D"},      {0x011B, "\x1B"},   {0x1C0D, "\r"},
+        {0x4D00, "\0M"s},       {0x4B00, "\0K"s},   {0x4900, "\0I"s},   {0x5100, "\0Q"s},
+        {0x4700, "\0G"s},       {0x4F00, "\0O"s},   {0x4400, "\0D"s},   {0x8500, "\0\x85"s},
+        {0x4DE0, "\0M"s},       // the enhanced keyboard's marking of a grey key
+        {0x00E0, "\xE0"},       // character E0h typed on the keypad with Alt
+        {0x0300, "\0\x03"s},    // Ctrl+2: character 0 is the extended form
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(typeAheadPush(c.word));
+        EXPECT_EQ(pollKey(), c.text) << std::hex << c.word;
+    }
+    EXPECT_EQ(pollKey(), "");
+}
+
+TEST_F(TypeAhead, HoldsFifteenKeysOldestFirstAndDropsTheRest) {
+    for (int i = 0; i < typeAheadCapacity; ++i) {
+        EXPECT_TRUE(typeAheadPush(static_cast<std::uint16_t>(0x1E00 | ('a' + i)))) << i;
+    }
+    EXPECT_FALSE(typeAheadPush(0x2C7A)) << "the 16th key is dropped";
+    for (int i = 0; i < typeAheadCapacity; ++i) {
+        EXPECT_EQ(pollKey(), std::string(1, static_cast<char>('a' + i))) << i;
+    }
+    EXPECT_EQ(pollKey(), "");
+
+    // Taking keys out makes room again, around the ring.
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(typeAheadPush(static_cast<std::uint16_t>(0x0200 | ('0' + round % 10))));
+        ASSERT_TRUE(typeAheadPush(0x3920));
+        EXPECT_EQ(pollKey(), std::string(1, static_cast<char>('0' + round % 10))) << round;
+        EXPECT_EQ(pollKey(), " ") << round;
+    }
+    EXPECT_FALSE(keyInputEnded()) << "until initKeyboard the buffer is all there is, and it never ends";
+}
+
+TEST_F(TypeAhead, DiscardingDropsEveryTypedKey) {
+    typeAheadPush(0x2064);
+    typeAheadPush(0x4D00);
+    discardTypedKeys();
+    EXPECT_EQ(pollKey(), "");
+    EXPECT_TRUE(typeAheadPush(0x1E61));
+    EXPECT_EQ(pollKey(), "a");
+}
+
+TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::uint16_t> words;
+    };
+    const Case cases[] = {
+        {"letters", "dD", {0x2064, 0x2044}},
+        {"digits and a shifted one", "19!", {0x0231, 0x0A39, 0x0221}},
+        {"Enter arrives as CR", "\r", {0x1C0D}},
+        {"Backspace as DEL or BS", "\x7F\b", {0x0E08, 0x0E08}},
+        {"Tab and Space", "\t ", {0x0F09, 0x3920}},
+        {"Ctrl+D", "\x04", {0x2004}},
+        {"a lone Esc", "\x1B", {0x011B}},
+        {"two Escs", "\x1B\x1B", {0x011B, 0x011B}},
+        {"cursor keys", "\x1B[A\x1B[B\x1B[C\x1B[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
+        {"cursor keys, application mode", "\x1BOC\x1BOD", {0x4D00, 0x4B00}},
+        {"Home and End", "\x1B[H\x1B[F\x1BOH\x1BOF", {0x4700, 0x4F00, 0x4700, 0x4F00}},
+        {"Home and End, numbered", "\x1B[1~\x1B[4~\x1B[7~\x1B[8~", {0x4700, 0x4F00, 0x4700, 0x4F00}},
+        {"PgUp, PgDn, Ins, Del", "\x1B[5~\x1B[6~\x1B[2~\x1B[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
+        {"F1 to F4", "\x1BOP\x1BOQ\x1BOR\x1BOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+        {"F5 to F12", "\x1B[15~\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~",
+         {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
+        {"the Linux console's F1 and F5", "\x1B[[A\x1B[[E", {0x3B00, 0x3F00}},
+        {"Ctrl+Right", "\x1B[1;5C", {0x7400}},
+        {"Shift+F1", "\x1B[1;2P", {0x5400}},
+        {"Shift+Tab", "\x1B[Z", {0x0F00}},
+        {"Alt+d", "\x1B" "d", {0x2000}},
+        {"mixed", "a\x1B[Bc", {0x1E61, 0x5000, 0x2E63}},
+        {"an unknown sequence gives nothing", "\x1B[99~x", {0x2D78}},
+        {"a cut-off sequence gives nothing", "\x1B[1;", {}},
+        {"non-ASCII gives nothing", "\xC3\xA9" "e", {0x1265}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeTerminalBytes(c.bytes), c.words) << c.what;
+    }
+}
+
+TEST(TerminalKeys, AnUnfinishedSequenceIsWaitedFor) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\x1B", true},     {"\x1B[", true},    {"\x1B[1;5", true}, {"\x1BO", true},  {"\x1B[[", true},
+        {"\x1B[A", false},  {"\x1B[[A", false}, {"\x1B" "d", false}, {"abc", false}, {"\x1B[5~x", false},
+    };
+    for (const auto& [bytes, unfinished] : cases) {
+        EXPECT_EQ(endsInsideEscapeSequence(bytes), unfinished) << bytes.substr(1);
+    }
+}
+
+// The key sources read standard input, so each runs in a child process with
+// its own standard input, and reports what it saw as one line of text.
+std::string inChild(void (*prepareInput)(), std::string (*run)()) {
+    int report[2];
+    if (pipe(report) != 0) return "pipe failed";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        prepareInput();
+        const std::string seen = run();
+        const ssize_t put = write(report[1], seen.data(), seen.size());
+        _exit(put == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+    }
+    close(report[1]);
+    std::string seen;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = read(report[0], chunk, sizeof chunk)) > 0) seen.append(chunk, static_cast<std::size_t>(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return seen;
+}
+
+// Key texts, shown printable: extended keys as "<0,M>".
+std::string shown(const std::string& text) {
+    if (text.size() == 2 && text[0] == '\0') return "<0," + text.substr(1) + ">";
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 32) return "<" + std::to_string(text[0]) + ">";
+    return text;
+}
+
+void pipeOfKeys(const char* keys) {
+    int keyPipe[2];
+    if (pipe(keyPipe) != 0) _exit(2);
+    if (write(keyPipe[1], keys, std::char_traits<char>::length(keys)) < 0) _exit(2);
+    close(keyPipe[1]);
+    dup2(keyPipe[0], STDIN_FILENO);
+    close(keyPipe[0]);
+}
+
+TEST(KeySources, RedirectedInputGivesOneByteAKeyThenEnds) {
+    const std::string seen = inChild([] { pipeOfKeys("dA\x1B"); },
+                                     [] {
+                                         initKeyboard();
+                                         std::string s;
+                                         // Typed keys already waiting survive a discard: the file is
+                                         // not read by it.
+                                         typeAheadPush(0x1E61);
+                                         discardTypedKeys();
+                                         for (int i = 0; i < 4; ++i) {
+                                             s += shown(pollKey()) + "|";
+                                         }
+                                         s += keyInputEnded() ? "ended" : "going on";
+                                         return s;
+                                     });
+    EXPECT_EQ(seen, "d|A|<27>||ended");
+}
+
+TEST(KeySources, NoTerminalNoWindowNoRedirectionEndsAtOnce) {
+    const std::string seen = inChild(
+        [] {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        },
+        [] {
+            initKeyboard();
+            const std::string key = pollKey();
+            return (keyInputEnded() ? "ended" : "going on") + std::string("|") + shown(key);
+        });
+    EXPECT_EQ(seen, "ended|");
+}
+
+int terminalMaster = -1;
+
+void pseudoTerminalInput() {
+    terminalMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminalMaster < 0 || grantpt(terminalMaster) != 0 || unlockpt(terminalMaster) != 0) _exit(2);
+    const int slave = open(ptsname(terminalMaster), O_RDWR | O_NOCTTY);
+    if (slave < 0) _exit(2);
+    dup2(slave, STDIN_FILENO);
+    close(slave);
+}
+
+std::string localFlags() {
+    termios t{};
+    tcgetattr(STDIN_FILENO, &t);
+    return std::string((t.c_lflag & ECHO) ? "echo" : "no echo") + ((t.c_lflag & ICANON) ? ", lines" : ", raw");
+}
+
+TEST(KeySources, TheTerminalIsRawWithoutEchoAndPutBackAfterwards) {
+    const std::string seen = inChild(pseudoTerminalInput, [] {
+        std::string s = localFlags() + "|";
+        initKeyboard();
+        s += localFlags() + "|";
+        s += shown(pollKey()) + "|";   // nothing typed: no waiting
+        const char typed[] = "\x1B[Cd\r";
+        if (write(terminalMaster, typed, sizeof typed - 1) < 0) return std::string("write failed");
+        std::string keys;
+        for (int tries = 0; tries < 200 && keys.size() < 12; ++tries) {
+            keys += shown(pollKey());
+        }
+        s += keys + "|" + (keyInputEnded() ? "ended" : "going on") + "|";
+        restoreTerminal();
+        s += localFlags();
+        return s;
+    });
+    EXPECT_EQ(seen, "echo, lines|no echo, raw||<0,M>d<13>|going on|echo, lines");
+}
+
+}  // namespace
