@@ -9,8 +9,9 @@
 namespace {
 
 constexpr std::string_view wideCellGlyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?";
-constexpr std::string_view tallCellGlyphs = "0123456789+-=*/:$%&#@^<>()";
-constexpr std::string_view narrowCellGlyphs = "!:.'1I?";
+// Glyphs of a single row or a thin stroke (- = . ') would make poor sprites.
+constexpr std::string_view tallCellGlyphs = "0123456789+*?$%&#@^<>()";
+constexpr std::string_view narrowCellGlyphs = "!1I?:J";
 
 constexpr std::array<std::string_view, 40> bannerWords{
     "HP",    "MP",    "XP",    "GO",    "OK",    "UP",    "ATK",   "DEF",   "LVL",    "EXP",

@@ -6,7 +6,7 @@
 namespace {
 
 // outline, shadow, base, light; indexed by Material.
-constexpr std::array<Ramp, 14> ramps{{
+constexpr std::array<Ramp, materialCount> ramps{{
     {4, 4, 12, 14},   // Red
     {2, 2, 10, 14},   // Green
     {1, 1, 9, 11},    // Blue

@@ -8,6 +8,7 @@
 #include "demo/rng.h"
 
 enum class Material { Red, Green, Blue, Cyan, Magenta, Gold, Steel, Skin, Wood, Violet, Bone, Teal, Ember, Dusk };
+inline constexpr int materialCount = 14;
 
 struct Ramp {
     int outline = 8;

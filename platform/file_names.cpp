@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,6 +70,77 @@ bool sameNameIgnoringCase(std::string_view left, std::string_view right) {
     return true;
 }
 
+namespace {
+
+// The entries of one folder by their upper-cased names. Making a new file
+// must first rule out an entry that differs only in case, and listing the
+// folder for each of 4,600 dump files would take time that grows with the
+// square of their number, so the listing is kept while the folder's change
+// time shows that nobody else has changed it.
+struct FolderIndex {
+    std::string folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    std::unordered_map<std::string, std::string> entries;   // upper-cased name -> name on disk
+    bool valid = false;
+};
+
+FolderIndex folderIndex;
+
+std::string upperCased(std::string_view name) {
+    std::string folded(name);
+    for (char& letter : folded) {
+        letter = asciiUpper(letter);
+    }
+    return folded;
+}
+
+bool sameFolderState(const FolderIndex& index, const std::string& folder, const struct stat& info) {
+    return index.valid && index.folder == folder && index.device == info.st_dev &&
+           index.inode == info.st_ino && index.changed.tv_sec == info.st_mtim.tv_sec &&
+           index.changed.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+void rememberFolderState(FolderIndex& index, const std::string& folder, const struct stat& info) {
+    index.folder = folder;
+    index.device = info.st_dev;
+    index.inode = info.st_ino;
+    index.changed = info.st_mtim;
+    index.valid = true;
+}
+
+// The index of the folder, listed again only when the folder has changed.
+const FolderIndex* currentIndex(const SplitName& split) {
+    struct stat info {};
+    if (stat(folderToList(split), &info) != 0) {
+        return nullptr;
+    }
+    if (sameFolderState(folderIndex, split.folder, info)) {
+        return &folderIndex;
+    }
+    DIR* folder = opendir(folderToList(split));
+    if (folder == nullptr) {
+        return nullptr;
+    }
+    folderIndex.entries.clear();
+    folderIndex.valid = false;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view entryName = entry->d_name;
+        std::string& chosen = folderIndex.entries[upperCased(entryName)];
+        // Of several spellings, the same one every time, whatever order the
+        // directory lists them in.
+        if (chosen.empty() || entryName < chosen) {
+            chosen = entryName;
+        }
+    }
+    closedir(folder);
+    rememberFolderState(folderIndex, split.folder, info);
+    return &folderIndex;
+}
+
+}  // namespace
+
 std::string hostNameFor(std::string_view name) {
     std::string asGiven(name);
     struct stat info {};
@@ -76,21 +148,26 @@ std::string hostNameFor(std::string_view name) {
         return asGiven;
     }
     const SplitName split = splitName(name);
-    DIR* folder = opendir(folderToList(split));
-    if (folder == nullptr) {
+    const FolderIndex* index = currentIndex(split);
+    if (index == nullptr) {
         return asGiven;  // the open that follows reports why
     }
-    // Of several spellings, the same one every time, whatever order the
-    // directory lists them in.
-    std::string chosen;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string_view entryName = entry->d_name;
-        if (sameNameIgnoringCase(entryName, split.leaf) && (chosen.empty() || entryName < chosen)) {
-            chosen = entryName;
-        }
+    const auto found = index->entries.find(upperCased(split.leaf));
+    return found == index->entries.end() ? asGiven : split.folder + found->second;
+}
+
+void noteFileCreated(std::string_view name) {
+    const SplitName split = splitName(name);
+    struct stat info {};
+    if (!folderIndex.valid || folderIndex.folder != split.folder || stat(folderToList(split), &info) != 0 ||
+        folderIndex.device != info.st_dev || folderIndex.inode != info.st_ino) {
+        return;
     }
-    closedir(folder);
-    return chosen.empty() ? asGiven : split.folder + chosen;
+    std::string& chosen = folderIndex.entries[upperCased(split.leaf)];
+    if (chosen.empty() || split.leaf < chosen) {
+        chosen = split.leaf;
+    }
+    folderIndex.changed = info.st_mtim;
 }
 
 void deleteMatching(std::string_view pattern) {

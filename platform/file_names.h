@@ -9,5 +9,9 @@
 // else (a file still to be made) the name as given.
 std::string hostNameFor(std::string_view name);
 
+// Tells the lookup that this process has just made the file, so that the
+// folder's new change time does not cost a fresh listing.
+void noteFileCreated(std::string_view name);
+
 // Equal but for the case of ASCII letters, as DOS compares names.
 bool sameNameIgnoringCase(std::string_view left, std::string_view right);

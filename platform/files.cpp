@@ -97,13 +97,31 @@ std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
 
 ByteFile openByteFile(std::string_view name, bool replace) {
     const int slot = freeSlot();
+    const int truncate = replace ? O_TRUNC : 0;
+    // Most opens name a file that exists under exactly that spelling: one
+    // call, with no look-up, serves them.
+    const std::string asGiven(name);
+    const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
+    if (existing >= 0) {
+        openDescriptors[slot] = existing;
+        return ByteFile{slot};
+    }
+
     const std::string hostName = hostNameFor(name);
-    const int commonFlags = O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0);
+    bool existed = true;
+    if (hostName == asGiven) {
+        struct stat info {};
+        existed = lstat(hostName.c_str(), &info) == 0;
+    }
+    const int commonFlags = O_CREAT | O_CLOEXEC | truncate;
     int firstError = 0;
     for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
         const int descriptor = openRetrying(hostName, access | commonFlags);
         if (descriptor >= 0) {
             openDescriptors[slot] = descriptor;
+            if (!existed) {
+                noteFileCreated(hostName);
+            }
             return ByteFile{slot};
         }
         // The refusal of reading and writing together is what the user must

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/draw_rect.h"
@@ -117,11 +118,26 @@ bool openHostWindow(std::string& reason) {
         reason = "no display named in DISPLAY or WAYLAND_DISPLAY";
         return false;
     }
+    // Only the display that is named is tried, so a missing one cannot end
+    // in another driver's probe messages or in an invisible window.
+    if (!namedInEnvironment("SDL_VIDEODRIVER")) {
+        if (!namedInEnvironment("WAYLAND_DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        } else if (!namedInEnvironment("DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        }
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C in the terminal keeps ending the program, as it does before the window opens.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (!namedInEnvironment("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+        reason = "no display could be opened";
+        SDL_Quit();
         return false;
     }
     host = HostWindow{};

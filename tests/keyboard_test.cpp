@@ -347,8 +347,11 @@ TEST(KeySources, TheTerminalIsRawWithoutEchoAndPutBackAfterwards) {
         const char typed[] = "\x1B[Cd\r";
         if (write(terminalMaster, typed, sizeof typed - 1) < 0) return std::string("write failed");
         std::string keys;
-        for (int tries = 0; tries < 200 && keys.size() < 12; ++tries) {
-            keys += shown(pollKey());
+        int got = 0;
+        for (int tries = 0; tries < 200 && got < 3; ++tries) {
+            const std::string key = pollKey();
+            got += !key.empty();
+            keys += shown(key);
         }
         s += keys + "|" + (keyInputEnded() ? "ended" : "going on") + "|";
         restoreTerminal();

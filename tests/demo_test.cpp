@@ -1,0 +1,269 @@
+// The demo maker: its sprite data, palettes and the folder it writes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "demo/canvas.h"
+#include "demo/palettes.h"
+#include "demo/planes.h"
+#include "demo/shading.h"
+#include "demo/sprite_art.h"
+#include "dos/diet/diet_codec.h"
+#include "sprites/catalogue.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t spriteDataBytes = 156984;
+
+const SpriteCatalogue& catalogue() {
+    static const SpriteCatalogue built = [] {
+        SpriteCatalogue c;
+        buildCatalogue(c);
+        return c;
+    }();
+    return built;
+}
+
+const std::vector<std::uint8_t>& demoSpriteData() {
+    static const std::vector<std::uint8_t> data = buildSpriteData(catalogue());
+    return data;
+}
+
+std::span<const std::uint8_t> blockOf(const std::vector<std::uint8_t>& data, int index) {
+    const SpriteEntry& entry = catalogue()[index];
+    return std::span(data).subspan(static_cast<std::size_t>(entry.offset),
+                                   static_cast<std::size_t>(spriteByteCount(entry)));
+}
+
+Canvas spriteFromData(int index) {
+    const SpriteEntry& entry = catalogue()[index];
+    return unpackPlanes(blockOf(demoSpriteData(), index), entry.width, entry.height);
+}
+
+int brightness(const Colour& c) {
+    return 299 * c.red + 587 * c.green + 114 * c.blue;
+}
+
+TEST(DemoPlanes, EachPixelLandsInItsPlaneBits) {
+    struct Case {
+        int width, height, x, y, colour;
+        std::map<int, std::uint8_t> setBytes;  // byte index -> value; all other bytes 0
+    };
+    const Case cases[] = {
+        {8, 5, 0, 0, 5, {{0, 0x80}, {10, 0x80}}},                       // planes 0 and 2, first byte
+        {8, 5, 7, 4, 8, {{19, 0x01}}},                                  // plane 3, last byte, rightmost bit
+        {16, 3, 9, 1, 15, {{3, 0x40}, {9, 0x40}, {15, 0x40}, {21, 0x40}}},  // second byte of row 1
+        {24, 2, 23, 1, 2, {{11, 0x01}}},                                // plane 1 starts at byte 6
+    };
+    for (const Case& c : cases) {
+        Canvas canvas = makeCanvas(c.width, c.height);
+        plot(canvas, c.x, c.y, c.colour);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(c.width * c.height / 2), 0);
+        for (const auto& [at, value] : c.setBytes) {
+            expected[static_cast<std::size_t>(at)] = value;
+        }
+        const std::vector<std::uint8_t> packed = packPlanes(canvas);
+        EXPECT_EQ(packed, expected) << c.width << "x" << c.height << " pixel (" << c.x << "," << c.y << ") colour "
+                                    << c.colour;
+        EXPECT_EQ(pixelAt(unpackPlanes(packed, c.width, c.height), c.x, c.y), c.colour)
+            << c.width << "x" << c.height << " pixel (" << c.x << "," << c.y << ")";
+    }
+}
+
+TEST(DemoSprites, DataHoldsEverySpriteAtItsCatalogueOffset) {
+    const std::vector<std::uint8_t>& data = demoSpriteData();
+    ASSERT_EQ(data.size(), spriteDataBytes);
+    const std::vector<Canvas> sprites = drawDemoSprites(catalogue());
+    ASSERT_EQ(sprites.size(), static_cast<std::size_t>(spriteCount));
+    for (int i = 0; i < spriteCount; ++i) {
+        const Canvas& sprite = sprites[static_cast<std::size_t>(i)];
+        ASSERT_EQ(sprite.width, catalogue()[i].width) << "sprite " << i;
+        ASSERT_EQ(sprite.height, catalogue()[i].height) << "sprite " << i;
+        const std::vector<std::uint8_t> block = packPlanes(sprite);
+        const std::span<const std::uint8_t> stored = blockOf(data, i);
+        ASSERT_TRUE(std::equal(block.begin(), block.end(), stored.begin(), stored.end())) << "sprite " << i;
+    }
+}
+
+// Every picture has something on it, with an outline and shading: never a
+// blank or a flat patch.
+TEST(DemoSprites, EverySpriteIsDrawnInSeveralColours) {
+    for (int i = 0; i < spriteCount; ++i) {
+        const Canvas sprite = spriteFromData(i);
+        std::set<int> colours(sprite.pixels.begin(), sprite.pixels.end());
+        colours.erase(0);
+        EXPECT_GE(colours.size(), 3u) << "sprite " << i;
+        EXPECT_GE(countDrawn(sprite) * 8, sprite.width * sprite.height) << "sprite " << i << " is mostly empty";
+    }
+}
+
+TEST(DemoSprites, AllSixteenColoursAreUsedAcrossTheSet) {
+    std::array<int, 16> spritesUsing{};
+    for (int i = 0; i < spriteCount; ++i) {
+        const Canvas sprite = spriteFromData(i);
+        const std::set<int> colours(sprite.pixels.begin(), sprite.pixels.end());
+        for (const int colour : colours) {
+            ++spritesUsing[static_cast<std::size_t>(colour)];
+        }
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+        EXPECT_GE(spritesUsing[static_cast<std::size_t>(colour)], 10) << "colour " << colour;
+    }
+}
+
+// Equal sizes are where copies would hide: 16 x 11 letters, 24 x 9 labels.
+TEST(DemoSprites, NoTwoSpritesOfOneSizeLookAlike) {
+    for (int a = 0; a < spriteCount; ++a) {
+        for (int b = a + 1; b < spriteCount; ++b) {
+            if (catalogue()[a].width != catalogue()[b].width || catalogue()[a].height != catalogue()[b].height) {
+                continue;
+            }
+            const Canvas first = spriteFromData(a);
+            const Canvas second = spriteFromData(b);
+            // Compared where either has paint, so a shared empty background does not count.
+            std::size_t painted = 0, same = 0;
+            for (std::size_t k = 0; k < first.pixels.size(); ++k) {
+                if (first.pixels[k] != 0 || second.pixels[k] != 0) {
+                    ++painted;
+                    same += first.pixels[k] == second.pixels[k] ? 1 : 0;
+                }
+            }
+            EXPECT_LT(same * 100, painted * 85) << "sprites " << a << " and " << b;
+        }
+    }
+}
+
+TEST(DemoPalettes, TenPalettesInBmpColourTableOrderClassicColoursFirst) {
+    const std::vector<std::uint8_t> bytes = paletteBankBytes(demoPalettes());
+    ASSERT_EQ(bytes.size(), 640u);
+    // blue, green, red of the 16 classic colours, brown being AA5500.
+    constexpr std::array<std::array<std::uint8_t, 3>, 16> classic{{
+        {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0xAA, 0x00},
+        {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0x55, 0xAA}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+        {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+    }};
+    for (std::size_t k = 0; k < 16; ++k) {
+        EXPECT_EQ(bytes[4 * k], classic[k][0]) << "blue of colour " << k;
+        EXPECT_EQ(bytes[4 * k + 1], classic[k][1]) << "green of colour " << k;
+        EXPECT_EQ(bytes[4 * k + 2], classic[k][2]) << "red of colour " << k;
+    }
+    for (std::size_t at = 3; at < bytes.size(); at += 4) {
+        EXPECT_EQ(bytes[at], 0) << "reserved byte at " << at;
+    }
+    std::set<std::vector<std::uint8_t>> distinct;
+    for (std::size_t p = 0; p < 10; ++p) {
+        distinct.insert(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(64 * p),
+                                                  bytes.begin() + static_cast<long>(64 * p + 64)));
+    }
+    EXPECT_EQ(distinct.size(), 10u);
+}
+
+// The sprites' outlines, bodies and highlights must read in every palette,
+// not only in the classic one they were drawn for.
+TEST(DemoPalettes, EveryShadingRampKeepsItsOrderOfBrightness) {
+    const auto palettes = demoPalettes();
+    for (std::size_t p = 0; p < palettes.size(); ++p) {
+        for (int m = 0; m < materialCount; ++m) {
+            const Ramp ramp = rampOf(static_cast<Material>(m));
+            const Palette& palette = palettes[p];
+            const int outline = brightness(palette[static_cast<std::size_t>(ramp.outline)]);
+            const int base = brightness(palette[static_cast<std::size_t>(ramp.base)]);
+            const int light = brightness(palette[static_cast<std::size_t>(ramp.light)]);
+            const int background = brightness(palette[0]);
+            EXPECT_LT(outline, base) << "palette " << p << " material " << m;
+            EXPECT_LE(base, light) << "palette " << p << " material " << m;
+            EXPECT_NE(outline, background) << "palette " << p << " material " << m << ": outline vanishes";
+        }
+    }
+}
+
+class DemoFolder : public ::testing::Test {
+protected:
+    void SetUp() override { scratch = enterScratchDir(); }
+    void TearDown() override { leaveScratchDir(scratch); }
+
+    static ProgramResult makeDemo(const fs::path& program, const std::vector<std::string>& arguments) {
+        ProgramRun run;
+        run.program = program;
+        run.arguments = arguments;
+        return runProgram(run);
+    }
+
+    ScratchDir scratch;
+};
+
+TEST_F(DemoFolder, HoldsTheArchivePalettesAndDecompressorAndNothingElse) {
+    const ProgramResult result = makeDemo(builtProgram("mok2demo"), {"made/here"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("made/here")) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Diet.exe", "Mok2.pal", "Sprites.sqz"}));
+
+    const std::vector<std::uint8_t> archive = readFileBytes("made/here/Sprites.sqz");
+    EXPECT_EQ(diet::decompressFile(archive), demoSpriteData());
+    EXPECT_LT(archive.size(), spriteDataBytes / 2) << "the pictures should compress well";
+    EXPECT_EQ(readFileBytes("made/here/Mok2.pal"), paletteBankBytes(demoPalettes()));
+    EXPECT_EQ(readFileBytes("made/here/Diet.exe"), readFileBytes(builtProgram("diet")));
+    EXPECT_NE(fs::status("made/here/Diet.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    // The copy is a working decompressor in its new folder, as a DOS user's would be.
+    ProgramRun restore;
+    restore.program = fs::absolute("made/here/Diet.exe");
+    restore.arguments = {"-OSprites.m2", "-R", "Sprites.sqz"};
+    restore.workingDir = "made/here";
+    const ProgramResult restored = runProgram(restore);
+    ASSERT_EQ(restored.exitStatus, 0) << restored.standardOutput << restored.standardError;
+    EXPECT_EQ(readFileBytes("made/here/Sprites.m2"), demoSpriteData());
+}
+
+TEST_F(DemoFolder, EveryRunWritesTheSameBytes) {
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"first"}).exitStatus, 0);
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"second"}).exitStatus, 0);
+    writeFileBytes("first/Mok2.pal", {1, 2, 3});
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"first"}).exitStatus, 0) << "over an existing folder";
+    for (const char* name : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
+        EXPECT_EQ(readFileBytes(fs::path("first") / name), readFileBytes(fs::path("second") / name)) << name;
+    }
+}
+
+TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
+    // A copy of the maker with no `diet` beside it has nothing to put in the folder.
+    fs::create_directory("alone");
+    fs::copy_file(builtProgram("mok2demo"), "alone/mok2demo");
+    fs::permissions("alone/mok2demo", fs::perms::owner_all);
+    struct Case {
+        const char* what;
+        fs::path program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"no folder named", builtProgram("mok2demo"), {}},
+        {"two folders named", builtProgram("mok2demo"), {"out", "other"}},
+        {"an unknown switch", builtProgram("mok2demo"), {"-x"}},
+        {"no diet beside it", fs::absolute("alone/mok2demo"), {"out"}},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = makeDemo(c.program, c.arguments);
+        EXPECT_NE(result.exitStatus, 0) << c.what;
+        EXPECT_FALSE(result.standardError.empty()) << c.what;
+        EXPECT_FALSE(fs::exists("out")) << c.what;
+    }
+}
+
+}  // namespace

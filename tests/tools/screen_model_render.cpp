@@ -1,0 +1,116 @@
+// screen_model_render GAME_DIR ITEM...
+//
+// What the window should show, from the viewer's own code with no window: the
+// start-up runs in GAME_DIR (a game or demo folder; the decompressor runs and
+// any dump files are written there), then the items are taken in order:
+//   HEX        a BIOS key word (scan code high, character low), e.g. 4d00 for
+//              Right: typed ahead, then one pass of the command loop;
+//   @FILE.ppm  the screen as a 960 x 720 window shows it, written as a PPM.
+// Esc is refused: it would end the run before the pictures are written.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_loop.h"
+#include "app/startup.h"
+#include "platform/draw_rect.h"
+#include "platform/keyboard.h"
+#include "platform/screen_image.h"
+
+namespace {
+
+constexpr int windowWidthPx = 960, windowHeightPx = 720;
+constexpr std::uint32_t letterboxRgb = 0x000000;
+constexpr unsigned escapeCharacter = 0x1B;
+
+struct Item {
+    bool isPicture = false;
+    std::uint16_t keyWord = 0;
+    std::string picturePath;
+};
+
+[[noreturn]] void failUsage(const std::string& why) {
+    std::fprintf(stderr, "screen_model_render: %s\nusage: screen_model_render GAME_DIR {HEXWORD | @FILE.ppm}...\n",
+                 why.c_str());
+    std::exit(2);
+}
+
+Item parseItem(std::string_view text) {
+    Item item;
+    if (!text.empty() && text.front() == '@') {
+        item.isPicture = true;
+        item.picturePath = std::string(text.substr(1));
+        if (item.picturePath.empty()) {
+            failUsage("a picture needs a file name after @");
+        }
+        return item;
+    }
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > 0xFFFF) {
+        failUsage("not a hex key word: " + std::string(text));
+    }
+    if ((value & 0xFF) == escapeCharacter) {
+        failUsage("Esc would end the run");
+    }
+    item.keyWord = static_cast<std::uint16_t>(value);
+    return item;
+}
+
+// The window's picture: the screen scaled into its draw rectangle, letterbox around it.
+ScreenImage windowPicture() {
+    const ScreenImage screen = renderScreenImage();
+    ScreenImage window{windowWidthPx, windowHeightPx,
+                       std::vector<std::uint32_t>(static_cast<std::size_t>(windowWidthPx) * windowHeightPx,
+                                                  letterboxRgb)};
+    const DrawRect r = drawRectFor(windowWidthPx, windowHeightPx);
+    scaleScreenImageInto(screen, r.widthPx, r.heightPx,
+                         window.pixels.data() + static_cast<std::ptrdiff_t>(r.y) * windowWidthPx + r.x,
+                         windowWidthPx);
+    return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        failUsage("no game folder");
+    }
+    std::vector<Item> items;
+    for (int i = 2; i < argc; ++i) {
+        items.push_back(parseItem(argv[i]));
+    }
+    if (chdir(argv[1]) != 0) {
+        failUsage(std::string("cannot enter ") + argv[1]);
+    }
+    // Never a window, and no screen dump of a run being compared with.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MOK2DUMP_SCREEN_DUMP"}) {
+        unsetenv(name);
+    }
+
+    // Without initKeyboard the keys come from the type-ahead buffer alone.
+    startUp();
+    for (const Item& item : items) {
+        if (item.isPicture) {
+            if (!writeScreenImagePpm(windowPicture(), item.picturePath)) {
+                std::fprintf(stderr, "screen_model_render: cannot write %s\n", item.picturePath.c_str());
+                return 1;
+            }
+            continue;
+        }
+        typeAheadClear();
+        typeAheadPush(item.keyWord);
+        runCommandPass();
+    }
+    return 0;
+}
