@@ -249,7 +249,7 @@ void drawGhost(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const double cx = centreLine(canvas);
-    constexpr std::array<Material, 5> spirits{Material::Bone, Material::Cyan, Material::Violet, Material::Dusk,
+    constexpr std::array<Material, 5> spirits{Material::Bone, Material::Cyan, Material::Violet, Material::Steel,
                                               Material::Teal};
     const Ramp ramp = rampOf(spirits[static_cast<std::size_t>(randomBetween(rng, 0, 4))]);
     const double rx = (width - 2) * randomFraction(rng, 0.36, 0.46);
@@ -420,30 +420,25 @@ void drawSpider(Canvas& canvas, Rng& rng) {
     const double bodyRx = width * randomFraction(rng, 0.18, 0.24);
     const double bodyRy = height * randomFraction(rng, 0.22, 0.28);
 
-    Canvas legs = makeCanvas(width, height);
+    // Four legs a side, each bending up at the knee: lit along the top, dark below.
+    Canvas upper = makeCanvas(width, height);
+    Canvas lower = makeCanvas(width, height);
     for (int i = 0; i < 4; ++i) {
         const int x0 = static_cast<int>(cx - bodyRx * 0.5);
-        const int y0 = static_cast<int>(bodyCy - bodyRy * 0.4 + i * bodyRy * 0.3);
-        const int kneeX = std::max(1, static_cast<int>(cx - bodyRx - width * (0.1 + 0.03 * i)));
-        const int kneeY = std::max(0, static_cast<int>(bodyCy - bodyRy * (1.0 - 0.45 * i)));
-        const int footX = std::max(0, kneeX - 2 + i / 2);
-        const int footY = std::min(height - 1, static_cast<int>(kneeY + height * (0.3 + 0.05 * i)));
-        // Thin legs that bend up at the knee read as a spider's, not a cape.
-        const int thickness = width >= 40 ? 2 : 1;
-        drawThickLine(legs, x0, y0, kneeX, kneeY - 2, thickness, 1);
-        drawThickLine(legs, kneeX, kneeY - 2, footX, footY, thickness, 1);
+        const int y0 = static_cast<int>(bodyCy - bodyRy * 0.3 + i * bodyRy * 0.3);
+        const int kneeX = std::max(1, static_cast<int>(cx - bodyRx - width * (0.08 + 0.04 * i)));
+        const int kneeY = std::max(0, static_cast<int>(bodyCy - bodyRy * (1.1 - 0.4 * i)));
+        const int footX = std::max(0, kneeX - 2 + i);
+        const int footY = std::min(height - 2, static_cast<int>(kneeY + height * (0.35 + 0.05 * i)));
+        drawLine(upper, x0, y0, kneeX, kneeY, 1);
+        drawLine(upper, kneeX, kneeY, footX, footY, 1);
+        drawLine(lower, x0, y0 + 1, kneeX, kneeY + 1, 1);
+        drawLine(lower, kneeX + 1, kneeY + 1, footX + 1, footY + 1, 1);
     }
-    mirrorLeftHalf(legs);
-    Canvas rim = legs;
-    outlineOutside(rim, 2);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (pixelAt(rim, x, y) == 2) {
-                plot(canvas, x, y, 8);
-            }
-        }
-    }
-    paintFlat(canvas, legs, 7);
+    mirrorLeftHalf(upper);
+    mirrorLeftHalf(lower);
+    paintFlat(canvas, lower, 8);
+    paintFlat(canvas, upper, 7);
 
     Canvas body = makeCanvas(width, height);
     fillEllipse(body, cx, bodyCy + bodyRy * 0.6, bodyRx * 1.1, bodyRy * 0.9, 1);

@@ -2,7 +2,9 @@
 // mok2demo --preview FILE.ppm [PALETTE [FIRST [COUNT [SCALE]]]]: a contact
 // sheet of the demo sprites, for looking at the art.
 
+#include <charconv>
 #include <cstdio>
+#include <stdexcept>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -17,7 +19,16 @@
 namespace {
 
 int argumentOr(int argc, char** argv, int position, int fallback) {
-    return position < argc ? std::stoi(argv[position]) : fallback;
+    if (position >= argc) {
+        return fallback;
+    }
+    const std::string_view text(argv[position]);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        throw std::runtime_error("not a number: " + std::string(text));
+    }
+    return value;
 }
 
 int writePreview(int argc, char** argv, const SpriteCatalogue& catalogue) {

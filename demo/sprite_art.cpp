@@ -56,6 +56,8 @@ constexpr std::array broadArt{Weighted{Art::Crab, 2}, Weighted{Art::Bat, 2}, Wei
                               Weighted{Art::Roof, 1}, Weighted{Art::Planks, 1}};
 constexpr std::array slimArt{Weighted{Art::Sword, 4}, Weighted{Art::Potion, 3}, Weighted{Art::Staff, 2},
                              Weighted{Art::Torch, 2}, Weighted{Art::Key, 2}, Weighted{Art::Axe, 1}};
+constexpr std::array needleArt{Weighted{Art::Sword, 3}, Weighted{Art::Staff, 2}, Weighted{Art::Torch, 1},
+                               Weighted{Art::Key, 1}};
 constexpr std::array tallArt{Weighted{Art::Biped, 5}, Weighted{Art::Tree, 2}, Weighted{Art::Pine, 2},
                              Weighted{Art::Tower, 1}, Weighted{Art::Ghost, 1}, Weighted{Art::Potion, 1},
                              Weighted{Art::Sword, 1}, Weighted{Art::Golem, 1}};
@@ -103,6 +105,9 @@ Art chooseArt(int width, int height, Rng& rng) {
     if (width <= 8 && height <= 9) {
         return pickWeighted(tinyArt, rng);
     }
+    if (width <= 8 && height >= 3 * width / 2) {
+        return pickWeighted(needleArt, rng);
+    }
     if (height <= 4) {
         // Too thin for an outline round a body: only patterned strips read.
         return randomChance(rng, 50) ? Art::Rope : Art::Arrow;
@@ -111,7 +116,7 @@ Art chooseArt(int width, int height, Rng& rng) {
         return pickWeighted(stripArt, rng);
     }
     if (width * 10 >= height * 24) {
-        return wordFits("HP", width, height) || height >= 9 ? pickWeighted(flatArt, rng) : pickWeighted(stripArt, rng);
+        return pickWeighted(flatArt, rng);
     }
     if (area <= 200) {
         return pickWeighted(smallArt, rng);

@@ -277,17 +277,32 @@ void drawChecker(Canvas& canvas, Rng& rng) {
 void drawHedge(Canvas& canvas, Rng& rng) {
     const Material leaves = randomMaterialOf(rng, {Material::Green, Material::Green, Material::Teal});
     fillRect(canvas, 0, 0, canvas.width, canvas.height, 2);
-    for (int i = 0; i < canvas.width * canvas.height / 12; ++i) {
-        Canvas leaf = makeCanvas(canvas.width, canvas.height);
-        fillEllipse(leaf, randomFraction(rng, -1, canvas.width), randomFraction(rng, -1, canvas.height),
-                    randomFraction(rng, 1.5, 3), randomFraction(rng, 1.2, 2.2), 1);
-        paintShaded(canvas, leaf, rampOf(leaves));
+    // Clumps of leaves in staggered rows, each lit from the top left.
+    const int across = 7;
+    const int down = 5;
+    for (int row = -1; row * down < canvas.height + down; ++row) {
+        for (int column = -1; column * across < canvas.width + across; ++column) {
+            Canvas clump = makeCanvas(canvas.width, canvas.height);
+            const double x = column * across + (row % 2 == 0 ? 0 : across / 2.0) + randomFraction(rng, -1, 1);
+            const double y = row * down + randomFraction(rng, -0.5, 0.5);
+            fillEllipse(clump, x, y, randomFraction(rng, 3.2, 4.2), randomFraction(rng, 2.6, 3.2), 1);
+            paintShaded(canvas, clump, rampOf(leaves));
+        }
     }
-    for (int i = 0; i < canvas.width * canvas.height / 90; ++i) {
+    // Sunlight falls on every other leaf edge only; solid it would glare.
+    const Ramp ramp = rampOf(leaves);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            if (pixelAt(canvas, x, y) == ramp.light && ((x + y) & 1)) {
+                plot(canvas, x, y, ramp.base);
+            }
+        }
+    }
+    for (int i = 0; i < canvas.width * canvas.height / 150; ++i) {
         const int x = randomBetween(rng, 1, canvas.width - 2);
         const int y = randomBetween(rng, 1, canvas.height - 2);
-        plot(canvas, x, y, 12);
-        plot(canvas, x, y - 1, 15);
+        fillRect(canvas, x, y, 2, 2, 12);
+        plot(canvas, x, y, 15);
     }
 }
 

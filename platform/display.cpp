@@ -168,11 +168,26 @@ void writeNumberField(int number, LineEnd lineEnd) {
 void fillBox(int x1, int y1, int x2, int y2, int colour) {
     const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), screenWidthPx - 1);
     const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), screenHeightPx - 1);
+    if (left > right || top > bottom) {
+        return;
+    }
+    // Whole bytes of the planes at once, where the box covers all 8 pixels.
     for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
+        int x = left;
+        for (; x <= right && x % 8 != 0; ++x) {
+            setPlanePixel(x, y, colour);
+        }
+        for (; x + 7 <= right; x += 8) {
+            const int offset = y * bytesPerPlaneRow + x / 8;
+            for (int plane = 0; plane < planeCount; ++plane) {
+                ega.planes[plane][offset] = ((colour >> plane) & 1) ? std::uint8_t{0xFF} : std::uint8_t{0};
+            }
+        }
+        for (; x <= right; ++x) {
             setPlanePixel(x, y, colour);
         }
     }
+    ++ega.changeCount;
     serviceHost();
 }
 

@@ -1,6 +1,6 @@
-// The window back end on SDL2. It draws into the window's own surface: with
-// framebuffer acceleration off that is plain shared memory on X11, with no
-// GL context and no thread per core for what is one small picture.
+// The window back end on SDL2. It scales the screen itself into the window's
+// own surface, so what the window shows is exactly the model's picture at any
+// window size.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -127,7 +127,6 @@ bool openHostWindow(std::string& reason) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
         }
     }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C in the terminal keeps ending the program, as it does before the window opens.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -139,6 +138,11 @@ bool openHostWindow(std::string& reason) {
         reason = "no display could be opened";
         SDL_Quit();
         return false;
+    }
+    // On X11 the window's own surface is shared memory: no GL for one small
+    // picture. Wayland has no such surface, so SDL's default path stays there.
+    if (driver == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     host = HostWindow{};
     host.window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidthPx,

@@ -8,12 +8,11 @@
 //   @FILE.ppm  the screen as a 960 x 720 window shows it, written as a PPM.
 // Esc is refused: it would end the run before the pictures are written.
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +89,10 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         items.push_back(parseItem(argv[i]));
     }
-    if (chdir(argv[1]) != 0) {
-        failUsage(std::string("cannot enter ") + argv[1]);
+    std::error_code failure;
+    std::filesystem::current_path(argv[1], failure);
+    if (failure) {
+        failUsage(std::string("cannot enter ") + argv[1] + ": " + failure.message());
     }
     // Never a window, and no screen dump of a run being compared with.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MOK2DUMP_SCREEN_DUMP"}) {

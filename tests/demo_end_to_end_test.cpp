@@ -1,0 +1,71 @@
+// The whole chain as a user meets it: a demo folder made by mok2demo, the
+// viewer unpacking it through the command interpreter stand-in and the DIET
+// stand-in, then exporting and quitting.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DemoEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch = enterScratchDir();
+        ProgramRun make;
+        make.program = builtProgram("mok2demo");
+        make.arguments = {scratch.path.string()};
+        const ProgramResult made = runProgram(make);
+        ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    }
+    void TearDown() override { leaveScratchDir(scratch); }
+
+    ProgramResult runViewer(const std::string& keys) {
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.workingDir = scratch.path;
+        run.standardInput = keys;
+        return runProgram(run);
+    }
+    static std::size_t bmpCount() {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(".")) count += entry.path().extension() == ".bmp";
+        return count;
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(DemoEndToEnd, UnpacksExportsAndQuits) {
+    const ProgramResult result = runViewer("5A");
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+    EXPECT_EQ(fs::file_size("Sprites.m2"), 156984u) << "the end of piped keys keeps the data file";
+    EXPECT_EQ(bmpCount(), 4600u);
+
+    const ProgramResult quit = runViewer("\x1b");
+    EXPECT_EQ(quit.exitStatus, 0) << quit.standardError;
+    EXPECT_FALSE(fs::exists("Sprites.m2"));
+}
+
+TEST_F(DemoEndToEnd, AFolderCopiedFromADosDiscWithTheDosDecompressor) {
+    // Upper-case names, and a DOS program in place of the native tool: the
+    // interpreter stand-in runs the native DIET stand-in in its place.
+    fs::rename("Sprites.sqz", "SPRITES.SQZ");
+    fs::rename("Mok2.pal", "MOK2.PAL");
+    fs::remove("Diet.exe");
+    std::ofstream("DIET.EXE", std::ios::binary) << std::string("MZ") + std::string(62, '\0');
+
+    const ProgramResult result = runViewer("D");
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+    EXPECT_EQ(fs::file_size("Sprites.m2"), 156984u) << result.standardOutput;
+    const std::vector<std::uint8_t> dump = readFileBytes("S000P0.bmp");
+    ASSERT_EQ(dump.size(), 838u);
+    EXPECT_TRUE(std::any_of(dump.begin() + 118, dump.end(), [](auto b) { return b != 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+# The real window under a virtual X server (tests/window_test.sh), checked
+# against the screen model's own picture of the same keys.
+
+# The model's picture: the viewer's own start-up and command loop, headless.
+# It lands in bin/, beside the command interpreter that start-up runs.
+add_executable(screen_model_render ${CMAKE_CURRENT_LIST_DIR}/tools/screen_model_render.cpp)
+target_link_libraries(screen_model_render PRIVATE mok2core)
+foreach(program IN ITEMS command diet)
+  if(TARGET ${program})
+    add_dependencies(screen_model_render ${program})
+  endif()
+endforeach()
+
+find_package(X11)
+if(NOT X11_FOUND)
+  message(STATUS "Xlib headers not found: the window test is not registered")
+  return()
+endif()
+
+# Closes a window as a window manager does (WM_DELETE_WINDOW).
+add_executable(close_window ${CMAKE_CURRENT_LIST_DIR}/tools/close_window.cpp)
+target_link_libraries(close_window PRIVATE X11::X11)
+
+add_test(NAME window_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh ${MOK2_BIN_DIR})
+# 77: no X server could be started here, so there is nothing to test.
+set_tests_properties(window_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS window)

@@ -1,0 +1,144 @@
+# Helpers for driving the viewer's real window under a virtual X server, for
+# tests/window_test.sh, bench/idle-cpu and scripts/make-screenshot (sourced).
+# They use: $work (a scratch folder), and set: $x_pid, $DISPLAY, $viewer_pid,
+# $window_id.
+
+window_width_px=960
+window_height_px=720
+window_title=mok2dump
+# A picture as raw RGB bytes, 3 a pixel, no header: what cmp compares.
+window_rgb_bytes=$((window_width_px * window_height_px * 3))
+
+x_pid=""
+viewer_pid=""
+window_id=""
+
+say() { echo "$*" >&2; }
+fail() {
+    say "FAIL: $*"
+    exit 1
+}
+
+# Polls a command every 20 ms until it succeeds or the seconds run out.
+poll_until() {
+    local seconds=$1
+    shift
+    local deadline=$(($(date +%s%N) + seconds * 1000000000))
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never
+# collide. -noreset keeps the server's state (Num Lock above all) when the
+# short-lived xdotool and xset clients disconnect. Returns 1 where X cannot start.
+start_x_server() {
+    command -v Xvfb >/dev/null || { say "Xvfb is not installed (package xvfb)"; return 1; }
+    local number_file="$work/x-display"
+    : >"$number_file"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >"$work/xvfb.log" 2>&1 &
+    x_pid=$!
+    x_display_ready() { grep -q '^[0-9][0-9]*$' "$number_file" || ! kill -0 "$x_pid" 2>/dev/null; }
+    poll_until 15 x_display_ready || true
+    if ! grep -q '^[0-9][0-9]*$' "$number_file"; then
+        say "Xvfb did not start:"
+        tail -n 5 "$work/xvfb.log" >&2
+        stop_x_server
+        return 1
+    fi
+    export DISPLAY=":$(cat "$number_file")"
+    unset WAYLAND_DISPLAY
+    # Without this, SDL falls back to a window nobody can see when X is not there.
+    export SDL_VIDEODRIVER=x11
+    poll_until 10 xdpyinfo >/dev/null 2>&1 || { say "Xvfb on $DISPLAY does not answer"; return 1; }
+}
+
+stop_x_server() {
+    if [ -n "$x_pid" ]; then
+        kill "$x_pid" 2>/dev/null || true
+        wait "$x_pid" 2>/dev/null || true
+        x_pid=""
+    fi
+}
+
+# start_viewer BIN_DIR GAME_DIR: mok2dump with keys from the window alone
+# (standard input /dev/null is no file and no pipe), then waits for its window.
+start_viewer() {
+    local bin=$1 game=$2
+    (cd "$game" && exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
+    viewer_pid=$!
+    window_id=""
+    find_window() {
+        window_id=$(xdotool search --onlyvisible --pid "$viewer_pid" --name "^${window_title}\$" 2>/dev/null | head -n 1)
+        [ -n "$window_id" ] || ! kill -0 "$viewer_pid" 2>/dev/null
+    }
+    poll_until 30 find_window || true
+    if [ -z "$window_id" ]; then
+        say "no window named $window_title appeared; the viewer said:"
+        cat "$work/viewer.out" "$work/viewer.err" >&2
+        return 1
+    fi
+    xdotool windowfocus --sync "$window_id"
+}
+
+# Ends the viewer if it still runs (only the one this session started).
+stop_viewer() {
+    if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
+        kill "$viewer_pid" 2>/dev/null || true
+        wait "$viewer_pid" 2>/dev/null || true
+    fi
+    viewer_pid=""
+}
+
+# await_viewer_exit SECONDS: the viewer's exit status, once it has ended.
+await_viewer_exit() {
+    local seconds=$1
+    viewer_gone() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+    poll_until "$seconds" viewer_gone || return 124
+    local status=0
+    wait "$viewer_pid" || status=$?
+    viewer_pid=""
+    return "$status"
+}
+
+# screenshot OUT.rgb: the window's client area as raw RGB.
+screenshot() {
+    xwd -id "$window_id" -silent | convert xwd:- -depth 8 "rgb:$1"
+}
+
+# screenshot_png OUT.png: the same as a PNG without time stamps, so that an
+# unchanged screen gives the same file.
+screenshot_png() {
+    xwd -id "$window_id" -silent | convert xwd:- -strip -define png:exclude-chunks=date,time "png:$1"
+}
+
+# The pixels of a PPM written by screen_model_render (maxval 255): its last bytes.
+ppm_to_rgb() {
+    tail -c "$window_rgb_bytes" "$1" >"$2"
+}
+
+# rgb_to_png IN.rgb OUT.png
+rgb_to_png() {
+    convert -size "${window_width_px}x${window_height_px}" -depth 8 "rgb:$1" "png:$2"
+}
+
+# num_lock_state: "on" or "off", as the server's indicator shows it.
+num_lock_state() {
+    xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'
+}
+
+# set_num_lock on|off: presses Num Lock (by its keysym, which only toggles the
+# lock) when the indicator says otherwise, and checks that it took.
+set_num_lock() {
+    local wanted=$1
+    [ "$(num_lock_state)" = "$wanted" ] || xdotool key Num_Lock
+    num_lock_is() { [ "$(num_lock_state)" = "$wanted" ]; }
+    poll_until 5 num_lock_is || fail "Num Lock is $(num_lock_state), wanted $wanted"
+}
+
+# cpu_ticks PID: user + system time of the process so far, in clock ticks.
+cpu_ticks() {
+    # The command name (field 2) may hold blanks; count from the closing parenthesis.
+    sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}

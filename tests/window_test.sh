@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The viewer in a real window, end to end: a virtual X server of its own, a
+# demo folder, real key events from xdotool, and screenshots of the window,
+# each compared pixel for pixel with the screen model's own picture after the
+# same keys (tests/tools/screen_model_render). Then the files that D and A
+# wrote, compared byte for byte with the model's, and the two ways out: Esc,
+# and a window manager's close request.
+#   tests/window_test.sh BIN_DIR     (BIN_DIR holds mok2dump, mok2demo,
+#                                     screen_model_render and close_window)
+# Exit 77 (skipped) only where no X server can start.
+set -euo pipefail
+bin=$(cd "${1:?usage: window_test.sh BIN_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/window_session.sh"
+
+# Seconds a screen may take to show what it should: generous, as CTest runs
+# many tests at once; polling makes the usual wait a few tens of ms.
+settle_seconds=20
+# The export of all 4,600 files, with sanitizers and a loaded machine.
+export_seconds=600
+
+for tool in mok2dump mok2demo screen_model_render close_window; do
+    [ -x "$bin/$tool" ] || fail "$bin/$tool is not built"
+done
+for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xset:x11-xserver-utils convert:imagemagick \
+    compare:imagemagick; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-window.XXXXXX")
+keep_work=no
+finish() {
+    local status=$?
+    stop_viewer
+    stop_x_server
+    if [ "$keep_work" = yes ] || [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+        say "screenshots and logs kept in $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap finish EXIT
+
+if ! start_x_server; then
+    echo "SKIP: no X server can be started here, so the window cannot be tested"
+    exit 77
+fi
+say "X server on $DISPLAY"
+
+game="$work/game"
+model="$work/model"
+"$bin/mok2demo" "$game" >/dev/null
+cp -r "$game" "$model"
+mkdir "$work/expected" "$work/shots"
+
+# ---------------------------------------------------------------------------
+# The scenario runs twice: first to collect the key words and the points
+# where a picture is wanted (plan), then against the window (run).
+mode=plan
+model_items=()
+step_count=0
+
+# expect LABEL "KEY WORDS" [XDOTOOL KEY ARGUMENTS...]: after these keys (sent
+# by xdotool) the window must show what the model shows after these words.
+expect() {
+    local label=$1 words=$2
+    shift 2
+    step_count=$((step_count + 1))
+    local expected="$work/expected/$(printf '%02d' "$step_count").ppm"
+    if [ "$mode" = plan ]; then
+        # shellcheck disable=SC2206  # the words are split on purpose
+        model_items+=($words "@$expected")
+        return
+    fi
+    [ $# -eq 0 ] || xdotool key "$@"
+    await_screen "$label" "$expected" "${timeout_seconds:-$settle_seconds}"
+}
+
+# await_screen LABEL EXPECTED.ppm SECONDS: polls screenshots until one equals
+# the model's picture; on time-out keeps both and counts the differing pixels.
+await_screen() {
+    local label=$1 expected=$2 seconds=$3
+    local want="${expected%.ppm}.rgb" shot="$work/shots/$step_count.rgb"
+    [ -f "$want" ] || ppm_to_rgb "$expected" "$want"
+    matches() { screenshot "$shot" && cmp -s "$shot" "$want"; }
+    local start=$(date +%s%N)
+    if ! poll_until "$seconds" matches; then
+        rgb_to_png "$shot" "$work/shots/$step_count-window.png"
+        rgb_to_png "$want" "$work/shots/$step_count-model.png"
+        local differing
+        differing=$(compare -metric AE "$work/shots/$step_count-window.png" "$work/shots/$step_count-model.png" \
+            "$work/shots/$step_count-difference.png" 2>&1 || true)
+        fail "step $step_count ($label): after ${seconds} s the window still differs from the model" \
+            "in $differing of $((window_width_px * window_height_px)) pixels (pictures in $work/shots)"
+    fi
+    say "ok $step_count: $label ($(( ($(date +%s%N) - start) / 1000000 )) ms)"
+}
+
+num_lock() { [ "$mode" = plan ] || set_num_lock "$1"; }
+
+# The model's picture of the last step must differ from the one before, or
+# the comparison would prove nothing about what that step shows.
+changing_steps=()
+model_shows_a_change() { [ "$mode" = run ] || changing_steps+=("$step_count"); }
+
+# dump_written NAME: the file is there once the report shows, and it is the
+# model's file byte for byte.
+dump_written() {
+    [ "$mode" = plan ] && return
+    [ -f "$game/$1" ] || fail "D wrote no $1"
+    cmp -s "$game/$1" "$model/$1" || fail "$1 differs from the model's"
+    say "ok: $1 written, as the model wrote it"
+}
+
+# All 4,600 files, each equal to the model's; the rest of the folder too.
+all_dumps_written() {
+    [ "$mode" = plan ] && return
+    local count
+    count=$(find "$game" -maxdepth 1 -name 'S[0-9][0-9][0-9]P[0-9].bmp' | wc -l)
+    [ "$count" -eq 4600 ] || fail "A wrote $count files, not 4,600"
+    diff -rq "$game" "$model" >&2 || fail "the files written differ from the model's"
+    say "ok: 4,600 files written, each as the model wrote it"
+}
+
+# BIOS key words. The keypad's keys by X keycode: their keysyms would make
+# xdotool press Num Lock around them.
+right=4d00 left=4b00 page_up=4900 page_down=5100 home=4700 end=4f00
+up=4800 down=5000 f7=4100 f10=4400 lower_d=2064 upper_d=2044 lower_a=1e61
+declare -A keypad_keycode=([0]=90 [1]=87 [2]=88 [3]=89 [4]=83 [5]=84 [6]=85 [7]=79 [8]=80 [9]=81)
+declare -A keypad_scan=([0]=52 [1]=4f [2]=50 [3]=51 [4]=4b [5]=4c [6]=4d [7]=47 [8]=48 [9]=49)
+keypad_digit_word() { echo "${keypad_scan[$1]}3$1"; }
+main_row_digit_word() { printf '%02x3%d' $(( $1 == 0 ? 11 : $1 + 1 )) "$1"; }
+
+scenario() {
+    expect "first screen: sprite 0 in palette 0" ""
+    expect "Right: sprite 1" "$right" Right
+    expect "Left: sprite 0" "$left" Left
+    expect "PgDn x3 typed quickly: sprite 30" "$page_down $page_down $page_down" --delay 0 Next Next Next
+    expect "PgUp: sprite 20" "$page_up" Prior
+    expect "End: sprite 459" "$end" End
+    expect "Home: sprite 0" "$home" Home
+
+    num_lock off
+    expect "keypad 1, Num Lock off, as End: sprite 459" "$end" "${keypad_keycode[1]}"
+    expect "keypad 7 as Home: sprite 0" "$home" "${keypad_keycode[7]}"
+    expect "keypad 3 as PgDn: sprite 10" "$page_down" "${keypad_keycode[3]}"
+    expect "keypad 3 as PgDn: sprite 20" "$page_down" "${keypad_keycode[3]}"
+    expect "keypad 9 as PgUp: sprite 10" "$page_up" "${keypad_keycode[9]}"
+    expect "keypad 6 as Right: sprite 11" "$right" "${keypad_keycode[6]}"
+    expect "keypad 4 as Left: sprite 10" "$left" "${keypad_keycode[4]}"
+    expect "keypad 6 as Right: sprite 11" "$right" "${keypad_keycode[6]}"
+
+    # Away from both ends, a digit taken for a cursor key would move the sprite.
+    num_lock on
+    local d
+    for d in 7 1 9 3 6 4 8 2 5 0; do
+        expect "keypad $d, Num Lock on: palette $d, still sprite 11" "$(keypad_digit_word "$d")" \
+            "${keypad_keycode[$d]}"
+    done
+    num_lock off
+
+    expect "main-row 5: palette 5" "$(main_row_digit_word 5)" 5
+    expect "main-row 2: palette 2" "$(main_row_digit_word 2)" 2
+    # Keys that do nothing, then one that does: only its change may show.
+    expect "Up, Down, F7, F10 do nothing; then Right: sprite 12" "$up $down $f7 $f10 $right" Up Down F7 F10 Right
+
+    expect "d: report on row 23" "$lower_d" d
+    model_shows_a_change
+    dump_written S012P2.bmp
+    expect "Right clears the report: sprite 13" "$right" Right
+    expect "Shift+D: report on row 23" "$upper_d" D
+    model_shows_a_change
+    dump_written S013P2.bmp
+    timeout_seconds=$export_seconds expect "A: all files, then back to sprite 13 in palette 2" "$lower_a" a
+    all_dumps_written
+    expect "after A the keys work on: Left gives sprite 12" "$left" Left
+}
+
+scenario
+say "making the model's pictures ($step_count)"
+"$bin/screen_model_render" "$model" "${model_items[@]}" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; fail "the screen model could not render the scenario"; }
+
+for n in "${changing_steps[@]}"; do
+    cmp -s "$work/expected/$(printf '%02d' $((n - 1))).ppm" "$work/expected/$(printf '%02d' "$n").ppm" &&
+        fail "the model's picture of step $n shows no change"
+done
+
+mode=run
+step_count=0
+start_viewer "$bin" "$game" || fail "the viewer did not open its window"
+read -r width height < <(xwininfo -id "$window_id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+[ "$width" = "$window_width_px" ] && [ "$height" = "$window_height_px" ] ||
+    fail "the window is ${width}x${height}, not ${window_width_px}x${window_height_px}"
+scenario
+
+xdotool key Escape
+status=0
+await_viewer_exit "$settle_seconds" || status=$?
+[ "$status" -ne 124 ] || fail "Esc did not end the viewer"
+[ "$status" -eq 0 ] || fail "after Esc the viewer's status is $status, not 0"
+[ ! -e "$game/Sprites.m2" ] || fail "Esc left Sprites.m2 behind"
+[ -z "$(xdotool search --name "^${window_title}\$" 2>/dev/null)" ] || fail "the window is still there after Esc"
+say "ok: Esc closed the window, deleted Sprites.m2, status 0"
+
+# The window manager's close button: a WM_DELETE_WINDOW request, taken as Esc.
+step_count=0
+start_viewer "$bin" "$game" || fail "the viewer did not open its window a second time"
+await_screen "second run: first screen" "$work/expected/01.ppm" "$settle_seconds"
+"$bin/close_window" "$window_id"
+status=0
+await_viewer_exit "$settle_seconds" || status=$?
+[ "$status" -ne 124 ] || fail "the close request did not end the viewer"
+[ "$status" -eq 0 ] || fail "after the close request the viewer's status is $status, not 0"
+[ ! -e "$game/Sprites.m2" ] || fail "the close request left Sprites.m2 behind"
+say "ok: the window manager's close request acted as Esc"
+echo "PASS: the window showed what the model shows at every step"
