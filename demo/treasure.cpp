@@ -143,7 +143,7 @@ void drawCrown(Canvas& canvas, Rng& rng) {
     const int jewelY = bandTop + (height - bandTop) / 2 - 1;
     const std::array<int, 3> jewels{12, 9, 10};
     for (int i = 0; i < 3; ++i) {
-        const int x = static_cast<int>(cx) - width / 4 + i * (width / 4) + (i == 1 ? 0 : 0);
+        const int x = static_cast<int>(cx) - width / 4 + i * (width / 4);
         fillRect(canvas, x, jewelY, 2, 2, jewels[static_cast<std::size_t>(i)]);
         plot(canvas, x, jewelY, 15);
     }

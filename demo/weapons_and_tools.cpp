@@ -17,7 +17,7 @@ void drawSword(Canvas& canvas, Rng& rng) {
     Canvas blade = makeCanvas(width, height);
     const int tipLength = std::max(2, bladeWidth);
     fillRect(blade, bladeLeft, tipLength, bladeWidth, guardY - tipLength, 1);
-    fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2 - (width % 2 == 0 ? 0 : 0),
+    fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2,
                  0, 1);
     fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2 - 1, 0, 1);
     paintShaded(canvas, blade, rampOf(steel));

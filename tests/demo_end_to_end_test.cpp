@@ -26,13 +26,7 @@ protected:
     }
     void TearDown() override { leaveScratchDir(scratch); }
 
-    ProgramResult runViewer(const std::string& keys) {
-        ProgramRun run;
-        run.program = builtProgram("mok2dump");
-        run.workingDir = scratch.path;
-        run.standardInput = keys;
-        return runProgram(run);
-    }
+    ProgramResult runViewer(const std::string& keys) { return runViewerIn(scratch.path, keys); }
     static std::size_t bmpCount() {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(".")) count += entry.path().extension() == ".bmp";

@@ -49,12 +49,7 @@ protected:
     }
     ProgramResult runViewer(const std::string& keys,
                             std::vector<std::pair<std::string, std::string>> environment = {}) {
-        ProgramRun run;
-        run.program = builtProgram("mok2dump");
-        run.workingDir = scratch.path;
-        run.standardInput = keys;
-        run.setEnvironment = std::move(environment);
-        return runProgram(run);
+        return runViewerIn(scratch.path, keys, std::move(environment));
     }
     ScratchDir scratch;
 };

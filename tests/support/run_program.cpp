@@ -30,6 +30,16 @@ std::filesystem::path builtProgram(const std::string& name) {
     return std::filesystem::path(MOK2_BIN_DIR) / name;
 }
 
+ProgramResult runViewerIn(const std::filesystem::path& folder, const std::string& keys,
+                          std::vector<std::pair<std::string, std::string>> environment) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.workingDir = folder;
+    run.standardInput = keys;
+    run.setEnvironment = std::move(environment);
+    return runProgram(run);
+}
+
 ProgramResult runProgram(const ProgramRun& run) {
     // A program that ends before reading all its keys must not kill the test.
     std::signal(SIGPIPE, SIG_IGN);

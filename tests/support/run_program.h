@@ -26,3 +26,7 @@ ProgramResult runProgram(const ProgramRun& run);
 
 // The project's own programs, as built for this test run.
 std::filesystem::path builtProgram(const std::string& name);
+
+// The viewer, headless, in the folder, with the keys piped in.
+ProgramResult runViewerIn(const std::filesystem::path& folder, const std::string& keys,
+                          std::vector<std::pair<std::string, std::string>> environment = {});
