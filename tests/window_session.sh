@@ -1,7 +1,7 @@
 # Helpers for driving the viewer's real window under a virtual X server, for
 # tests/window_test.sh, bench/idle-cpu and scripts/make-screenshot (sourced).
-# They use: $work (a scratch folder), and set: $x_pid, $DISPLAY, $viewer_pid,
-# $window_id.
+# They use $work (a scratch folder) and set $x_pid, $DISPLAY, $viewer_pid,
+# $window_id and $screen_shot (the last screenshot taken by await_screen).
 
 window_width_px=960
 window_height_px=720
@@ -9,6 +9,7 @@ window_title=mok2dump
 # A picture as raw RGB bytes, 3 a pixel, no header: what cmp compares.
 window_rgb_bytes=$((window_width_px * window_height_px * 3))
 
+session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x_pid=""
 viewer_pid=""
 window_id=""
@@ -66,7 +67,9 @@ stop_x_server() {
 # (standard input /dev/null is no file and no pipe), then waits for its window.
 start_viewer() {
     local bin=$1 game=$2
-    (cd "$game" && exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
+    # A sanitized build reports what system libraries keep at exit as leaks.
+    local lsan="suppressions=$session_dir/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    (cd "$game" && LSAN_OPTIONS=$lsan exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
     viewer_pid=$!
     window_id=""
     find_window() {
@@ -107,20 +110,42 @@ screenshot() {
     xwd -id "$window_id" -silent | convert xwd:- -depth 8 "rgb:$1"
 }
 
-# screenshot_png OUT.png: the same as a PNG without time stamps, so that an
-# unchanged screen gives the same file.
-screenshot_png() {
-    xwd -id "$window_id" -silent | convert xwd:- -strip -define png:exclude-chunks=date,time "png:$1"
-}
-
 # The pixels of a PPM written by screen_model_render (maxval 255): its last bytes.
 ppm_to_rgb() {
     tail -c "$window_rgb_bytes" "$1" >"$2"
 }
 
-# rgb_to_png IN.rgb OUT.png
+# rgb_to_png IN.rgb OUT.png, without time stamps: the same picture gives the same file.
 rgb_to_png() {
-    convert -size "${window_width_px}x${window_height_px}" -depth 8 "rgb:$1" "png:$2"
+    convert -size "${window_width_px}x${window_height_px}" -depth 8 "rgb:$1" -strip \
+        -define png:exclude-chunks=date,time "png:$2"
+}
+
+# await_screen EXPECTED.ppm SECONDS NAME: polls screenshots of the window
+# until one equals the model's picture; sets screen_wait_ms. On time-out
+# keeps both pictures and their difference in $work/shots/NAME-*.png, says
+# how many pixels differ in screen_difference, and returns 1.
+await_screen() {
+    local expected=$1 seconds=$2 name=$3
+    local want="${expected%.ppm}.rgb"
+    mkdir -p "$work/shots"
+    screen_shot="$work/shots/$name.rgb"
+    [ -f "$want" ] || ppm_to_rgb "$expected" "$want"
+    screen_matches() { screenshot "$screen_shot" && cmp -s "$screen_shot" "$want"; }
+    local start
+    start=$(date +%s%N)
+    if poll_until "$seconds" screen_matches; then
+        screen_wait_ms=$((($(date +%s%N) - start) / 1000000))
+        return 0
+    fi
+    local base="$work/shots/$name"
+    rgb_to_png "$screen_shot" "$base-window.png"
+    rgb_to_png "$want" "$base-model.png"
+    local differing
+    differing=$(compare -metric AE "$base-window.png" "$base-model.png" "$base-difference.png" 2>&1 || true)
+    screen_difference="after $seconds s the window still differs from the model in $differing of"
+    screen_difference+=" $((window_width_px * window_height_px)) pixels (pictures in $work/shots)"
+    return 1
 }
 
 # num_lock_state: "on" or "off", as the server's indicator shows it.

@@ -51,7 +51,7 @@ game="$work/game"
 model="$work/model"
 "$bin/mok2demo" "$game" >/dev/null
 cp -r "$game" "$model"
-mkdir "$work/expected" "$work/shots"
+mkdir "$work/expected"
 
 # ---------------------------------------------------------------------------
 # The scenario runs twice: first to collect the key words and the points
@@ -73,27 +73,9 @@ expect() {
         return
     fi
     [ $# -eq 0 ] || xdotool key "$@"
-    await_screen "$label" "$expected" "${timeout_seconds:-$settle_seconds}"
-}
-
-# await_screen LABEL EXPECTED.ppm SECONDS: polls screenshots until one equals
-# the model's picture; on time-out keeps both and counts the differing pixels.
-await_screen() {
-    local label=$1 expected=$2 seconds=$3
-    local want="${expected%.ppm}.rgb" shot="$work/shots/$step_count.rgb"
-    [ -f "$want" ] || ppm_to_rgb "$expected" "$want"
-    matches() { screenshot "$shot" && cmp -s "$shot" "$want"; }
-    local start=$(date +%s%N)
-    if ! poll_until "$seconds" matches; then
-        rgb_to_png "$shot" "$work/shots/$step_count-window.png"
-        rgb_to_png "$want" "$work/shots/$step_count-model.png"
-        local differing
-        differing=$(compare -metric AE "$work/shots/$step_count-window.png" "$work/shots/$step_count-model.png" \
-            "$work/shots/$step_count-difference.png" 2>&1 || true)
-        fail "step $step_count ($label): after ${seconds} s the window still differs from the model" \
-            "in $differing of $((window_width_px * window_height_px)) pixels (pictures in $work/shots)"
-    fi
-    say "ok $step_count: $label ($(( ($(date +%s%N) - start) / 1000000 )) ms)"
+    await_screen "$expected" "${timeout_seconds:-$settle_seconds}" "$step_count" ||
+        fail "step $step_count ($label): $screen_difference"
+    say "ok $step_count: $label ($screen_wait_ms ms)"
 }
 
 num_lock() { [ "$mode" = plan ] || set_num_lock "$1"; }
@@ -204,9 +186,8 @@ await_viewer_exit "$settle_seconds" || status=$?
 say "ok: Esc closed the window, deleted Sprites.m2, status 0"
 
 # The window manager's close button: a WM_DELETE_WINDOW request, taken as Esc.
-step_count=0
 start_viewer "$bin" "$game" || fail "the viewer did not open its window a second time"
-await_screen "second run: first screen" "$work/expected/01.ppm" "$settle_seconds"
+await_screen "$work/expected/01.ppm" "$settle_seconds" second-run || fail "second run: $screen_difference"
 "$bin/close_window" "$window_id"
 status=0
 await_viewer_exit "$settle_seconds" || status=$?
