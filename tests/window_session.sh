@@ -1,6 +1,7 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # sourced: $work comes from the caller, results go to it
 # Helpers for driving the viewer's real window under a virtual X server, for
 # tests/window_test.sh, bench/idle-cpu and scripts/make-screenshot (sourced).
-# They use $work (a scratch folder) and set $x_pid, $DISPLAY, $viewer_pid,
+# The caller sets $work (a scratch folder); they set $x_pid, $DISPLAY, $viewer_pid,
 # $window_id and $screen_shot (the last screenshot taken by await_screen).
 
 window_width_px=960
@@ -11,8 +12,14 @@ window_rgb_bytes=$((window_width_px * window_height_px * 3))
 
 session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x_pid=""
+x_number_file=""
 viewer_pid=""
 window_id=""
+screen_shot=""
+screen_wanted=""
+# Set by await_screen: how long the last match took, and why the last one failed.
+screen_wait_ms=0
+screen_difference=""
 
 say() { echo "$*" >&2; }
 fail() {
@@ -31,24 +38,27 @@ poll_until() {
     done
 }
 
+x_display_named() { grep -q '^[0-9][0-9]*$' "$x_number_file"; }
+x_started_or_failed() { x_display_named || ! kill -0 "$x_pid" 2>/dev/null; }
+
 # Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never
 # collide. -noreset keeps the server's state (Num Lock above all) when the
 # short-lived xdotool and xset clients disconnect. Returns 1 where X cannot start.
 start_x_server() {
     command -v Xvfb >/dev/null || { say "Xvfb is not installed (package xvfb)"; return 1; }
-    local number_file="$work/x-display"
-    : >"$number_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >"$work/xvfb.log" 2>&1 &
+    x_number_file="$work/x-display"
+    : >"$x_number_file"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$x_number_file" >"$work/xvfb.log" 2>&1 &
     x_pid=$!
-    x_display_ready() { grep -q '^[0-9][0-9]*$' "$number_file" || ! kill -0 "$x_pid" 2>/dev/null; }
-    poll_until 15 x_display_ready || true
-    if ! grep -q '^[0-9][0-9]*$' "$number_file"; then
+    poll_until 15 x_started_or_failed || true
+    if ! x_display_named; then
         say "Xvfb did not start:"
         tail -n 5 "$work/xvfb.log" >&2
         stop_x_server
         return 1
     fi
-    export DISPLAY=":$(cat "$number_file")"
+    DISPLAY=":$(cat "$x_number_file")"
+    export DISPLAY
     unset WAYLAND_DISPLAY
     # Without this, SDL falls back to a window nobody can see when X is not there.
     export SDL_VIDEODRIVER=x11
@@ -63,6 +73,12 @@ stop_x_server() {
     fi
 }
 
+window_found_or_viewer_gone() {
+    window_id=$(xdotool search --onlyvisible --pid "$viewer_pid" --name "^${window_title}\$" 2>/dev/null | head -n 1)
+    [ -n "$window_id" ] || viewer_gone
+}
+viewer_gone() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+
 # start_viewer BIN_DIR GAME_DIR: mok2dump with keys from the window alone
 # (standard input /dev/null is no file and no pipe), then waits for its window.
 start_viewer() {
@@ -72,11 +88,7 @@ start_viewer() {
     (cd "$game" && LSAN_OPTIONS=$lsan exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
     viewer_pid=$!
     window_id=""
-    find_window() {
-        window_id=$(xdotool search --onlyvisible --pid "$viewer_pid" --name "^${window_title}\$" 2>/dev/null | head -n 1)
-        [ -n "$window_id" ] || ! kill -0 "$viewer_pid" 2>/dev/null
-    }
-    poll_until 30 find_window || true
+    poll_until 30 window_found_or_viewer_gone || true
     if [ -z "$window_id" ]; then
         say "no window named $window_title appeared; the viewer said:"
         cat "$work/viewer.out" "$work/viewer.err" >&2
@@ -96,9 +108,7 @@ stop_viewer() {
 
 # await_viewer_exit SECONDS: the viewer's exit status, once it has ended.
 await_viewer_exit() {
-    local seconds=$1
-    viewer_gone() { ! kill -0 "$viewer_pid" 2>/dev/null; }
-    poll_until "$seconds" viewer_gone || return 124
+    poll_until "$1" viewer_gone || return 124
     local status=0
     wait "$viewer_pid" || status=$?
     viewer_pid=""
@@ -121,6 +131,8 @@ rgb_to_png() {
         -define png:exclude-chunks=date,time "png:$2"
 }
 
+screen_matches() { screenshot "$screen_shot" && cmp -s "$screen_shot" "$screen_wanted"; }
+
 # await_screen EXPECTED.ppm SECONDS NAME: polls screenshots of the window
 # until one equals the model's picture; sets screen_wait_ms. On time-out
 # keeps both pictures and their difference in $work/shots/NAME-*.png, says
@@ -130,8 +142,8 @@ await_screen() {
     local want="${expected%.ppm}.rgb"
     mkdir -p "$work/shots"
     screen_shot="$work/shots/$name.rgb"
+    screen_wanted=$want
     [ -f "$want" ] || ppm_to_rgb "$expected" "$want"
-    screen_matches() { screenshot "$screen_shot" && cmp -s "$screen_shot" "$want"; }
     local start
     start=$(date +%s%N)
     if poll_until "$seconds" screen_matches; then
@@ -153,13 +165,14 @@ num_lock_state() {
     xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'
 }
 
+num_lock_as_wanted() { [ "$(num_lock_state)" = "$num_lock_wanted" ]; }
+
 # set_num_lock on|off: presses Num Lock (by its keysym, which only toggles the
 # lock) when the indicator says otherwise, and checks that it took.
 set_num_lock() {
-    local wanted=$1
-    [ "$(num_lock_state)" = "$wanted" ] || xdotool key Num_Lock
-    num_lock_is() { [ "$(num_lock_state)" = "$wanted" ]; }
-    poll_until 5 num_lock_is || fail "Num Lock is $(num_lock_state), wanted $wanted"
+    num_lock_wanted=$1
+    num_lock_as_wanted || xdotool key Num_Lock
+    poll_until 5 num_lock_as_wanted || fail "Num Lock is $(num_lock_state), wanted $num_lock_wanted"
 }
 
 # cpu_ticks PID: user + system time of the process so far, in clock ticks.

@@ -66,7 +66,8 @@ expect() {
     local label=$1 words=$2
     shift 2
     step_count=$((step_count + 1))
-    local expected="$work/expected/$(printf '%02d' "$step_count").ppm"
+    local expected
+    expected="$work/expected/$(printf '%02d' "$step_count").ppm"
     if [ "$mode" = plan ]; then
         # shellcheck disable=SC2206  # the words are split on purpose
         model_items+=($words "@$expected")
@@ -172,8 +173,9 @@ mode=run
 step_count=0
 start_viewer "$bin" "$game" || fail "the viewer did not open its window"
 read -r width height < <(xwininfo -id "$window_id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-[ "$width" = "$window_width_px" ] && [ "$height" = "$window_height_px" ] ||
+if [ "$width" != "$window_width_px" ] || [ "$height" != "$window_height_px" ]; then
     fail "the window is ${width}x${height}, not ${window_width_px}x${window_height_px}"
+fi
 scenario
 
 xdotool key Escape

@@ -1,5 +1,6 @@
 #include "dos/diet/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +54,46 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::string& pa
     }
 }
 
+bool sameNameIgnoringCase(const std::string& left, const std::string& right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (upper(left[i]) != upper(right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string dosNameOnDisk(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        return path;
+    }
+    const std::string folder = directoryOf(path);
+    const std::string leaf = baseNameOf(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return path;
+    }
+    // Of several spellings, the same one every time.
+    std::string chosen;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (sameNameIgnoringCase(name, leaf) && (chosen.empty() || name < chosen)) {
+            chosen = name;
+        }
+    }
+    ::closedir(listing);
+    if (chosen.empty()) {
+        return path;
+    }
+    return path.find('/') == std::string::npos ? chosen : folder + "/" + chosen;
+}
 
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -21,6 +21,11 @@ struct FileContents {
     unsigned permissions = 0644;  // the mode bits, handed on to the result
 };
 
+// The name on disk that a DOS file name stands for: the path itself when it
+// exists, else an entry of its folder equal to it but for letter case (a game
+// folder copied from a DOS disc has upper-case names), else the path as given.
+std::string dosNameOnDisk(const std::string& path);
+
 // Throws FileError if the file cannot be read or is not a regular file of at
 // most `maxBytes`.
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes);

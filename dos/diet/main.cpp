@@ -32,9 +32,10 @@ std::vector<std::uint8_t> convert(const diet::Request& request,
 }
 
 int run(const diet::Request& request) {
-    const std::string& outputPath = diet::outputPathOf(request);
+    // File names are DOS names: case does not matter for a file that exists.
+    const std::string outputPath = diet::dosNameOnDisk(diet::outputPathOf(request));
     try {
-        const diet::FileContents input = diet::readWholeFile(request.input, maxInputBytes);
+        const diet::FileContents input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
         const std::vector<std::uint8_t> output = convert(request, input.bytes);
         diet::writeFileReplacing(outputPath, output, input.permissions);
         std::printf("%s -> %s  %zu -> %zu bytes  %s\n", request.input.c_str(), outputPath.c_str(),

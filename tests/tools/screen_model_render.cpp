@@ -5,7 +5,8 @@
 // any dump files are written there), then the items are taken in order:
 //   HEX        a BIOS key word (scan code high, character low), e.g. 4d00 for
 //              Right: typed ahead, then one pass of the command loop;
-//   @FILE.ppm  the screen as a 960 x 720 window shows it, written as a PPM.
+//   @FILE.ppm  the screen as a 960 x 720 window shows it, written as a PPM;
+//   @WxH:FILE.ppm  the same for a window of W x H pixels.
 // Esc is refused: it would end the run before the pictures are written.
 
 #include <charconv>
@@ -25,32 +26,60 @@
 
 namespace {
 
-constexpr int windowWidthPx = 960, windowHeightPx = 720;
+constexpr int defaultWindowWidthPx = 960, defaultWindowHeightPx = 720;
+constexpr int largestWindowSidePx = 8192;
 constexpr std::uint32_t letterboxRgb = 0x000000;
 constexpr unsigned escapeCharacter = 0x1B;
 
+enum class ItemKind { keyWord, picture };
+
 struct Item {
-    bool isPicture = false;
+    ItemKind kind = ItemKind::keyWord;
     std::uint16_t keyWord = 0;
     std::string picturePath;
+    int windowWidthPx = defaultWindowWidthPx;
+    int windowHeightPx = defaultWindowHeightPx;
 };
 
 [[noreturn]] void failUsage(const std::string& why) {
-    std::fprintf(stderr, "screen_model_render: %s\nusage: screen_model_render GAME_DIR {HEXWORD | @FILE.ppm}...\n",
-                 why.c_str());
+    std::fprintf(stderr, "screen_model_render: %s\n", why.c_str());
+    std::fprintf(stderr, "usage: screen_model_render GAME_DIR {HEXWORD | @[WxH:]FILE.ppm}...\n");
     std::exit(2);
 }
 
-Item parseItem(std::string_view text) {
+// A whole decimal number from 1 to the largest window side, else 0.
+int windowSide(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool whole = !text.empty() && error == std::errc{} && end == text.data() + text.size();
+    return whole && value >= 1 && value <= largestWindowSidePx ? value : 0;
+}
+
+Item parsePicture(std::string_view text) {
     Item item;
-    if (!text.empty() && text.front() == '@') {
-        item.isPicture = true;
-        item.picturePath = std::string(text.substr(1));
-        if (item.picturePath.empty()) {
-            failUsage("a picture needs a file name after @");
+    item.kind = ItemKind::picture;
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const std::string_view size = text.substr(0, colon);
+        const std::size_t by = size.find('x');
+        item.windowWidthPx = windowSide(size.substr(0, by));
+        item.windowHeightPx = by == std::string_view::npos ? 0 : windowSide(size.substr(by + 1));
+        if (item.windowWidthPx == 0 || item.windowHeightPx == 0) {
+            failUsage("not a window size: " + std::string(size));
         }
-        return item;
+        text.remove_prefix(colon + 1);
     }
+    item.picturePath = std::string(text);
+    if (item.picturePath.empty()) {
+        failUsage("a picture needs a file name after @");
+    }
+    return item;
+}
+
+Item parseItem(std::string_view text) {
+    if (!text.empty() && text.front() == '@') {
+        return parsePicture(text.substr(1));
+    }
+    Item item;
     if (text.starts_with("0x") || text.starts_with("0X")) {
         text.remove_prefix(2);
     }
@@ -67,7 +96,7 @@ Item parseItem(std::string_view text) {
 }
 
 // The window's picture: the screen scaled into its draw rectangle, letterbox around it.
-ScreenImage windowPicture() {
+ScreenImage windowPicture(int windowWidthPx, int windowHeightPx) {
     const ScreenImage screen = renderScreenImage();
     ScreenImage window{windowWidthPx, windowHeightPx,
                        std::vector<std::uint32_t>(static_cast<std::size_t>(windowWidthPx) * windowHeightPx,
@@ -102,8 +131,8 @@ int main(int argc, char** argv) {
     // Without initKeyboard the keys come from the type-ahead buffer alone.
     startUp();
     for (const Item& item : items) {
-        if (item.isPicture) {
-            if (!writeScreenImagePpm(windowPicture(), item.picturePath)) {
+        if (item.kind == ItemKind::picture) {
+            if (!writeScreenImagePpm(windowPicture(item.windowWidthPx, item.windowHeightPx), item.picturePath)) {
                 std::fprintf(stderr, "screen_model_render: cannot write %s\n", item.picturePath.c_str());
                 return 1;
             }
