@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "demo/sprite_art.h"
 #include "diet/sample_data.h"
 #include "dos/diet/diet_codec.h"
 
@@ -12,6 +13,16 @@ constexpr std::size_t mixedBytes = 4000000;
 
 const std::vector<std::uint8_t>& spriteData() {
     static const std::vector<std::uint8_t> bytes = diet::testing::spriteLikeData(diet::testing::spriteDataBytes, 1);
+    return bytes;
+}
+
+// The sprite data file of the demo folder, exactly as mok2demo packs it.
+const std::vector<std::uint8_t>& demoSpriteData() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        SpriteCatalogue catalogue;
+        buildCatalogue(catalogue);
+        return buildSpriteData(catalogue);
+    }();
     return bytes;
 }
 
@@ -43,11 +54,13 @@ void encodeBenchmark(benchmark::State& state, const std::vector<std::uint8_t>& o
     state.counters["file_bytes"] = static_cast<double>(fileBytes);
 }
 
+void BM_DietDecodeDemoSprites(benchmark::State& state) { decodeBenchmark(state, demoSpriteData()); }
 void BM_DietDecodeSprites(benchmark::State& state) { decodeBenchmark(state, spriteData()); }
 void BM_DietDecodeMixed4MB(benchmark::State& state) { decodeBenchmark(state, mixedInput()); }
 void BM_DietEncodeSprites(benchmark::State& state) { encodeBenchmark(state, spriteData()); }
 void BM_DietEncodeMixed4MB(benchmark::State& state) { encodeBenchmark(state, mixedInput()); }
 
+BENCHMARK(BM_DietDecodeDemoSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DietDecodeSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DietDecodeMixed4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DietEncodeSprites)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,6 @@
 window_width_px=960
 window_height_px=720
 window_title=mok2dump
-# A picture as raw RGB bytes, 3 a pixel, no header: what cmp compares.
-window_rgb_bytes=$((window_width_px * window_height_px * 3))
 
 session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x_pid=""
@@ -94,7 +92,7 @@ start_viewer() {
         cat "$work/viewer.out" "$work/viewer.err" >&2
         return 1
     fi
-    xdotool windowfocus --sync "$window_id"
+    timeout 10 xdotool windowfocus --sync "$window_id" || { say "the window did not take the focus"; return 1; }
 }
 
 # Ends the viewer if it still runs (only the one this session started).
@@ -120,15 +118,23 @@ screenshot() {
     xwd -id "$window_id" -silent | convert xwd:- -depth 8 "rgb:$1"
 }
 
-# The pixels of a PPM written by screen_model_render (maxval 255): its last bytes.
-ppm_to_rgb() {
-    tail -c "$window_rgb_bytes" "$1" >"$2"
+# ppm_size FILE.ppm: "WIDTHxHEIGHT" of a PPM written by screen_model_render,
+# whose header is "P6", the size and 255 on three lines.
+ppm_size() {
+    sed -n '2{s/ /x/p;q}' "$1"
 }
 
-# rgb_to_png IN.rgb OUT.png, without time stamps: the same picture gives the same file.
+# ppm_to_rgb IN.ppm OUT.rgb: the pixels, which are the last 3 x W x H bytes.
+ppm_to_rgb() {
+    local size
+    size=$(ppm_size "$1")
+    tail -c $((${size%x*} * ${size#*x} * 3)) "$1" >"$2"
+}
+
+# rgb_to_png IN.rgb SIZE OUT.png, without time stamps: the same picture gives
+# the same file.
 rgb_to_png() {
-    convert -size "${window_width_px}x${window_height_px}" -depth 8 "rgb:$1" -strip \
-        -define png:exclude-chunks=date,time "png:$2"
+    convert -size "$2" -depth 8 "rgb:$1" -strip -define png:exclude-chunks=date,time "png:$3"
 }
 
 screen_matches() { screenshot "$screen_shot" && cmp -s "$screen_shot" "$screen_wanted"; }
@@ -150,13 +156,19 @@ await_screen() {
         screen_wait_ms=$((($(date +%s%N) - start) / 1000000))
         return 0
     fi
-    local base="$work/shots/$name"
-    rgb_to_png "$screen_shot" "$base-window.png"
-    rgb_to_png "$want" "$base-model.png"
+    local base="$work/shots/$name" size shot_size
+    size=$(ppm_size "$expected")
+    shot_size=$(xwininfo -id "$window_id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    if [ "$shot_size" != "$size" ]; then
+        screen_difference="the window is $shot_size, the model's picture $size"
+        return 1
+    fi
+    rgb_to_png "$screen_shot" "$size" "$base-window.png"
+    rgb_to_png "$want" "$size" "$base-model.png"
     local differing
     differing=$(compare -metric AE "$base-window.png" "$base-model.png" "$base-difference.png" 2>&1 || true)
     screen_difference="after $seconds s the window still differs from the model in $differing of"
-    screen_difference+=" $((window_width_px * window_height_px)) pixels (pictures in $work/shots)"
+    screen_difference+=" $((${size%x*} * ${size#*x})) pixels (pictures in $work/shots)"
     return 1
 }
 

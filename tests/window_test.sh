@@ -163,6 +163,16 @@ scenario
 say "making the model's pictures ($step_count)"
 "$bin/screen_model_render" "$model" "${model_items[@]}" >"$work/model.log" 2>&1 ||
     { cat "$work/model.log" >&2; fail "the screen model could not render the scenario"; }
+# The first screen again in resized windows: bars left and right, and whole
+# rows with bars all round.
+resized_windows=(1280x800 1100x850)
+resized_items=()
+for size in "${resized_windows[@]}"; do
+    resized_items+=("@$size:$work/expected/$size.ppm")
+done
+cp -r "$game" "$work/model-resized"
+"$bin/screen_model_render" "$work/model-resized" "${resized_items[@]}" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; fail "the screen model could not render the resized windows"; }
 
 for n in "${changing_steps[@]}"; do
     cmp -s "$work/expected/$(printf '%02d' $((n - 1))).ppm" "$work/expected/$(printf '%02d' "$n").ppm" &&
@@ -178,23 +188,34 @@ if [ "$width" != "$window_width_px" ] || [ "$height" != "$window_height_px" ]; t
 fi
 scenario
 
+# ended_as_by_esc WHAT: the viewer has ended with status 0, its window gone
+# and the sprite data file deleted.
+ended_as_by_esc() {
+    local status=0
+    await_viewer_exit "$settle_seconds" || status=$?
+    [ "$status" -ne 124 ] || fail "$1 did not end the viewer"
+    [ "$status" -eq 0 ] || fail "after $1 the viewer's status is $status, not 0"
+    [ ! -e "$game/Sprites.m2" ] || fail "$1 left Sprites.m2 behind"
+    [ -z "$(xdotool search --name "^${window_title}\$" 2>/dev/null)" ] || fail "the window is still there after $1"
+    say "ok: $1 closed the window, deleted Sprites.m2, status 0"
+}
+
 xdotool key Escape
-status=0
-await_viewer_exit "$settle_seconds" || status=$?
-[ "$status" -ne 124 ] || fail "Esc did not end the viewer"
-[ "$status" -eq 0 ] || fail "after Esc the viewer's status is $status, not 0"
-[ ! -e "$game/Sprites.m2" ] || fail "Esc left Sprites.m2 behind"
-[ -z "$(xdotool search --name "^${window_title}\$" 2>/dev/null)" ] || fail "the window is still there after Esc"
-say "ok: Esc closed the window, deleted Sprites.m2, status 0"
+ended_as_by_esc Esc
 
 # The window manager's close button: a WM_DELETE_WINDOW request, taken as Esc.
 start_viewer "$bin" "$game" || fail "the viewer did not open its window a second time"
 await_screen "$work/expected/01.ppm" "$settle_seconds" second-run || fail "second run: $screen_difference"
+say "ok: second run, first screen"
+# Resized (at the screen's corner, so that all of it can be captured): the
+# picture keeps its shape in the letterbox, as the model's draw rectangle has it.
+xdotool windowmove "$window_id" 0 0
+for size in "${resized_windows[@]}"; do
+    xdotool windowsize "$window_id" "${size%x*}" "${size#*x}"
+    await_screen "$work/expected/$size.ppm" "$settle_seconds" "$size" ||
+        fail "window resized to $size: $screen_difference"
+    say "ok: window resized to $size"
+done
 "$bin/close_window" "$window_id"
-status=0
-await_viewer_exit "$settle_seconds" || status=$?
-[ "$status" -ne 124 ] || fail "the close request did not end the viewer"
-[ "$status" -eq 0 ] || fail "after the close request the viewer's status is $status, not 0"
-[ ! -e "$game/Sprites.m2" ] || fail "the close request left Sprites.m2 behind"
-say "ok: the window manager's close request acted as Esc"
+ended_as_by_esc "the window manager's close request"
 echo "PASS: the window showed what the model shows at every step"
