@@ -22,18 +22,18 @@ export_seconds=600
 for tool in mok2dump mok2demo screen_model_render close_window; do
     [ -x "$bin/$tool" ] || fail "$bin/$tool is not built"
 done
-for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xset:x11-xserver-utils convert:imagemagick \
-    compare:imagemagick; do
+for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xwininfo:x11-utils xset:x11-xserver-utils \
+    convert:imagemagick compare:imagemagick; do
     command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-window.XXXXXX")
-keep_work=no
+# A failed run keeps its screenshots and logs for looking at.
 finish() {
     local status=$?
     stop_viewer
     stop_x_server
-    if [ "$keep_work" = yes ] || [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
         say "screenshots and logs kept in $work"
     else
         rm -rf "$work"
