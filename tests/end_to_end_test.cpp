@@ -85,10 +85,19 @@ TEST_F(EndToEnd, OnlyTheFirstMissingFileIsReportedAndLaterOnesAreNotCreated) {
     EXPECT_EQ(readFileBytes("Sprites.sqz"), patternSpriteData());
 }
 
-TEST_F(EndToEnd, EscDeletesTheDataFileAndKeepsTheInputs) {
+TEST_F(EndToEnd, DigitsChangeThePaletteAndEscDeletesTheDataFileAndKeepsTheInputs) {
     writeGameFolder();
-    const ProgramResult result = runViewer("379\x1b");
+    const ProgramResult result = runViewer("37d9D\x1b");
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    // Each dump carries the palette in use as its colour table.
+    const std::vector<std::uint8_t> palettes = patternPaletteFile();
+    for (const int palette : {7, 9}) {
+        const std::vector<std::uint8_t> dump = readFileBytes("S000P" + std::to_string(palette) + ".bmp");
+        ASSERT_EQ(dump.size(), 838u) << "palette " << palette;
+        EXPECT_TRUE(std::equal(dump.begin() + 54, dump.begin() + 118, palettes.begin() + 64 * palette))
+            << "palette " << palette;
+    }
+    EXPECT_FALSE(fs::exists("S000P3.bmp"));
     EXPECT_THAT(result.standardOutput, StartsWith(std::string(banner) + "unpacking\n"));
     EXPECT_TRUE(fs::exists("decompressor.log"));
     EXPECT_FALSE(fs::exists("Sprites.m2"));
