@@ -2,6 +2,7 @@
 
 #include "app/program_end.h"
 #include "platform/dos_errors.h"
+#include "platform/terminal.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,12 +53,16 @@ void runCommand(std::string_view commandLine) {
     // Whatever the program has printed (the banner) must reach the screen
     // before the interpreter prints anything.
     std::fflush(nullptr);
+    lendTerminal();
     pid_t child = 0;
     const int error = posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ);
+    if (error == 0) {
+        // DOS hands the exit status back unread here, and so does this.
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    takeTerminalBack();
     if (error != 0) {
         reportFatalError(dosErrorMessage(error, FileOperation::run));
-    }
-    // DOS hands the exit status back unread here, and so does this.
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 }

@@ -230,6 +230,24 @@ void restoreTerminal() {
     }
 }
 
+namespace {
+bool lent = false;
+}  // namespace
+
+void lendTerminal() {
+    if (terminal.raw && tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved) == 0) {
+        terminal.raw = false;
+        lent = true;
+    }
+}
+
+void takeTerminalBack() {
+    if (lent) {
+        lent = false;
+        enterRawTerminal();
+    }
+}
+
 bool terminalKeysAvailable() {
     return terminal.raw && terminal.usable;
 }

@@ -10,6 +10,10 @@
 // Puts a terminal on standard input into raw, no-echo mode, to be restored at
 // exit or on a fatal signal; false when standard input is no terminal.
 bool enterRawTerminal();
+// A program run meanwhile gets the terminal in the mode it had before, so
+// that it can read lines and echo as usual; keys typed ahead are kept.
+void lendTerminal();
+void takeTerminalBack();
 // True while keys can come from the terminal.
 bool terminalKeysAvailable();
 

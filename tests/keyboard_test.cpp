@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/key_mapping.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -359,6 +364,31 @@ TEST(KeySources, TheTerminalIsRawWithoutEchoAndPutBackAfterwards) {
         return s;
     });
     EXPECT_EQ(seen, "echo, lines|no echo, raw||<0,M>d<13>|going on|echo, lines");
+}
+
+TEST(KeySources, AProgramRunMeanwhileGetsTheTerminalAsItWas) {
+    char folder[] = "/tmp/mok2dump-lend-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string interpreter = std::string(folder) + "/interpreter";
+    const std::string report = std::string(folder) + "/stty";
+    std::ofstream(interpreter) << "#!/bin/sh\n# $1 is /C, $2 the line\nstty -a > \"$2\"\n";
+    chmod(interpreter.c_str(), 0700);
+
+    static std::string reportPath;
+    reportPath = report;
+    setenv("COMSPEC", interpreter.c_str(), 1);
+    const std::string seen = inChild(pseudoTerminalInput, [] {
+        initKeyboard();
+        runCommand(reportPath);
+        return localFlags();
+    });
+    unsetenv("COMSPEC");
+    std::stringstream modes;
+    modes << std::ifstream(report).rdbuf();
+    EXPECT_EQ(seen, "no echo, raw") << "raw again afterwards";
+    EXPECT_NE(modes.str().find(" icanon"), std::string::npos) << modes.str();
+    EXPECT_EQ(modes.str().find("-echo "), std::string::npos) << modes.str();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
