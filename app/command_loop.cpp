@@ -24,7 +24,6 @@ enum class KeyMatch {
 };
 
 struct KeyRow {
-    std::string_view key;
     KeyMatch match;
     std::string_view text;
     ViewerCommand command;
@@ -32,16 +31,16 @@ struct KeyRow {
 
 // Extended keys arrive as character 0 followed by their scan code.
 constexpr std::array<KeyRow, 10> keyTable{{
-    {"Right arrow", KeyMatch::exactly, "\0M"sv, ViewerCommand::nextSprite},
-    {"Left arrow", KeyMatch::exactly, "\0K"sv, ViewerCommand::previousSprite},
-    {"PgUp", KeyMatch::exactly, "\0I"sv, ViewerCommand::tenSpritesBack},
-    {"PgDn", KeyMatch::exactly, "\0Q"sv, ViewerCommand::tenSpritesAhead},
-    {"Home", KeyMatch::exactly, "\0G"sv, ViewerCommand::firstSprite},
-    {"End", KeyMatch::exactly, "\0O"sv, ViewerCommand::lastSprite},
-    {"D or d", KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite},
-    {"A or a", KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites},
-    {"0 to 9", KeyMatch::digitRange, ""sv, ViewerCommand::changePalette},
-    {"Esc", KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit},
+    {KeyMatch::exactly, "\0M"sv, ViewerCommand::nextSprite},         // Right arrow
+    {KeyMatch::exactly, "\0K"sv, ViewerCommand::previousSprite},     // Left arrow
+    {KeyMatch::exactly, "\0I"sv, ViewerCommand::tenSpritesBack},     // PgUp
+    {KeyMatch::exactly, "\0Q"sv, ViewerCommand::tenSpritesAhead},    // PgDn
+    {KeyMatch::exactly, "\0G"sv, ViewerCommand::firstSprite},        // Home
+    {KeyMatch::exactly, "\0O"sv, ViewerCommand::lastSprite},         // End
+    {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite},        // D or d
+    {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites},    // A or a
+    {KeyMatch::digitRange, ""sv, ViewerCommand::changePalette},      // 0 to 9
+    {KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit},              // Esc
 }};
 
 // Only the letters a to z change.
