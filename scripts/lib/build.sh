@@ -5,11 +5,11 @@ build_dir="$project_dir/build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # build_project DIR [CMAKE OPTION...]
+# Configures every time (a second or so), so that packages installed since
+# the last build are found.
 build_project() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$project_dir" -B "$dir" "$@" >/dev/null
-    fi
+    cmake -S "$project_dir" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }

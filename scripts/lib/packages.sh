@@ -5,7 +5,7 @@ build_packages="cmake g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev"
 # To run every test: the fuzzer, the independent BMP reader and the window
 # test under a virtual X server.
-test_packages="clang libclang-rt-14-dev
+test_packages="clang libclang-rt-14-dev libx11-dev
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
 
 # ensure_packages PACKAGE... installs those that are not installed yet.
