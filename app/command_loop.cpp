@@ -68,10 +68,7 @@ bool rowMatches(const KeyRow& row, std::string_view keyText) {
 
 const SpriteEntry& entryAt(std::int16_t index) { return (*spriteCatalogue)[index]; }
 
-void showSpriteAt(std::int16_t index) {
-    const SpriteEntry& entry = entryAt(index);
-    showSprite(index, entry.width, entry.height, entry.offset);
-}
+void showSpriteAt(std::int16_t index) { showSpriteEntry(index, entryAt(index)); }
 
 // Moves to the new index and shows it; a move that changes nothing draws nothing.
 void moveTo(int index) {

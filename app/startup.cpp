@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view banner =
     "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.";
 
-constexpr std::array<std::string_view, 3> requiredFiles{"Diet.exe", "Sprites.sqz", "Mok2.pal"};
+constexpr std::array<std::string_view, 3> requiredFiles{"Diet.exe", "Sprites.sqz", paletteBankFileName};
 
 constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprites.sqz";
 
@@ -68,6 +68,5 @@ void prepareViewer() {
     drawPalettePanel();
     drawKeyPanel();
     drawTitleBlock();
-    const SpriteEntry& first = (*spriteCatalogue)[viewerState.spriteIndex];
-    showSprite(viewerState.spriteIndex, first.width, first.height, first.offset);
+    showSpriteEntry(viewerState.spriteIndex, (*spriteCatalogue)[viewerState.spriteIndex]);
 }

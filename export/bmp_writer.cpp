@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "screen/screen_map.h"
+#include "sprites/catalogue.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite) {
 
 void writeSpriteBmp(std::string_view fileName, BmpHeader& header, const PaletteRecord& palette,
                     std::int16_t width, std::int16_t height) {
-    const int pixelBytes = width * height / 2;
+    const std::int32_t pixelBytes = spriteByteCount(width, height);
     putLittleEndian32(header, bmpFileSizeAt, static_cast<std::uint32_t>(bmpHeaderBytes + pixelBytes));
     putLittleEndian32(header, bmpWidthAt, static_cast<std::uint32_t>(width));
     putLittleEndian32(header, bmpHeightAt, static_cast<std::uint32_t>(height));

@@ -8,7 +8,7 @@ void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, BmpHea
         const SpriteEntry& entry = catalogue[sprite];
         // The writer reads its pixels back from the screen, so the sprite is
         // drawn once for all ten palettes.
-        showSprite(sprite, entry.width, entry.height, entry.offset);
+        showSpriteEntry(sprite, entry);
         for (std::int16_t palette = 0; palette < paletteCount; ++palette) {
             applyPalette(bank[palette], palette);
             writeSpriteBmp(makeDumpFileName(palette, sprite), header, bank[palette], entry.width,

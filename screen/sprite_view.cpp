@@ -46,3 +46,7 @@ void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
     // Every other drawing assumes all four planes enabled.
     setMapMask(allPlanes);
 }
+
+void showSpriteEntry(std::int16_t index, const SpriteEntry& entry) {
+    showSprite(index, entry.width, entry.height, entry.offset);
+}

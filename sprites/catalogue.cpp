@@ -58,6 +58,15 @@ constexpr std::array<SpriteSize, spriteCount> spriteSizes{{
     { 32, 24}, { 24, 24}, { 32, 20}, { 48, 28}, { 64, 28}, { 48, 31}, { 48, 38}, { 40, 34}, { 32, 26}, { 48, 23},  // 450
 }};
 
+constexpr std::int32_t totalSpriteBytes() {
+    std::int32_t total = 0;
+    for (const SpriteSize& size : spriteSizes) {
+        total += spriteByteCount(size.width, size.height);
+    }
+    return total;
+}
+static_assert(totalSpriteBytes() == spriteDataFileBytes);
+
 }  // namespace
 
 void buildCatalogue(SpriteCatalogue& catalogue) {

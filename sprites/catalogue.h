@@ -17,9 +17,14 @@ struct SpriteEntry {
 using SpriteCatalogue = std::array<SpriteEntry, spriteCount>;
 
 // Four bit planes of height rows of width / 8 bytes each.
+constexpr std::int32_t spriteByteCount(int width, int height) { return width * height / 2; }
 constexpr std::int32_t spriteByteCount(const SpriteEntry& entry) {
-    return std::int32_t{entry.width} * entry.height / 2;
+    return spriteByteCount(entry.width, entry.height);
 }
+
+// Where the last sprite ends: the sprite data file holds every sprite in full
+// only when it is at least this long.
+inline constexpr std::int32_t spriteDataFileBytes = 156984;
 
 // Fills all 460 entries: the fixed sizes, and offsets as their running total.
 void buildCatalogue(SpriteCatalogue& catalogue);

@@ -1,10 +1,11 @@
 #include "sprites/sprite_data.h"
 
 #include "platform/files.h"
+#include "sprites/catalogue.h"
 
 std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t height,
                                           std::int32_t offset) {
-    const std::int32_t byteCount = std::int32_t{width} * height / 2;
+    const std::int32_t byteCount = spriteByteCount(width, height);
     // Opening without replace creates the file empty if the decompressor made
     // none, so such sprites simply show in colour 0.
     const ByteFile file = openByteFile(spriteDataFileName, false);

@@ -4,6 +4,7 @@
 
 #include "app/program_state.h"
 #include "export/bmp_writer.h"
+#include "platform/ega.h"
 #include "screen/sprite_view.h"
 #include "support/test_data.h"
 #include "support/viewer_fixture.h"
@@ -32,7 +33,7 @@ protected:
     // Shows the sprite and dumps it in the palette; returns the file's bytes.
     std::vector<std::uint8_t> dump(int sprite, int palette) {
         const SpriteEntry& e = (*spriteCatalogue)[sprite];
-        showSprite(static_cast<std::int16_t>(sprite), e.width, e.height, e.offset);
+        showSpriteEntry(static_cast<std::int16_t>(sprite), e);
         const std::string name = makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
         writeSpriteBmp(name, bmpHeader, paletteBank[palette], e.width, e.height);
         return readFileBytes(name);
@@ -60,16 +61,20 @@ TEST_F(BmpWriter, FileSizesOfTheLargestAndSmallestSprites) {
 }
 
 TEST_F(BmpWriter, PixelsComeFromTheScreenBottomRowFirst) {
-    // Sprite 42 is 32 x 14: make row y start with colours (y, y + 1) and the
-    // rest a pattern, then read the rows back from the file.
+    // Sprite 42 is 32 x 14. It is shown from an empty data file, then drawn
+    // on the screen alone, so only a writer that reads the screen sees it.
     const SpriteEntry& e = (*spriteCatalogue)[42];
-    auto colourAt = [](int x, int y) { return x < 2 ? (y + x) % 16 : (x * 3 + y * 5) % 16; };
-    std::vector<std::uint8_t> data(156984, 0);
-    const std::vector<std::uint8_t> block = planarBlock(e.width, e.height, colourAt);
-    std::copy(block.begin(), block.end(), data.begin() + e.offset);
-    writeSpriteData(data);
+    auto colourAt = [](int x, int y) { return x < 2 ? (y + x + 1) % 16 : (x * 3 + y * 5) % 16; };
+    writeSpriteData({});
+    showSprite(42, e.width, e.height, e.offset);
+    for (int y = 0; y < e.height; ++y) {
+        for (int x = 0; x < e.width; ++x) {
+            setPlanePixel(x, y, colourAt(x, y));
+        }
+    }
+    writeSpriteBmp("S042P3.bmp", bmpHeader, paletteBank[3], e.width, e.height);
+    const std::vector<std::uint8_t> file = readFileBytes("S042P3.bmp");
 
-    const std::vector<std::uint8_t> file = dump(42, 3);
     ASSERT_EQ(file.size(), 118u + 224u);
     const int rowBytes = e.width / 2;
     for (int fileRow = 0; fileRow < e.height; ++fileRow) {
@@ -79,13 +84,8 @@ TEST_F(BmpWriter, PixelsComeFromTheScreenBottomRowFirst) {
             ASSERT_EQ(file[118 + fileRow * rowBytes + pair], expected) << "row " << y << " pair " << pair;
         }
     }
-    // The top row, whose first two pixels are colours 1 and 2 after the
-    // shift below, comes last.
-    std::vector<std::uint8_t> shifted(156984, 0);
-    const std::vector<std::uint8_t> rows12 = planarBlock(e.width, e.height, [](int x, int) { return x + 1; });
-    std::copy(rows12.begin(), rows12.end(), shifted.begin() + e.offset);
-    writeSpriteData(shifted);
-    EXPECT_EQ(dump(42, 0)[118 + (e.height - 1) * rowBytes], 0x12);
+    // The top row starts with colours 1 and 2, and comes last.
+    EXPECT_EQ(file[118 + (e.height - 1) * rowBytes], 0x12);
 }
 
 TEST_F(BmpWriter, TwoPalettesDifferOnlyInTheColourTable) {

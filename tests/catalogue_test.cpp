@@ -20,6 +20,7 @@ TEST(Catalogue, OffsetsAreTheRunningTotalEndingAtTheDataFileSize) {
         total += spriteByteCount(catalogue[i]);
     }
     EXPECT_EQ(total, 156984);
+    EXPECT_EQ(spriteDataFileBytes, 156984);
 }
 
 TEST(Catalogue, KnownEntries) {

@@ -21,8 +21,7 @@ protected:
         startViewer();
     }
     void show(int index) {
-        const SpriteEntry& e = (*spriteCatalogue)[index];
-        showSprite(static_cast<std::int16_t>(index), e.width, e.height, e.offset);
+        showSpriteEntry(static_cast<std::int16_t>(index), (*spriteCatalogue)[index]);
     }
     void press(std::uint16_t keyWord) {
         ASSERT_TRUE(typeAheadPush(keyWord));
@@ -85,9 +84,15 @@ TEST_F(Screen, SwatchesCoverTheCellBeforeEachColourNumber) {
             }
         }
     }
-    // Just right of swatch 0 is the cell of its digit: text colour or background.
-    EXPECT_EQ(cellColour(2, 33), 6);
-    EXPECT_TRUE(readPixel(256, 8) == 0 || readPixel(256, 8) == 6);
+    // Just right of each swatch is the cell of its digits, in the text colour
+    // over the background: the swatch stops at x = 255.
+    for (int colour = 0; colour < 16; ++colour) {
+        for (int y = 8 * colour + 8; y <= 8 * colour + 15; ++y) {
+            const int right = readPixel(256, y);
+            EXPECT_TRUE(right == 0 || right == 6) << "swatch " << colour << " row " << y;
+        }
+        EXPECT_EQ(cellColour(colour + 2, 33), 6) << "swatch " << colour;
+    }
 }
 
 TEST_F(Screen, NumberFieldsAreReplacedCompletely) {

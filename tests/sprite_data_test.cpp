@@ -22,12 +22,11 @@ protected:
         return readSpriteBlock(e.width, e.height, e.offset);
     }
     void show(int index) {
-        const SpriteEntry& e = catalogue[index];
-        showSprite(static_cast<std::int16_t>(index), e.width, e.height, e.offset);
+        showSpriteEntry(static_cast<std::int16_t>(index), catalogue[index]);
     }
     // Data file of zeros except the given bytes of one sprite's block.
     void writeBlockBytes(int index, std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
-        std::vector<std::uint8_t> data(156984, 0);
+        std::vector<std::uint8_t> data(spriteDataFileBytes, 0);
         for (const auto& [at, value] : bytes) {
             data[static_cast<std::size_t>(catalogue[index].offset + at)] = value;
         }

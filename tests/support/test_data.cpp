@@ -1,7 +1,9 @@
 #include "support/test_data.h"
 
+#include "sprites/catalogue.h"
+
 std::vector<std::uint8_t> patternSpriteData() {
-    std::vector<std::uint8_t> data(156984);
+    std::vector<std::uint8_t> data(spriteDataFileBytes);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
