@@ -1,11 +1,16 @@
 #include "platform/draw_rect.h"
 
+#include "platform/ega.h"
+
 namespace {
 
-// The picture's shape: 320 pixels 5 wide by 200 pixels 6 high, that is 1600:1200.
-constexpr long long pictureWidthUnits = 320 * 5;
-constexpr long long pictureHeightUnits = 200 * 6;
-constexpr int screenRows = 200;
+// A pixel of the 4:3 picture is 5 units wide and 6 high: 320 x 200 pixels
+// make 1600:1200.
+constexpr long long pixelWidthUnits = 5;
+constexpr long long pixelHeightUnits = 6;
+constexpr long long pictureWidthUnits = screenWidthPx * pixelWidthUnits;
+constexpr long long pictureHeightUnits = screenHeightPx * pixelHeightUnits;
+constexpr int screenRows = screenHeightPx;
 
 // n * numerator / denominator, rounded to the nearest integer.
 int scaleRounded(long long n, long long numerator, long long denominator) {

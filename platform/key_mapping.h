@@ -32,6 +32,8 @@ struct PcKey {
 };
 
 inline constexpr std::uint16_t noKeyWord = 0;
+// Esc: scan code 1, character 27. A request to close the window arrives as it.
+inline constexpr std::uint16_t escapeKeyWord = 0x011B;
 
 // Step 1. Letters follow the layout; every other key goes by its position.
 // A key the PC keyboard does not have gives scan code 0.

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/host_service.h"
 #include "platform/host_window.h"
+#include "platform/key_mapping.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -33,7 +34,6 @@ struct KeyboardState {
 };
 KeyboardState keyboard;
 
-constexpr std::uint16_t escapeWord = 0x011B;
 // How long a terminal read may wait for a key when none is waiting: short
 // enough to look instant, long enough that an idle key wait does not spin.
 constexpr int terminalIdleWaitMs = 10;
@@ -146,7 +146,7 @@ void discardTypedKeys() {
     }
     typeAheadClear();
     if (closeRequested) {
-        typeAheadPush(escapeWord);
+        typeAheadPush(escapeKeyWord);
     }
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr char escape = 0x1B;
 constexpr char deleteCharacter = 0x7F;   // what most terminals send for Backspace
 constexpr std::uint16_t backspaceWord = 0x0E08;
-constexpr std::uint16_t escapeWord = 0x011B;
 // How long the rest of an escape sequence may take to follow its Esc.
 constexpr int sequenceRestWaitMs = 15;
 
@@ -130,7 +129,7 @@ std::vector<std::uint16_t> decodeTerminalBytes(std::string_view bytes) {
             continue;
         }
         if (i + 1 == bytes.size() || bytes[i + 1] == escape) {
-            push(escapeWord);
+            push(escapeKeyWord);
             ++i;
             continue;
         }

@@ -17,7 +17,6 @@ namespace {
 constexpr int windowWidthPx = 960, windowHeightPx = 720;
 constexpr const char* windowTitle = "mok2dump";
 constexpr int fallbackRefreshHz = 60;
-constexpr std::uint16_t escapeWord = 0x011B;
 constexpr Uint32 letterboxColour = 0;   // black in every pixel format
 
 struct HostWindow {
@@ -60,7 +59,7 @@ void toggleFullScreen() {
 bool takeEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        typeAheadPush(escapeWord);
+        typeAheadPush(escapeKeyWord);
         return true;
     case SDL_KEYDOWN: {
         const HostKey key = hostKeyOf(event.key.keysym);

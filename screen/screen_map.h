@@ -2,6 +2,8 @@
 // Where everything stands on the 320 x 200 screen. Rows and columns are
 // 8 x 8 text cells counted from 1; pixel positions are (x, y) from the top left.
 
+#include "platform/display.h"
+
 inline constexpr int textColour = 6;   // all text, over a cell background of colour 0
 inline constexpr int backgroundColour = 0;
 
@@ -27,8 +29,10 @@ inline constexpr int keysLabelRow = 10;
 inline constexpr int titleBlockRow = 18;
 inline constexpr int titleBlockColumn = 28;
 
-// Row 23, columns 1 to 28: the report of the last dump.
+// Row 23, columns 1 to 28: the report of the last dump ("Sprite dumped in
+// S000P0.bmp." is 28 characters).
 inline constexpr int messageLineRow = 23;
-inline constexpr int messageLineTopPx = 176;
-inline constexpr int messageLineBottomPx = 183;
-inline constexpr int messageLineRightPx = 223;
+inline constexpr int messageLineColumns = 28;
+inline constexpr int messageLineTopPx = (messageLineRow - 1) * cellSizePx;            // 176
+inline constexpr int messageLineBottomPx = messageLineTopPx + cellSizePx - 1;         // 183
+inline constexpr int messageLineRightPx = messageLineColumns * cellSizePx - 1;        // 223
