@@ -42,6 +42,7 @@ void writeLineEnd() { writeText("", LineEnd::yes); }
 void endProgram(ExitStatus status) {
     closeAllFiles();
     restoreStartupMode();
+    restoreTerminal();
     std::fflush(stdout);
     std::exit(static_cast<int>(status));
 }

@@ -74,7 +74,7 @@ void drawCell(int row, int column, unsigned char character, int colour) {
 
 void writeOnScreen(std::string_view text, LineEnd lineEnd) {
     for (const char c : text) {
-        if (display.cursor.column > textColumns) {
+        if (display.cursor.column == pendingWrapColumn) {
             newLine();
         }
         drawCell(display.cursor.row, display.cursor.column, static_cast<unsigned char>(c), display.textColour);

@@ -20,7 +20,7 @@ bool graphicsModeActive();
 void restoreStartupMode();
 
 void setTextColor(int colour);
-void setCursor(int row, int column);   // rows 1-24, columns 1-40
+void setCursor(int row, int column);   // rows 1-25, columns 1-40
 void setCursorColumn(int column);       // keeps the row
 int cursorRow();
 int cursorColumn();

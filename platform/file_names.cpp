@@ -56,22 +56,6 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-}  // namespace
-
-bool sameNameIgnoringCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (asciiUpper(left[i]) != asciiUpper(right[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-namespace {
-
 // The entries of one folder by their upper-cased names. Making a new file
 // must first rule out an entry that differs only in case, and listing the
 // folder for each of 4,600 dump files would take time that grows with the
@@ -141,19 +125,22 @@ const FolderIndex* currentIndex(const SplitName& split) {
 
 }  // namespace
 
-std::string hostNameFor(std::string_view name) {
+HostName hostNameFor(std::string_view name) {
     std::string asGiven(name);
     struct stat info {};
     if (lstat(asGiven.c_str(), &info) == 0) {
-        return asGiven;
+        return {asGiven, true};
     }
     const SplitName split = splitName(name);
     const FolderIndex* index = currentIndex(split);
     if (index == nullptr) {
-        return asGiven;  // the open that follows reports why
+        return {asGiven, false};  // the open that follows reports why
     }
     const auto found = index->entries.find(upperCased(split.leaf));
-    return found == index->entries.end() ? asGiven : split.folder + found->second;
+    if (found == index->entries.end()) {
+        return {asGiven, false};
+    }
+    return {split.folder + found->second, true};
 }
 
 void noteFileCreated(std::string_view name) {

@@ -7,11 +7,13 @@
 // The name on disk that a DOS name stands for: the name itself when it
 // exists, else an entry of its directory equal to it but for letter case,
 // else (a file still to be made) the name as given.
-std::string hostNameFor(std::string_view name);
+struct HostName {
+    std::string name;
+    bool exists = false;   // false: a file still to be made, under the name as given
+};
+HostName hostNameFor(std::string_view name);
 
 // Tells the lookup that this process has just made the file, so that the
 // folder's new change time does not cost a fresh listing.
 void noteFileCreated(std::string_view name);
 
-// Equal but for the case of ASCII letters, as DOS compares names.
-bool sameNameIgnoringCase(std::string_view left, std::string_view right);

@@ -107,19 +107,15 @@ ByteFile openByteFile(std::string_view name, bool replace) {
         return ByteFile{slot};
     }
 
-    const std::string hostName = hostNameFor(name);
-    bool existed = true;
-    if (hostName == asGiven) {
-        struct stat info {};
-        existed = lstat(hostName.c_str(), &info) == 0;
-    }
+    const HostName host = hostNameFor(name);
+    const std::string& hostName = host.name;
     const int commonFlags = O_CREAT | O_CLOEXEC | truncate;
     int firstError = 0;
     for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
         const int descriptor = openRetrying(hostName, access | commonFlags);
         if (descriptor >= 0) {
             openDescriptors[slot] = descriptor;
-            if (!existed) {
+            if (!host.exists) {
                 noteFileCreated(hostName);
             }
             return ByteFile{slot};

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 // enough that presenting costs it well under 1%.
 constexpr auto busyPumpInterval = std::chrono::milliseconds(16);
 constexpr auto busyFrameInterval = std::chrono::milliseconds(100);
-// An idle viewer wakes this often at most; 10 ms costs about 1% of a core.
+// An idle viewer sleeps at most this long between looks at its events;
+// 10 ms costs about 1% of a core.
 constexpr int idleWaitMs = 10;
 
 // Names a file that receives the model's own picture of the screen (a PPM of

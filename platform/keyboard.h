@@ -28,7 +28,7 @@ void discardTypedKeys();
 bool typeAheadPush(std::uint16_t keyWord);
 void typeAheadClear();
 
-// Puts the terminal back as it was before initKeyboard made it raw. Called at
-// exit anyway; endProgram calls it before it writes its last words. Harmless
-// when the terminal was never changed.
+// Puts the terminal back as it was before initKeyboard made it raw; endProgram
+// calls it, and it runs at exit and on a fatal signal anyway. Harmless when
+// the terminal was never changed.
 void restoreTerminal();

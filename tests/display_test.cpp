@@ -298,7 +298,7 @@ TEST_F(Display, BoxesIncludeBothCornersAndAreClipped) {
     }
 }
 
-TEST_F(Display, BoxesAndTextUseAllPlanesWhateverTheMapMask) {
+TEST_F(Display, BoxesUseAllPlanesWhateverTheMapMask) {
     outPort(sequencerIndexPort, mapMaskRegister);
     outPort(sequencerDataPort, 0x01);
     fillBox(0, 0, 7, 7, 10);

@@ -297,8 +297,8 @@ TEST(KeySources, RedirectedInputGivesOneByteAKeyThenEnds) {
                                      [] {
                                          initKeyboard();
                                          std::string s;
-                                         // Typed keys already waiting survive a discard: the file is
-                                         // not read by it.
+                                         // A discard drops the keys typed ahead but reads nothing
+                                         // of the file: its bytes all come through.
                                          typeAheadPush(0x1E61);
                                          discardTypedKeys();
                                          for (int i = 0; i < 4; ++i) {

@@ -1,4 +1,4 @@
-# Configures (once) and builds the project in build/.
+# Configures and builds the project in a build folder (build/ unless told).
 
 project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir="$project_dir/build"
