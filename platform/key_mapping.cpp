@@ -14,12 +14,15 @@ struct UsageRow {
 
 constexpr bool grey = true;
 
+// The letter keys' scan codes, a to z. USB numbers the letters in
+// alphabetical order from usage 4, which serves layouts that report no letter.
+constexpr std::array<std::uint8_t, 26> letterScanCodes = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+constexpr std::uint16_t usageOfA = 4;
+
 constexpr UsageRow usageRows[] = {
-    // Letters by position, for layouts that report no letter.
-    {4, 0x1E}, {5, 0x30}, {6, 0x2E}, {7, 0x20}, {8, 0x12}, {9, 0x21}, {10, 0x22}, {11, 0x23},
-    {12, 0x17}, {13, 0x24}, {14, 0x25}, {15, 0x26}, {16, 0x32}, {17, 0x31}, {18, 0x18}, {19, 0x19},
-    {20, 0x10}, {21, 0x13}, {22, 0x1F}, {23, 0x14}, {24, 0x16}, {25, 0x2F}, {26, 0x11}, {27, 0x2D},
-    {28, 0x15}, {29, 0x2C},
     // The digit row, 1 to 9 then 0.
     {30, 0x02}, {31, 0x03}, {32, 0x04}, {33, 0x05}, {34, 0x06}, {35, 0x07}, {36, 0x08}, {37, 0x09},
     {38, 0x0A}, {39, 0x0B},
@@ -46,10 +49,6 @@ constexpr UsageRow usageRows[] = {
     {228, 0x1D, grey}, {229, 0x36}, {230, 0x38, grey},                        // right Ctrl Shift Alt
 };
 
-constexpr std::array<std::uint8_t, 26> letterScanCodes = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
 
 // ---- Step 2: PC scan code + shift states -> BIOS key word ----
 
@@ -155,6 +154,9 @@ constexpr std::uint16_t enterUsage = 40, keypadEnterUsage = 88;
 PcKey pcKeyFor(const HostKey& key) {
     if (key.layoutLetter >= 'a' && key.layoutLetter <= 'z') {
         return PcKey{letterScanCodes[key.layoutLetter - 'a'], false};
+    }
+    if (key.usage >= usageOfA && key.usage < usageOfA + letterScanCodes.size()) {
+        return PcKey{letterScanCodes[key.usage - usageOfA], false};
     }
     for (const UsageRow& row : usageRows) {
         if (row.usage == key.usage) {

@@ -56,6 +56,7 @@ TEST(KeyMapping, HostKeysGiveTheBiosKeyWords) {
         {"Alt+d has no character", {usage::d, 'd', alt}, 0x2000},
         {"a where the layout puts q (AZERTY)", {usage::q, 'a', none}, 0x1E61},
         {"a letter with no layout letter goes by position", {usage::a, 0, none}, 0x1E61},
+        {"so does the last letter, z", {29, 0, none}, 0x2C7A},
         {"1", {usage::digit1, 0, none}, 0x0231},
         {"Shift+1", {usage::digit1, 0, shift}, 0x0221},
         {"0", {usage::digit0, 0, none}, 0x0B30},
