@@ -1,3 +1,2 @@
-add_executable(export_baseline ${CMAKE_CURRENT_SOURCE_DIR}/export_baseline.cpp
-                               ${CMAKE_SOURCE_DIR}/sprites/catalogue.cpp)
-target_include_directories(export_baseline PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(export_baseline ${CMAKE_CURRENT_SOURCE_DIR}/export_baseline.cpp)
+target_link_libraries(export_baseline PRIVATE mok2catalogue)
