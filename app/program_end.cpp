@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::string_view moduleName = "MOK2DUMP";
+constexpr std::string_view keyPrompt = "Hit any key to return to system";
 constexpr auto pauseBeforeKeyWait = std::chrono::milliseconds(250);
 
 // The failing code's address as segment:offset. There is no real segment
@@ -67,7 +68,11 @@ void reportFatalError(std::string_view message, std::source_location where) {
 
     if (!keyboardRedirected() && !screenRedirected()) {
         writeLineEnd();
-        writeCharacters("Hit any key to return to system");
+        writeCharacters(keyPrompt);
+        if (graphicsModeActive()) {
+            // Without a window the graphics screen cannot be seen: say it where it can.
+            writeErrorStream((std::string(keyPrompt) + "\n").c_str());
+        }
         const auto pauseEnd = std::chrono::steady_clock::now() + pauseBeforeKeyWait;
         while (std::chrono::steady_clock::now() < pauseEnd) {
             discardTypedKeys();

@@ -56,6 +56,17 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The host has no read-only attribute; a file without any write permission
+// stands for it, even where the permissions would let root write anyway.
+bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
+
+bool isReadOnlyFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && isReadOnly(info);
+}
+
+bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
 // The entries of one folder by their upper-cased names. Making a new file
 // must first rule out an entry that differs only in case, and listing the
 // folder for each of 4,600 dump files would take time that grows with the
@@ -128,8 +139,11 @@ const FolderIndex* currentIndex(const SplitName& split) {
 HostName hostNameFor(std::string_view name) {
     std::string asGiven(name);
     struct stat info {};
+    if (stat(asGiven.c_str(), &info) == 0) {
+        return {asGiven, true, isReadOnly(info)};
+    }
     if (lstat(asGiven.c_str(), &info) == 0) {
-        return {asGiven, true};
+        return {asGiven, true};   // a link to nothing: opening it makes its target
     }
     const SplitName split = splitName(name);
     const FolderIndex* index = currentIndex(split);
@@ -140,7 +154,9 @@ HostName hostNameFor(std::string_view name) {
     if (found == index->entries.end()) {
         return {asGiven, false};
     }
-    return {split.folder + found->second, true};
+    std::string onDisk = split.folder + found->second;
+    const bool readOnly = isReadOnlyFile(onDisk);
+    return {std::move(onDisk), true, readOnly};
 }
 
 void noteFileCreated(std::string_view name) {
@@ -158,30 +174,41 @@ void noteFileCreated(std::string_view name) {
 }
 
 void deleteMatching(std::string_view pattern) {
-    const SplitName split = splitName(pattern);
-    const std::string leafPattern = fnmatchPattern(split.leaf);
-    DIR* folder = opendir(folderToList(split));
-    if (folder == nullptr) {
-        reportFatalError(dosErrorMessage(errno, FileOperation::open));
-    }
-    // Names are gathered before any is deleted, so that the listing does not
-    // change under readdir. FNM_PERIOD keeps hidden (dot) files out of reach
-    // of a wildcard, as hidden files are on DOS.
     std::vector<std::string> doomed;
-    while (const dirent* entry = readdir(folder)) {
-        if (fnmatch(leafPattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
-            continue;
+    if (!hasWildcards(pattern)) {
+        // A plain name is one file: the one that opening the name would open.
+        const HostName host = hostNameFor(pattern);
+        if (host.exists && isRegularFile(host.name)) {
+            doomed.push_back(host.name);
         }
-        std::string path = split.folder + entry->d_name;
-        if (isRegularFile(path)) {
-            doomed.push_back(std::move(path));
+    } else {
+        const SplitName split = splitName(pattern);
+        const std::string leafPattern = fnmatchPattern(split.leaf);
+        DIR* folder = opendir(folderToList(split));
+        if (folder == nullptr) {
+            reportFatalError(dosErrorMessage(errno, FileOperation::open));
         }
+        // Names are gathered before any is deleted, so that the listing does
+        // not change under readdir. FNM_PERIOD keeps hidden (dot) files out of
+        // reach of a wildcard, as hidden files are on DOS.
+        while (const dirent* entry = readdir(folder)) {
+            if (fnmatch(leafPattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
+                continue;
+            }
+            std::string path = split.folder + entry->d_name;
+            if (isRegularFile(path)) {
+                doomed.push_back(std::move(path));
+            }
+        }
+        closedir(folder);
     }
-    closedir(folder);
     if (doomed.empty()) {
         reportFatalError(dosMessage(DosError::fileNotFound));
     }
     for (const std::string& path : doomed) {
+        if (isReadOnlyFile(path)) {
+            reportFatalError(dosMessage(DosError::accessDenied));
+        }
         if (unlink(path.c_str()) != 0) {
             reportFatalError(dosErrorMessage(errno, FileOperation::remove));
         }

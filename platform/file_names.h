@@ -9,7 +9,8 @@
 // else (a file still to be made) the name as given.
 struct HostName {
     std::string name;
-    bool exists = false;   // false: a file still to be made, under the name as given
+    bool exists = false;     // false: a file still to be made, under the name as given
+    bool readOnly = false;   // DOS's read-only attribute: a regular file nobody may write
 };
 HostName hostNameFor(std::string_view name);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,19 +100,28 @@ ByteFile openByteFile(std::string_view name, bool replace) {
     const int slot = freeSlot();
     const int truncate = replace ? O_TRUNC : 0;
     // Most opens name a file that exists under exactly that spelling: one
-    // call, with no look-up, serves them.
+    // call, with no look-up, serves them. Root's opens ignore the write
+    // permissions that stand for the read-only attribute, so they look first.
+    static const bool permissionsChecked = geteuid() != 0;
     const std::string asGiven(name);
-    const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
-    if (existing >= 0) {
-        openDescriptors[slot] = existing;
-        return ByteFile{slot};
+    if (permissionsChecked) {
+        const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
+        if (existing >= 0) {
+            openDescriptors[slot] = existing;
+            return ByteFile{slot};
+        }
     }
 
     const HostName host = hostNameFor(name);
     const std::string& hostName = host.name;
+    if (host.readOnly && replace) {
+        failWith(EACCES, FileOperation::open);
+    }
     const int commonFlags = O_CREAT | O_CLOEXEC | truncate;
+    const std::vector<int> accesses =
+        host.readOnly ? std::vector<int>{O_RDONLY} : std::vector<int>{O_RDWR, O_WRONLY, O_RDONLY};
     int firstError = 0;
-    for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
+    for (const int access : accesses) {
         const int descriptor = openRetrying(hostName, access | commonFlags);
         if (descriptor >= 0) {
             openDescriptors[slot] = descriptor;

@@ -31,6 +31,7 @@ enum class KeySource {
 struct KeyboardState {
     KeySource source = KeySource::typeAheadOnly;
     bool redirectedInputEnded = false;
+    bool closeRequested = false;
 };
 KeyboardState keyboard;
 
@@ -64,8 +65,17 @@ std::string keyText(std::uint16_t word) {
 
 std::string nextTypedKey() {
     std::uint16_t word = 0;
-    return popTypeAhead(word) ? keyText(word) : std::string();
+    if (popTypeAhead(word)) {
+        return keyText(word);
+    }
+    if (keyboard.closeRequested) {
+        keyboard.closeRequested = false;
+        return keyText(escapeKeyWord);
+    }
+    return {};
 }
+
+bool keysWaiting() { return typeAhead.count != 0 || keyboard.closeRequested; }
 
 // One byte of redirected input as a one-character key text.
 std::string readRedirectedKey() {
@@ -131,24 +141,23 @@ bool keyInputEnded() {
     case KeySource::typeAheadOnly:
         return false;
     case KeySource::redirected:
-        return keyboard.redirectedInputEnded && typeAhead.count == 0;
+        return keyboard.redirectedInputEnded && !keysWaiting();
     case KeySource::host:
-        return typeAhead.count == 0 && !hostWindowOpen() && !terminalKeysAvailable();
+        return !keysWaiting() && !hostWindowOpen() && !terminalKeysAvailable();
     }
     return false;
 }
 
 void discardTypedKeys() {
-    // A request to close the window is no typed key: it stays queued as Esc.
-    const bool closeRequested = pumpHostEvents();
+    // A request to close the window is no typed key: it stays.
+    pumpHostEvents();
     if (keyboard.source == KeySource::host) {
         discardTerminalInput();
     }
     typeAheadClear();
-    if (closeRequested) {
-        typeAheadPush(escapeKeyWord);
-    }
 }
+
+void requestWindowClose() { keyboard.closeRequested = true; }
 
 bool typeAheadPush(std::uint16_t keyWord) {
     if (typeAhead.count == typeAheadCapacity) {

@@ -24,6 +24,11 @@ bool keyInputEnded();
 // Drops every key already typed.
 void discardTypedKeys();
 
+// A request to close the window: it reads as Esc once the keys typed before it
+// are taken. It is kept apart from the buffer, so that neither a full buffer
+// nor a discard of typed keys can lose it.
+void requestWindowClose();
+
 // Queues a key word as the keyboard interrupt would; false when the buffer is full.
 bool typeAheadPush(std::uint16_t keyWord);
 void typeAheadClear();

@@ -59,7 +59,7 @@ void toggleFullScreen() {
 bool takeEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        typeAheadPush(escapeKeyWord);
+        requestWindowClose();
         return true;
     case SDL_KEYDOWN: {
         const HostKey key = hostKeyOf(event.key.keysym);

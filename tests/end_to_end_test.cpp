@@ -146,4 +146,40 @@ TEST_F(EndToEnd, ComspecNamingAMissingProgramIsAnIllegalFunctionCall) {
     EXPECT_FALSE(fs::exists("decompressor.log"));
 }
 
+TEST_F(EndToEnd, ReadOnlyFilesAreNeitherDeletedNorOverwritten) {
+    // A file nobody may write stands for DOS's read-only attribute, for root too.
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    writeGameFolder();
+    fs::remove("Mok2.pal");
+    std::ofstream{"Mok2.pal"};
+    fs::permissions("Mok2.pal", readOnly);
+    ProgramResult result = runViewer("x");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.standardOutput, HasSubstr("\nPath/File access error in module MOK2DUMP"));
+    EXPECT_TRUE(fs::exists("Mok2.pal")) << "an empty read-only file cannot be deleted";
+
+    writeFileBytes("Mok2.pal.new", patternPaletteFile());
+    fs::remove("Mok2.pal");
+    fs::rename("Mok2.pal.new", "Mok2.pal");
+    writeFileBytes("S000P0.bmp", {1, 2, 3});
+    fs::permissions("S000P0.bmp", readOnly);
+    result = runViewer("D");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.standardError, HasSubstr("Path/File access error"));
+    EXPECT_EQ(readFileBytes("S000P0.bmp"), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(EndToEnd, AnEmptyFileIsDeletedWithoutItsNonEmptyCaseTwin) {
+    // DOS cannot hold both names; this host can, and only the file the name
+    // opened may go.
+    writeGameFolder();
+    std::ofstream("DIET.EXE") << "not empty";
+    fs::remove("Diet.exe");
+    std::ofstream{"Diet.exe"};
+    const ProgramResult result = runViewer("x");
+    EXPECT_EQ(result.standardOutput, std::string(banner) + "Can't find Diet.exe.\n");
+    EXPECT_FALSE(fs::exists("Diet.exe"));
+    EXPECT_TRUE(fs::exists("DIET.EXE"));
+}
+
 }  // namespace

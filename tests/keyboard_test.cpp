@@ -204,6 +204,24 @@ TEST_F(TypeAhead, DiscardingDropsEveryTypedKey) {
     EXPECT_EQ(pollKey(), "a");
 }
 
+TEST_F(TypeAhead, ClosingTheWindowIsEscAfterTheKeysTypedBeforeAndSurvivesAFullBufferAndADiscard) {
+    for (int i = 0; i < typeAheadCapacity; ++i) {
+        typeAheadPush(0x2064);
+    }
+    requestWindowClose();
+    for (int i = 0; i < typeAheadCapacity; ++i) {
+        EXPECT_EQ(pollKey(), "d") << i;
+    }
+    EXPECT_EQ(pollKey(), "\x1B");
+    EXPECT_EQ(pollKey(), "") << "one Esc for one request";
+
+    typeAheadPush(0x2064);
+    requestWindowClose();
+    discardTypedKeys();
+    discardTypedKeys();
+    EXPECT_EQ(pollKey(), "\x1B");
+}
+
 TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
     struct Case {
         const char* what;
