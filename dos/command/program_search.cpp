@@ -1,5 +1,7 @@
 #include "program_search.h"
 
+#include "dos/dos_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -28,9 +29,6 @@ std::string lowercased(std::string_view text) {
     return result;
 }
 
-bool sameNameIgnoringCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() && lowercased(left) == lowercased(right);
-}
 
 bool isRegularFile(const std::string& path) {
     struct stat info {};
@@ -178,12 +176,11 @@ std::optional<FoundProgram> findProgram(std::string_view word) {
 }
 
 std::string nativeToolFor(const FoundProgram& dosProgram) {
-    std::error_code failure;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    if (failure) {
+    const std::filesystem::path folder = ownProgramFolder();
+    if (folder.empty()) {
         return {};
     }
     const std::string toolName = lowercased(std::filesystem::path(dosProgram.path).stem().string());
-    const std::string tool = (self.parent_path() / toolName).string();
+    const std::string tool = (folder / toolName).string();
     return isRegularFile(tool) && isExecutable(tool) ? tool : std::string{};
 }

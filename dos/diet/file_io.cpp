@@ -1,5 +1,7 @@
 #include "dos/diet/file_io.h"
 
+#include "dos/dos_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,18 +56,6 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::string& pa
     }
 }
 
-bool sameNameIgnoringCase(const std::string& left, const std::string& right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (upper(left[i]) != upper(right[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
