@@ -4,12 +4,14 @@
 #include <array>
 #include <string>
 
-#include "app/program_end.h"
+#include "host/program_end.h"
 #include "app/program_state.h"
 #include "export/bmp_writer.h"
 #include "export/export_all.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "host/file_names.h"
+#include "host/files.h"
+#include "host/keyboard.h"
+#include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 #include "sprites/sprite_data.h"
 

@@ -4,12 +4,15 @@
 #include <new>
 #include <string>
 
-#include "app/key_wait.h"
-#include "app/program_end.h"
+#include "host/key_wait.h"
+#include "host/program_end.h"
 #include "app/program_state.h"
-#include "platform/display.h"
-#include "platform/files.h"
+#include "host/display.h"
+#include "host/command_runner.h"
+#include "host/file_names.h"
+#include "host/files.h"
 #include "screen/layout.h"
+#include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/files.h"
+#include "host/display.h"
+#include "host/files.h"
 #include "screen/screen_map.h"
 #include "sprites/catalogue.h"
 

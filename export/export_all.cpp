@@ -1,6 +1,7 @@
 #include "export/export_all.h"
 
 #include "export/bmp_writer.h"
+#include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 
 void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, BmpHeader& header) {

@@ -3,10 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/ega.h"
-#include "platform/files.h"
-#include "screen/screen_map.h"
+#include "host/files.h"
+#include "pc/ega.h"
 
 void loadPaletteBank(PaletteBank& bank) {
     const ByteFile file = openByteFile(paletteBankFileName, false);
@@ -24,11 +22,7 @@ std::uint8_t toRegisterComponent(std::uint8_t component) { return component / 4;
 
 }  // namespace
 
-void applyPalette(const PaletteRecord& palette, std::int16_t paletteNumber) {
-    setTextColor(textColour);
-    setCursor(paletteNumberRow, paletteNumberColumn);
-    writeNumber(paletteNumber, LineEnd::yes);
-
+void loadColourRegisters(const PaletteRecord& palette) {
     for (int colour = 0; colour < paletteColourCount; ++colour) {
         const PaletteEntry& entry = palette.entries[colour];
         // A fresh index for every colour: the DAC's own advance would run from

@@ -31,6 +31,5 @@ using PaletteBank = std::array<PaletteRecord, paletteCount>;
 // offset 640 on are ignored.
 void loadPaletteBank(PaletteBank& bank);
 
-// Shows the palette number in the top right corner and programs the 16
-// display colours' registers.
-void applyPalette(const PaletteRecord& palette, std::int16_t paletteNumber);
+// Programs the 16 display colours' registers with the palette.
+void loadColourRegisters(const PaletteRecord& palette);

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "palette/palette_bank.h"
-#include "platform/display.h"
+#include "host/display.h"
+#include "pc/ega.h"
 #include "screen/screen_map.h"
 
 namespace {
@@ -44,7 +44,7 @@ void drawPalettePanel() {
     setTextColor(textColour);
     setCursor(paletteNumberRow, paletteLabelColumn);
     writeText("Palette:", LineEnd::yes);
-    for (int colour = 0; colour < paletteColourCount; ++colour) {
+    for (int colour = 0; colour < displayColourCount; ++colour) {
         const int row = firstSwatchRow + colour;
         setCursor(row, swatchColumn);
         writeNumber(colour, LineEnd::yes);

@@ -2,7 +2,7 @@
 // Where everything stands on the 320 x 200 screen. Rows and columns are
 // 8 x 8 text cells counted from 1; pixel positions are (x, y) from the top left.
 
-#include "platform/display.h"
+#include "host/display.h"
 
 inline constexpr int textColour = 6;   // all text, over a cell background of colour 0
 inline constexpr int backgroundColour = 0;

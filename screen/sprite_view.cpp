@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/ega.h"
+#include "host/display.h"
+#include "pc/ega.h"
 #include "screen/screen_map.h"
 #include "sprites/sprite_data.h"
 

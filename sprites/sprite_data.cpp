@@ -1,6 +1,6 @@
 #include "sprites/sprite_data.h"
 
-#include "platform/files.h"
+#include "host/files.h"
 #include "sprites/catalogue.h"
 
 std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t height,

@@ -4,7 +4,7 @@
 
 #include "app/program_state.h"
 #include "export/bmp_writer.h"
-#include "platform/ega.h"
+#include "pc/ega.h"
 #include "screen/sprite_view.h"
 #include "support/test_data.h"
 #include "support/viewer_fixture.h"

@@ -6,8 +6,8 @@
 
 #include "app/command_loop.h"
 #include "app/program_state.h"
-#include "platform/ega.h"
-#include "platform/keyboard.h"
+#include "pc/ega.h"
+#include "host/keyboard.h"
 #include "screen/sprite_view.h"
 #include "sprites/sprite_data.h"
 #include "support/key_words.h"

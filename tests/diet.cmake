@@ -1,16 +1,6 @@
 # The DIET codec's tests need nothing of the viewer: they link the codec (and
 # the tool's command-line library) alone, from tests/diet/.
 
-if(NOT TARGET dietsamples)
-  add_library(dietsamples STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/diet/sample_data.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/diet/sha256.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/diet/reference_decoder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/diet/test_bytes.cpp)
-  target_include_directories(dietsamples PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(dietsamples PUBLIC dietcodec)
-endif()
-
 add_executable(diet_codec_test
   diet/examples_test.cpp
   diet/round_trip_test.cpp

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/ega.h"
-#include "platform/glyphs.h"
-#include "platform/host_window.h"
-#include "platform/keyboard.h"
-#include "platform/screen_image.h"
+#include "host/display.h"
+#include "pc/ega.h"
+#include "pc/glyphs.h"
+#include "host/host_window.h"
+#include "host/keyboard.h"
+#include "pc/screen_image.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/draw_rect.h"
+#include "pc/draw_rect.h"
 
 namespace {
 

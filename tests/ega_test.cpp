@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/ega.h"
+#include "pc/ega.h"
 
 namespace {
 

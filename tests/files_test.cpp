@@ -1,4 +1,6 @@
-#include "platform/files.h"
+#include "host/command_runner.h"
+#include "host/file_names.h"
+#include "host/files.h"
 
 #include "support/scratch_dir.h"
 

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/key_mapping.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "host/command_runner.h"
+#include "host/files.h"
+#include "pc/key_mapping.h"
+#include "host/keyboard.h"
+#include "host/terminal.h"
 
 namespace {
 

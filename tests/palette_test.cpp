@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "palette/palette_bank.h"
-#include "platform/display.h"
-#include "platform/ega.h"
+#include "screen/palette_view.h"
+#include "host/display.h"
+#include "pc/ega.h"
 #include "support/test_data.h"
 #include "support/viewer_fixture.h"
 

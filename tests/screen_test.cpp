@@ -4,9 +4,9 @@
 
 #include "app/command_loop.h"
 #include "app/program_state.h"
-#include "platform/display.h"
-#include "platform/ega.h"
-#include "platform/keyboard.h"
+#include "host/display.h"
+#include "pc/ega.h"
+#include "host/keyboard.h"
 #include "screen/sprite_view.h"
 #include "support/key_words.h"
 #include "support/screen_reader.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/display.h"
+#include "host/display.h"
 #include "screen/sprite_view.h"
 #include "sprites/catalogue.h"
 #include "sprites/sprite_data.h"

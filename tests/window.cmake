@@ -4,7 +4,7 @@
 # The model's picture: the viewer's own start-up and command loop, headless.
 # It lands in bin/, beside the command interpreter that start-up runs.
 add_executable(screen_model_render ${CMAKE_CURRENT_LIST_DIR}/tools/screen_model_render.cpp)
-target_link_libraries(screen_model_render PRIVATE mok2core)
+target_link_libraries(screen_model_render PRIVATE app)
 foreach(program IN ITEMS command diet)
   if(TARGET ${program})
     add_dependencies(screen_model_render ${program})

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/display.h"
-#include "platform/ega.h"
+#include "host/display.h"
+#include "pc/ega.h"
 
 namespace {
 

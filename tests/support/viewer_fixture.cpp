@@ -4,8 +4,8 @@
 
 #include "app/startup.h"
 #include "palette/palette_bank.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "host/display.h"
+#include "host/keyboard.h"
 #include "sprites/sprite_data.h"
 #include "support/test_data.h"
 

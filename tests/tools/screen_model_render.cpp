@@ -20,9 +20,9 @@
 
 #include "app/command_loop.h"
 #include "app/startup.h"
-#include "platform/draw_rect.h"
-#include "platform/keyboard.h"
-#include "platform/screen_image.h"
+#include "pc/draw_rect.h"
+#include "host/keyboard.h"
+#include "pc/screen_image.h"
 
 namespace {
 

@@ -1,0 +1,216 @@
+#include "host/file_names.h"
+
+#include "host/program_end.h"
+#include "host/dos_errors.h"
+#include "host/files.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A name split into the folder it lies in (kept with its final slash, empty
+// for the current directory) and its last part.
+struct SplitName {
+    std::string folder;
+    std::string leaf;
+};
+
+SplitName splitName(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {"", std::string(name)};
+    }
+    return {std::string(name.substr(0, slash + 1)), std::string(name.substr(slash + 1))};
+}
+
+const char* folderToList(const SplitName& split) {
+    return split.folder.empty() ? "." : split.folder.c_str();
+}
+
+char asciiUpper(char letter) {
+    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// Only * and ? are wildcards to DOS; brackets and backslashes are name
+// characters, so they are escaped before fnmatch sees them.
+std::string fnmatchPattern(std::string_view dosPattern) {
+    std::string pattern;
+    for (const char each : dosPattern) {
+        if (each == '[' || each == ']' || each == '\\') {
+            pattern += '\\';
+        }
+        pattern += each;
+    }
+    return pattern;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The host has no read-only attribute; a file without any write permission
+// stands for it, even where the permissions would let root write anyway.
+bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
+
+bool isReadOnlyFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && isReadOnly(info);
+}
+
+bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+// The entries of one folder by their upper-cased names. Making a new file
+// must first rule out an entry that differs only in case, and listing the
+// folder for each of 4,600 dump files would take time that grows with the
+// square of their number, so the listing is kept while the folder's change
+// time shows that nobody else has changed it.
+struct FolderIndex {
+    std::string folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    std::unordered_map<std::string, std::string> entries;   // upper-cased name -> name on disk
+    bool valid = false;
+};
+
+FolderIndex folderIndex;
+
+std::string upperCased(std::string_view name) {
+    std::string folded(name);
+    for (char& letter : folded) {
+        letter = asciiUpper(letter);
+    }
+    return folded;
+}
+
+bool sameFolderState(const FolderIndex& index, const std::string& folder, const struct stat& info) {
+    return index.valid && index.folder == folder && index.device == info.st_dev &&
+           index.inode == info.st_ino && index.changed.tv_sec == info.st_mtim.tv_sec &&
+           index.changed.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+void rememberFolderState(FolderIndex& index, const std::string& folder, const struct stat& info) {
+    index.folder = folder;
+    index.device = info.st_dev;
+    index.inode = info.st_ino;
+    index.changed = info.st_mtim;
+    index.valid = true;
+}
+
+// The index of the folder, listed again only when the folder has changed.
+const FolderIndex* currentIndex(const SplitName& split) {
+    struct stat info {};
+    if (stat(folderToList(split), &info) != 0) {
+        return nullptr;
+    }
+    if (sameFolderState(folderIndex, split.folder, info)) {
+        return &folderIndex;
+    }
+    DIR* folder = opendir(folderToList(split));
+    if (folder == nullptr) {
+        return nullptr;
+    }
+    folderIndex.entries.clear();
+    folderIndex.valid = false;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view entryName = entry->d_name;
+        std::string& chosen = folderIndex.entries[upperCased(entryName)];
+        // Of several spellings, the same one every time, whatever order the
+        // directory lists them in.
+        if (chosen.empty() || entryName < chosen) {
+            chosen = entryName;
+        }
+    }
+    closedir(folder);
+    rememberFolderState(folderIndex, split.folder, info);
+    return &folderIndex;
+}
+
+}  // namespace
+
+HostName hostNameFor(std::string_view name) {
+    std::string asGiven(name);
+    struct stat info {};
+    if (stat(asGiven.c_str(), &info) == 0) {
+        return {asGiven, true, isReadOnly(info)};
+    }
+    if (lstat(asGiven.c_str(), &info) == 0) {
+        return {asGiven, true};   // a link to nothing: opening it makes its target
+    }
+    const SplitName split = splitName(name);
+    const FolderIndex* index = currentIndex(split);
+    if (index == nullptr) {
+        return {asGiven, false};  // the open that follows reports why
+    }
+    const auto found = index->entries.find(upperCased(split.leaf));
+    if (found == index->entries.end()) {
+        return {asGiven, false};
+    }
+    std::string onDisk = split.folder + found->second;
+    const bool readOnly = isReadOnlyFile(onDisk);
+    return {std::move(onDisk), true, readOnly};
+}
+
+void noteFileCreated(std::string_view name) {
+    const SplitName split = splitName(name);
+    struct stat info {};
+    if (!folderIndex.valid || folderIndex.folder != split.folder || stat(folderToList(split), &info) != 0 ||
+        folderIndex.device != info.st_dev || folderIndex.inode != info.st_ino) {
+        return;
+    }
+    std::string& chosen = folderIndex.entries[upperCased(split.leaf)];
+    if (chosen.empty() || split.leaf < chosen) {
+        chosen = split.leaf;
+    }
+    folderIndex.changed = info.st_mtim;
+}
+
+void deleteMatching(std::string_view pattern) {
+    std::vector<std::string> doomed;
+    if (!hasWildcards(pattern)) {
+        // A plain name is one file: the one that opening the name would open.
+        const HostName host = hostNameFor(pattern);
+        if (host.exists && isRegularFile(host.name)) {
+            doomed.push_back(host.name);
+        }
+    } else {
+        const SplitName split = splitName(pattern);
+        const std::string leafPattern = fnmatchPattern(split.leaf);
+        DIR* folder = opendir(folderToList(split));
+        if (folder == nullptr) {
+            reportFatalError(dosErrorMessage(errno, FileOperation::open));
+        }
+        // Names are gathered before any is deleted, so that the listing does
+        // not change under readdir. FNM_PERIOD keeps hidden (dot) files out of
+        // reach of a wildcard, as hidden files are on DOS.
+        while (const dirent* entry = readdir(folder)) {
+            if (fnmatch(leafPattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
+                continue;
+            }
+            std::string path = split.folder + entry->d_name;
+            if (isRegularFile(path)) {
+                doomed.push_back(std::move(path));
+            }
+        }
+        closedir(folder);
+    }
+    if (doomed.empty()) {
+        reportFatalError(dosMessage(DosError::fileNotFound));
+    }
+    for (const std::string& path : doomed) {
+        if (isReadOnlyFile(path)) {
+            reportFatalError(dosMessage(DosError::accessDenied));
+        }
+        if (unlink(path.c_str()) != 0) {
+            reportFatalError(dosErrorMessage(errno, FileOperation::remove));
+        }
+    }
+}

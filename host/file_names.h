@@ -1,0 +1,23 @@
+#pragma once
+// DOS names on a host whose names are case-sensitive.
+
+#include <string>
+#include <string_view>
+
+// The name on disk that a DOS name stands for: the name itself when it
+// exists, else an entry of its directory equal to it but for letter case,
+// else (a file still to be made) the name as given.
+struct HostName {
+    std::string name;
+    bool exists = false;     // false: a file still to be made, under the name as given
+    bool readOnly = false;   // DOS's read-only attribute: a regular file nobody may write
+};
+HostName hostNameFor(std::string_view name);
+
+// Tells the lookup that this process has just made the file, so that the
+// folder's new change time does not cost a fresh listing.
+void noteFileCreated(std::string_view name);
+
+// Deletes every regular file whose name matches; * and ? are wildcards.
+// No match ends the program with "File not found".
+void deleteMatching(std::string_view pattern);

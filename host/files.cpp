@@ -1,0 +1,207 @@
+#include "host/files.h"
+
+#include "host/program_end.h"
+#include "host/dos_errors.h"
+#include "host/file_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// DOS's twenty handles less the five it opens for every program.
+constexpr int maxOpenFiles = 15;
+constexpr int noDescriptor = -1;
+// New files get ordinary attributes: readable and writable, less the umask.
+constexpr mode_t newFileMode = 0666;
+
+constexpr std::array<int, maxOpenFiles> emptyFileTable() {
+    std::array<int, maxOpenFiles> table{};
+    table.fill(noDescriptor);
+    return table;
+}
+
+// The host descriptor behind each ByteFile slot, so that endProgram can close
+// whatever a failure left open.
+std::array<int, maxOpenFiles> openDescriptors = emptyFileTable();
+
+[[noreturn]] void failWith(int osError, FileOperation operation) {
+    reportFatalError(dosErrorMessage(osError, operation));
+}
+
+int descriptorOf(ByteFile file, FileOperation operation) {
+    if (file.slot < 0 || file.slot >= maxOpenFiles || openDescriptors[file.slot] == noDescriptor) {
+        failWith(EBADF, operation);
+    }
+    return openDescriptors[file.slot];
+}
+
+// Frees the slot and hands back its descriptor, still open.
+int releaseSlot(ByteFile file) {
+    const int descriptor = descriptorOf(file, FileOperation::write);
+    openDescriptors[file.slot] = noDescriptor;
+    return descriptor;
+}
+
+int freeSlot() {
+    for (int slot = 0; slot < maxOpenFiles; ++slot) {
+        if (openDescriptors[slot] == noDescriptor) {
+            return slot;
+        }
+    }
+    reportFatalError(dosMessage(DosError::tooManyFiles));
+}
+
+// Refusals that a narrower access may get round: permission bits, a
+// read-only file system, an immutable file, a program that is running.
+bool isAccessRefusal(int osError) {
+    return osError == EACCES || osError == EPERM || osError == EROFS || osError == ETXTBSY;
+}
+
+int openRetrying(const std::string& hostName, int flags) {
+    int descriptor = noDescriptor;
+    do {
+        descriptor = open(hostName.c_str(), flags, newFileMode);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Reads from the position until count bytes or the end of the file; the
+// bytes not there stay 0, since a short read is no failure to DOS.
+std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
+    std::vector<std::uint8_t> bytes(count > 0 ? static_cast<std::size_t>(count) : 0U, 0);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failWith(errno, FileOperation::read);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+ByteFile openByteFile(std::string_view name, bool replace) {
+    const int slot = freeSlot();
+    const int truncate = replace ? O_TRUNC : 0;
+    // Most opens name a file that exists under exactly that spelling: one
+    // call, with no look-up, serves them. Root's opens ignore the write
+    // permissions that stand for the read-only attribute, so they look first.
+    static const bool permissionsChecked = geteuid() != 0;
+    const std::string asGiven(name);
+    if (permissionsChecked) {
+        const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
+        if (existing >= 0) {
+            openDescriptors[slot] = existing;
+            return ByteFile{slot};
+        }
+    }
+
+    const HostName host = hostNameFor(name);
+    const std::string& hostName = host.name;
+    if (host.readOnly && replace) {
+        failWith(EACCES, FileOperation::open);
+    }
+    const int commonFlags = O_CREAT | O_CLOEXEC | truncate;
+    const std::vector<int> accesses =
+        host.readOnly ? std::vector<int>{O_RDONLY} : std::vector<int>{O_RDWR, O_WRONLY, O_RDONLY};
+    int firstError = 0;
+    for (const int access : accesses) {
+        const int descriptor = openRetrying(hostName, access | commonFlags);
+        if (descriptor >= 0) {
+            openDescriptors[slot] = descriptor;
+            if (!host.exists) {
+                noteFileCreated(hostName);
+            }
+            return ByteFile{slot};
+        }
+        // The refusal of reading and writing together is what the user must
+        // hear about, not the narrower tries after it.
+        if (firstError == 0) {
+            firstError = errno;
+        }
+        if (!isAccessRefusal(errno)) {
+            break;
+        }
+    }
+    failWith(firstError, FileOperation::open);
+}
+
+std::int32_t fileLength(ByteFile file) {
+    struct stat info {};
+    if (fstat(descriptorOf(file, FileOperation::read), &info) != 0) {
+        failWith(errno, FileOperation::read);
+    }
+    if (info.st_size > std::numeric_limits<std::int32_t>::max()) {
+        failWith(EOVERFLOW, FileOperation::read);
+    }
+    return static_cast<std::int32_t>(info.st_size);
+}
+
+std::vector<std::uint8_t> readAt(ByteFile file, std::int32_t offset, std::int32_t count) {
+    // A seek then a read, as on DOS: the position ends after the bytes read.
+    const int descriptor = descriptorOf(file, FileOperation::read);
+    if (lseek(descriptor, offset, SEEK_SET) < 0) {
+        failWith(errno, FileOperation::read);
+    }
+    return readFromPosition(descriptor, count);
+}
+
+std::vector<std::uint8_t> readNext(ByteFile file, std::int32_t count) {
+    return readFromPosition(descriptorOf(file, FileOperation::read), count);
+}
+
+void writeNext(ByteFile file, std::span<const std::uint8_t> bytes) {
+    const int descriptor = descriptorOf(file, FileOperation::write);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        // A write that takes nothing is a full disk, whether or not the
+        // host says so.
+        const DosError error = put == 0 ? DosError::diskFull : dosErrorFor(errno, FileOperation::write);
+        if (error == DosError::diskFull) {
+            close(releaseSlot(file));
+        }
+        reportFatalError(dosMessage(error));
+    }
+}
+
+void closeFile(ByteFile file) {
+    const int descriptor = releaseSlot(file);
+    // A file system that writes late reports a full disk only now. On Linux
+    // the descriptor is gone even when close is interrupted.
+    if (close(descriptor) != 0 && errno != EINTR) {
+        failWith(errno, FileOperation::write);
+    }
+}
+
+void closeAllFiles() {
+    for (int& descriptor : openDescriptors) {
+        if (descriptor != noDescriptor) {
+            close(descriptor);
+            descriptor = noDescriptor;
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// DOS file and program-execution services on the host.
+//
+// Names are plain and relative to the current directory, and are looked up
+// case-insensitively as DOS does: an existing SPRITES.SQZ satisfies
+// "Sprites.sqz"; a new file takes the name as given. No operation returns an
+// error: a failure ends the program through reportFatalError with the DOS
+// message for it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// An open file: a slot of the open-file table, so that endProgram can close
+// whatever a failure left open.
+struct ByteFile {
+    int slot = -1;
+};
+
+// Opens for reading and writing, falling back to write-only, then read-only.
+// A missing file is created empty; replace empties an existing one.
+ByteFile openByteFile(std::string_view name, bool replace);
+std::int32_t fileLength(ByteFile file);
+
+// Both reads give 0 for every byte beyond the end of the file: a short read
+// is not a failure.
+std::vector<std::uint8_t> readAt(ByteFile file, std::int32_t offset, std::int32_t count);
+std::vector<std::uint8_t> readNext(ByteFile file, std::int32_t count);
+
+// A disk that takes fewer bytes than given closes the file and ends with "Disk full".
+void writeNext(ByteFile file, std::span<const std::uint8_t> bytes);
+void closeFile(ByteFile file);
+void closeAllFiles();

@@ -1,0 +1,30 @@
+#pragma once
+// The keyboard as the program reads it, without waiting: the type-ahead
+// buffer (pc/type_ahead.h) filled from the window, the terminal or
+// redirected input.
+
+#include <string>
+
+#include "pc/type_ahead.h"
+
+// Chooses where keys come from: redirected standard input (a regular file or
+// a pipe: one byte a key), else the window in the
+// graphics stage and the terminal otherwise. Until it is called (as in the
+// unit tests) keys come from the type-ahead buffer alone.
+void initKeyboard();
+
+// Never waits. "" when no key is waiting; one character for an ordinary key;
+// character 0 and the scan code for an extended key.
+std::string pollKey();
+
+// True once no key can ever come: redirected input used up, or no window,
+// no terminal and no redirection at all.
+bool keyInputEnded();
+
+// Drops every key already typed.
+void discardTypedKeys();
+
+// A request to close the window: it reads as Esc once the keys typed before it
+// are taken. It is kept apart from the buffer, so that neither a full buffer
+// nor a discard of typed keys can lose it.
+void requestWindowClose();

@@ -1,0 +1,86 @@
+#include "host/program_end.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/key_wait.h"
+#include "host/console.h"
+#include "host/display.h"
+#include "host/files.h"
+#include "host/keyboard.h"
+#include "host/terminal.h"
+
+namespace {
+
+constexpr std::string_view moduleName = "MOK2DUMP";
+constexpr std::string_view keyPrompt = "Hit any key to return to system";
+constexpr auto pauseBeforeKeyWait = std::chrono::milliseconds(250);
+
+// The failing code's address as segment:offset. There is no real segment
+// here, so one is derived from the source file and the offset is the line.
+std::string failureAddress(const std::source_location& where) {
+    unsigned segment = 0;
+    for (const char* c = where.file_name(); *c != '\0'; ++c) {
+        segment = segment * 31 + static_cast<unsigned char>(*c);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment & 0xFFFFu, where.line() & 0xFFFFu);
+    return text;
+}
+
+// The console is written one character at a time, as the report always was.
+void writeCharacters(std::string_view text) {
+    for (const char c : text) {
+        writeText(std::string_view(&c, 1), LineEnd::no);
+    }
+}
+
+void writeLineEnd() { writeText("", LineEnd::yes); }
+
+}  // namespace
+
+void endProgram(ExitStatus status) {
+    closeAllFiles();
+    restoreStartupMode();
+    restoreTerminal();
+    std::fflush(stdout);
+    std::exit(static_cast<int>(status));
+}
+
+void reportFatalError(std::string_view message, std::source_location where) {
+    const std::string report =
+        std::string(message) + " in module " + std::string(moduleName) + " at address " + failureAddress(where);
+
+    writeLineEnd();
+    writeCharacters(report);
+    writeLineEnd();
+    if (graphicsModeActive()) {
+        // The graphics screen goes when the window closes: keep a copy that
+        // lasts, and let redirected screen output have the report as it would
+        // have had it on the text screen.
+        writeErrorStream((report + "\n").c_str());
+        if (screenRedirected()) {
+            std::fputs(("\n" + report + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        }
+    }
+
+    if (!keyboardRedirected() && !screenRedirected()) {
+        writeLineEnd();
+        writeCharacters(keyPrompt);
+        if (graphicsModeActive()) {
+            // Without a window the graphics screen cannot be seen: say it where it can.
+            writeErrorStream((std::string(keyPrompt) + "\n").c_str());
+        }
+        const auto pauseEnd = std::chrono::steady_clock::now() + pauseBeforeKeyWait;
+        while (std::chrono::steady_clock::now() < pauseEnd) {
+            discardTypedKeys();
+        }
+        discardTypedKeys();
+        waitForAnyKey();
+        writeLineEnd();
+    }
+    endProgram(ExitStatus::failure);
+}

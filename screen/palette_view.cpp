@@ -1,0 +1,10 @@
+#include "screen/palette_view.h"
+
+#include "screen/screen_map.h"
+
+void applyPalette(const PaletteRecord& palette, std::int16_t paletteNumber) {
+    setTextColor(textColour);
+    setCursor(paletteNumberRow, paletteNumberColumn);
+    writeNumber(paletteNumber, LineEnd::yes);
+    loadColourRegisters(palette);
+}
