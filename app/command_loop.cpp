@@ -4,8 +4,9 @@
 #include <array>
 #include <string>
 
-#include "host/program_end.h"
 #include "app/program_state.h"
+#include "dos/rules/dos_names.h"
+#include "host/program_end.h"
 #include "export/bmp_writer.h"
 #include "export/export_all.h"
 #include "host/file_names.h"
@@ -45,23 +46,12 @@ constexpr std::array<KeyRow, 10> keyTable{{
     {KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit},              // Esc
 }};
 
-// Only the letters a to z change.
-std::string upperCased(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
 bool rowMatches(const KeyRow& row, std::string_view keyText) {
     switch (row.match) {
     case KeyMatch::exactly:
         return keyText == row.text;
     case KeyMatch::upperCased:
-        return upperCased(keyText) == row.text;
+        return asciiUpperCased(keyText) == row.text;
     case KeyMatch::digitRange:
         return keyText >= "0"sv && keyText <= "9"sv;
     }

@@ -1,8 +1,6 @@
 #include "demo/demo_folder.h"
 
-#include <unistd.h>
-
-#include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,6 +10,8 @@
 #include "demo/palettes.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/rules/own_folder.h"
+#include "dos/rules/replace_file.h"
 
 namespace {
 
@@ -30,13 +30,11 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path decompressorBesideThisProgram() {
-    std::array<char, 4096> buffer{};
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) {
+    const std::filesystem::path folder = ownProgramFolder();
+    if (folder.empty()) {
         throw std::runtime_error("cannot find where this program lives");
     }
-    const std::filesystem::path self(std::string(buffer.data(), static_cast<std::size_t>(length)));
-    const std::filesystem::path beside = self.parent_path() / nativeDecompressorName;
+    const std::filesystem::path beside = folder / nativeDecompressorName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(beside, error)) {
         throw std::runtime_error("the native decompressor is missing: " + beside.string());
@@ -45,32 +43,11 @@ std::filesystem::path decompressorBesideThisProgram() {
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable) {
-    const std::filesystem::path temporary = path.parent_path() / ("." + path.filename().string() + ".partial");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot write " + temporary.string());
-        }
-    }
-    std::error_code error;
-    if (executable) {
-        using std::filesystem::perms;
-        std::filesystem::permissions(temporary,
-                                     perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                         perms::others_exec,
-                                     error);
-    }
-    if (!error) {
-        std::filesystem::rename(temporary, path, error);
-    }
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
+    constexpr unsigned executablePermissions = 0755;
+    const ReplaceOutcome outcome =
+        writeFileReplacing(path, bytes, executable ? executablePermissions : newFilePermissions());
+    if (!outcome.succeeded()) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(outcome.error));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "host/command_runner.h"
 
-#include "host/program_end.h"
+#include "dos/rules/own_folder.h"
 #include "host/dos_errors.h"
+#include "host/program_end.h"
 #include "host/terminal.h"
 
 #include <spawn.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 extern char** environ;
 
@@ -28,12 +28,8 @@ std::string interpreterPath() {
     if (const char* named = std::getenv("COMSPEC"); named != nullptr && *named != '\0') {
         return named;
     }
-    std::error_code failure;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    if (failure) {
-        return {};
-    }
-    return (self.parent_path() / "command").string();
+    const std::filesystem::path folder = ownProgramFolder();
+    return folder.empty() ? std::string{} : (folder / "command").string();
 }
 
 }  // namespace

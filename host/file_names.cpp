@@ -1,8 +1,9 @@
 #include "host/file_names.h"
 
-#include "host/program_end.h"
+#include "dos/rules/dos_names.h"
 #include "host/dos_errors.h"
 #include "host/files.h"
+#include "host/program_end.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -32,10 +33,6 @@ SplitName splitName(std::string_view name) {
 
 const char* folderToList(const SplitName& split) {
     return split.folder.empty() ? "." : split.folder.c_str();
-}
-
-char asciiUpper(char letter) {
-    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 // Only * and ? are wildcards to DOS; brackets and backslashes are name
@@ -83,14 +80,6 @@ struct FolderIndex {
 
 FolderIndex folderIndex;
 
-std::string upperCased(std::string_view name) {
-    std::string folded(name);
-    for (char& letter : folded) {
-        letter = asciiUpper(letter);
-    }
-    return folded;
-}
-
 bool sameFolderState(const FolderIndex& index, const std::string& folder, const struct stat& info) {
     return index.valid && index.folder == folder && index.device == info.st_dev &&
            index.inode == info.st_ino && index.changed.tv_sec == info.st_mtim.tv_sec &&
@@ -122,12 +111,7 @@ const FolderIndex* currentIndex(const SplitName& split) {
     folderIndex.valid = false;
     while (const dirent* entry = readdir(folder)) {
         const std::string_view entryName = entry->d_name;
-        std::string& chosen = folderIndex.entries[upperCased(entryName)];
-        // Of several spellings, the same one every time, whatever order the
-        // directory lists them in.
-        if (chosen.empty() || entryName < chosen) {
-            chosen = entryName;
-        }
+        preferSpelling(folderIndex.entries[asciiUpperCased(entryName)], entryName);
     }
     closedir(folder);
     rememberFolderState(folderIndex, split.folder, info);
@@ -150,7 +134,7 @@ HostName hostNameFor(std::string_view name) {
     if (index == nullptr) {
         return {asGiven, false};  // the open that follows reports why
     }
-    const auto found = index->entries.find(upperCased(split.leaf));
+    const auto found = index->entries.find(asciiUpperCased(split.leaf));
     if (found == index->entries.end()) {
         return {asGiven, false};
     }
@@ -166,10 +150,7 @@ void noteFileCreated(std::string_view name) {
         folderIndex.device != info.st_dev || folderIndex.inode != info.st_ino) {
         return;
     }
-    std::string& chosen = folderIndex.entries[upperCased(split.leaf)];
-    if (chosen.empty() || split.leaf < chosen) {
-        chosen = split.leaf;
-    }
+    preferSpelling(folderIndex.entries[asciiUpperCased(split.leaf)], split.leaf);
     folderIndex.changed = info.st_mtim;
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "pc/ega.h"
 #include "host/host_window.h"
+#include "host/screen_dump.h"
 #include "pc/screen_image.h"
 
 namespace {
@@ -40,11 +40,7 @@ struct Pacing {
 Pacing pacing;
 
 void writeScreenDump(const ScreenImage& image) {
-    // Written aside and renamed, so a reader never sees half a picture.
-    const std::string partial = pacing.dumpPath + ".part";
-    if (writeScreenImagePpm(image, partial)) {
-        std::rename(partial.c_str(), pacing.dumpPath.c_str());
-    }
+    writeScreenImagePpm(image, pacing.dumpPath);
 }
 
 bool frameWanted() {

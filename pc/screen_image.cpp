@@ -1,14 +1,14 @@
 #include "pc/screen_image.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pc/ega.h"
 
 ScreenImage renderScreenImage() {
-    std::array<std::uint32_t, 16> colours{};
-    for (int c = 0; c < 16; ++c) {
+    std::array<std::uint32_t, displayColourCount> colours{};
+    for (int c = 0; c < displayColourCount; ++c) {
         colours[c] = displayColourRgb(c);
     }
     ScreenImage image{screenWidthPx, screenHeightPx, std::vector<std::uint32_t>(screenWidthPx * screenHeightPx)};
@@ -66,19 +66,15 @@ ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightP
     return image;
 }
 
-bool writeScreenImagePpm(const ScreenImage& image, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fprintf(file, "P6\n%d %d\n255\n", image.widthPx, image.heightPx);
-    std::vector<unsigned char> bytes;
-    bytes.reserve(image.pixels.size() * 3);
+std::vector<std::uint8_t> screenImagePpm(const ScreenImage& image) {
+    const std::string header =
+        "P6\n" + std::to_string(image.widthPx) + " " + std::to_string(image.heightPx) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + image.pixels.size() * 3);
     for (const std::uint32_t pixel : image.pixels) {
-        bytes.push_back(static_cast<unsigned char>(pixel >> 16));
-        bytes.push_back(static_cast<unsigned char>(pixel >> 8));
-        bytes.push_back(static_cast<unsigned char>(pixel));
+        bytes.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        bytes.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(pixel));
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return bytes;
 }

@@ -22,5 +22,5 @@ ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightP
 void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target,
                           int pitchPx);
 
-// Writes a binary PPM (P6); false when the file cannot be written.
-bool writeScreenImagePpm(const ScreenImage& image, const std::string& path);
+// The picture as a binary PPM (P6) file's bytes.
+std::vector<std::uint8_t> screenImagePpm(const ScreenImage& image);

@@ -13,6 +13,7 @@
 #include "pc/glyphs.h"
 #include "host/host_window.h"
 #include "host/keyboard.h"
+#include "host/screen_dump.h"
 #include "pc/screen_image.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "program_search.h"
 
-#include "dos/dos_names.h"
+#include "dos/rules/dos_names.h"
+#include "dos/rules/own_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +16,6 @@ namespace {
 
 // Tried in this order in each directory when a name has no extension.
 constexpr std::array<std::string_view, 3> dosProgramExtensions = {".COM", ".EXE", ".BAT"};
-
-char asciiLower(char letter) {
-    return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
-}
-
-std::string lowercased(std::string_view text) {
-    std::string result;
-    for (const char each : text) {
-        result += asciiLower(each);
-    }
-    return result;
-}
-
 
 bool isRegularFile(const std::string& path) {
     struct stat info {};
@@ -69,40 +56,17 @@ std::vector<Candidate> candidatesFor(std::string_view leaf) {
 }
 
 // The entry of the folder ("" for the current directory) that the candidate
-// names: the exact spelling if present, else the first other spelling in
-// name order, so that the choice does not depend on the listing's order.
+// names: the exact spelling if it qualifies, else the first other spelling in
+// name order that does, so that the choice does not depend on the listing's order.
 std::optional<std::string> entryFor(const std::vector<std::string>& entries, const std::string& folder,
                                     const Candidate& candidate) {
-    std::optional<std::string> chosen;
-    for (const std::string& entry : entries) {
-        if (!sameNameIgnoringCase(entry, candidate.leaf)) {
-            continue;
-        }
+    for (const std::string& entry : spellingsOf(entries, candidate.leaf)) {
         const std::string path = joinPath(folder, entry);
-        if (!isRegularFile(path) || (candidate.mustBeExecutable && !isExecutable(path))) {
-            continue;
-        }
-        if (entry == candidate.leaf) {
+        if (isRegularFile(path) && (!candidate.mustBeExecutable || isExecutable(path))) {
             return path;
         }
-        if (!chosen || path < *chosen) {
-            chosen = path;
-        }
     }
-    return chosen;
-}
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> entries;
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr) {
-        return entries;  // an unreadable PATH directory holds nothing for us
-    }
-    while (const dirent* entry = readdir(listing)) {
-        entries.emplace_back(entry->d_name);
-    }
-    closedir(listing);
-    return entries;
+    return std::nullopt;
 }
 
 std::vector<std::string> foldersToSearch(const std::string& namedFolder) {
@@ -165,7 +129,7 @@ std::optional<FoundProgram> findProgram(std::string_view word) {
     }
     const std::vector<Candidate> candidates = candidatesFor(leaf);
     for (const std::string& folder : foldersToSearch(namedFolder)) {
-        const std::vector<std::string> entries = entriesOf(folder);
+        const std::vector<std::string> entries = folderEntries(folder);
         for (const Candidate& candidate : candidates) {
             if (std::optional<std::string> path = entryFor(entries, folder, candidate)) {
                 return FoundProgram{*path, kindOf(*path)};
@@ -180,7 +144,7 @@ std::string nativeToolFor(const FoundProgram& dosProgram) {
     if (folder.empty()) {
         return {};
     }
-    const std::string toolName = lowercased(std::filesystem::path(dosProgram.path).stem().string());
+    const std::string toolName = asciiLowerCased(std::filesystem::path(dosProgram.path).stem().string());
     const std::string tool = (folder / toolName).string();
     return isRegularFile(tool) && isExecutable(tool) ? tool : std::string{};
 }

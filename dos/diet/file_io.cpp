@@ -1,8 +1,8 @@
 #include "dos/diet/file_io.h"
 
-#include "dos/dos_names.h"
+#include "dos/rules/dos_names.h"
+#include "dos/rules/replace_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 namespace diet {
 namespace {
 
-[[noreturn]] void failSystem(const std::string& path, const char* what) {
-    throw FileError(path + ": " + what + ": " + std::strerror(errno));
+[[noreturn]] void failSystem(const std::string& path, const char* what, int error = errno) {
+    throw FileError(path + ": " + what + ": " + std::strerror(error));
 }
 
 struct Descriptor {
@@ -42,21 +42,6 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::string& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failSystem(path, "cannot write");
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
-
-
 }  // namespace
 
 std::string dosNameOnDisk(const std::string& path) {
@@ -65,24 +50,11 @@ std::string dosNameOnDisk(const std::string& path) {
         return path;
     }
     const std::string folder = directoryOf(path);
-    const std::string leaf = baseNameOf(path);
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) {
+    const std::optional<std::string> found = findNameIgnoringCase(folder, baseNameOf(path));
+    if (!found) {
         return path;
     }
-    // Of several spellings, the same one every time.
-    std::string chosen;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (sameNameIgnoringCase(name, leaf) && (chosen.empty() || name < chosen)) {
-            chosen = name;
-        }
-    }
-    ::closedir(listing);
-    if (chosen.empty()) {
-        return path;
-    }
-    return path.find('/') == std::string::npos ? chosen : folder + "/" + chosen;
+    return path.find('/') == std::string::npos ? *found : folder + "/" + *found;
 }
 
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
@@ -123,26 +95,19 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
 
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         unsigned permissions) {
-    std::string temporary = directoryOf(path) + "/." + baseNameOf(path) + ".diet-XXXXXX";
-    const Descriptor file(::mkstemp(temporary.data()));
-    if (file.fd < 0) {
-        failSystem(path, "cannot create a temporary file beside it");
-    }
-    try {
-        writeAll(file.fd, bytes, path);
-        if (::fchmod(file.fd, permissions) != 0) {
-            failSystem(path, "cannot set the mode of the temporary file");
-        }
-        // On disk before it takes the name, so a crash cannot leave it short.
-        if (::fsync(file.fd) != 0) {
-            failSystem(path, "cannot write");
-        }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            failSystem(path, "cannot replace");
-        }
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    const ReplaceOutcome outcome = ::writeFileReplacing(path, bytes, permissions);
+    switch (outcome.failedStep) {
+    case ReplaceStep::none:
+        return;
+    case ReplaceStep::createTemporary:
+        failSystem(path, "cannot create a temporary file beside it", outcome.error);
+    case ReplaceStep::setMode:
+        failSystem(path, "cannot set the mode of the temporary file", outcome.error);
+    case ReplaceStep::write:
+    case ReplaceStep::flush:
+        failSystem(path, "cannot write", outcome.error);
+    case ReplaceStep::rename:
+        failSystem(path, "cannot replace", outcome.error);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "pc/draw_rect.h"
 #include "host/keyboard.h"
+#include "host/screen_dump.h"
 #include "pc/screen_image.h"
 
 namespace {
