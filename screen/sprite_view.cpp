@@ -33,13 +33,12 @@ void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
     // The block's planes are laid out row by row exactly as display memory
     // is, so the bytes go in as read, one plane at a time.
     const std::vector<std::uint8_t> block = readSpriteBlock(width, height, offset);
-    const int bytesPerRow = width / 8;
     std::size_t next = 0;
     for (int plane = 0; plane < planeCount; ++plane) {
         setMapMask(static_cast<std::uint8_t>(1u << plane));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < bytesPerRow; ++x) {
-                storeDisplayByte(static_cast<std::uint16_t>(bytesPerPlaneRow * y + x), block[next++]);
+            for (int x = 0; x < width; x += pixelsPerPlaneByte) {
+                storeDisplayByte(static_cast<std::uint16_t>(planarByteOffset(bytesPerPlaneRow, x, y)), block[next++]);
             }
         }
     }
