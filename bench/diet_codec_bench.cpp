@@ -7,6 +7,8 @@
 #include "diet/sample_data.h"
 #include "dos/diet/diet_codec.h"
 
+using namespace demo;
+
 namespace {
 
 constexpr std::size_t mixedBytes = 4000000;

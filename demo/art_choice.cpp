@@ -3,6 +3,8 @@
 #include <array>
 #include <span>
 
+namespace demo {
+
 namespace {
 
 struct Weighted {
@@ -117,3 +119,4 @@ Art chooseArt(int width, int height, Rng& rng) {
     return area < 500 ? pickWeighted(squareItemArt, rng) : pickWeighted(creatureArt, rng);
 }
 
+}  // namespace demo

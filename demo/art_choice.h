@@ -3,10 +3,12 @@
 
 #include "demo/rng.h"
 
+namespace demo {
+
 enum class Art {
     Biped, Bug, Blob, Ghost, Bat, Crab, Spider, Golem, FloatingEye, Skull,
     Potion, Sword, Key, Gem, Shield, Coin, Heart, Ring, Chest, Crown, Axe, Staff, Star, Bomb, Scroll, Apple, Torch, Orb,
-    Bricks, Grass, Water, Stone, Planks, Lava, Sand, Roof, Ice, Metal, Checker, Hedge,
+    Bricks, Grass, Water, Stone, Planks, Lava, Roof, Hedge,
     Tree, Pine, Mushroom, House, Tower, Cloud,
     Gauge, Chain, Rope, Arrow, Spikes, Fence, Ledge,
     LyingSword, LyingKey, LyingStaff,
@@ -17,3 +19,5 @@ enum class Art {
 bool isGlyphCell(int width, int height);
 // A picture that suits a canvas of this size, picked by the generator.
 Art chooseArt(int width, int height, Rng& rng);
+
+}  // namespace demo

@@ -10,6 +10,8 @@
 #include "demo/strips.h"
 #include "demo/tiles.h"
 
+namespace demo {
+
 namespace {
 
 // Lying things are drawn standing on a turned canvas, then turned back.
@@ -65,11 +67,7 @@ void drawArtFilling(Canvas& canvas, Art art, Rng& rng) {
         case Art::Stone: drawTile(canvas, TileKind::Stone, rng); break;
         case Art::Planks: drawTile(canvas, TileKind::Planks, rng); break;
         case Art::Lava: drawTile(canvas, TileKind::Lava, rng); break;
-        case Art::Sand: drawTile(canvas, TileKind::Sand, rng); break;
         case Art::Roof: drawTile(canvas, TileKind::Roof, rng); break;
-        case Art::Ice: drawTile(canvas, TileKind::Ice, rng); break;
-        case Art::Metal: drawTile(canvas, TileKind::Metal, rng); break;
-        case Art::Checker: drawTile(canvas, TileKind::Checker, rng); break;
         case Art::Hedge: drawTile(canvas, TileKind::Hedge, rng); break;
         case Art::Tree: drawScenery(canvas, SceneryKind::Tree, rng); break;
         case Art::Pine: drawScenery(canvas, SceneryKind::Pine, rng); break;
@@ -150,3 +148,4 @@ void drawArt(Canvas& canvas, Art art, Rng& rng) {
     }
 }
 
+}  // namespace demo

@@ -5,5 +5,9 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 // Every picture but a letter cell, which needs its place in a run of letters.
 void drawArt(Canvas& canvas, Art art, Rng& rng);
+
+}  // namespace demo

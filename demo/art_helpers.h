@@ -8,6 +8,8 @@
 #include "demo/rng.h"
 #include "demo/shading.h"
 
+namespace demo {
+
 // A fraction from lowest to highest, in thousandths.
 inline double randomFraction(Rng& rng, double lowest, double highest) {
     return lowest + (highest - lowest) * randomBetween(rng, 0, 1000) / 1000.0;
@@ -40,3 +42,5 @@ inline void plotGlint(Canvas& canvas, int x, int y, bool large) {
         plot(canvas, x, y + 1, 15);
     }
 }
+
+}  // namespace demo

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace demo {
+
 Canvas makeCanvas(int width, int height) {
     Canvas canvas{width, height, {}};
     canvas.pixels.assign(static_cast<std::size_t>(width * height), 0);
@@ -129,20 +131,9 @@ void stamp(Canvas& target, const Canvas& source) {
     }
 }
 
-void outlineOutside(Canvas& canvas, int colour) {
-    const Canvas before = canvas;
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            if (pixelAt(before, x, y) == 0 &&
-                (pixelAt(before, x - 1, y) || pixelAt(before, x + 1, y) || pixelAt(before, x, y - 1) ||
-                 pixelAt(before, x, y + 1))) {
-                plot(canvas, x, y, colour);
-            }
-        }
-    }
-}
-
 int countDrawn(const Canvas& canvas) {
     return static_cast<int>(std::count_if(canvas.pixels.begin(), canvas.pixels.end(),
                                           [](std::uint8_t p) { return p != 0; }));
 }
+
+}  // namespace demo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace demo {
+
 struct Canvas {
     int width = 0;
     int height = 0;
@@ -32,6 +34,6 @@ void fillTriangle(Canvas& canvas, int x0, int y0, int x1, int y1, int x2, int y2
 void mirrorLeftHalf(Canvas& canvas);
 // Every non-zero pixel of `source` goes onto `target`, as it is.
 void stamp(Canvas& target, const Canvas& source);
-// Background pixels that touch the drawing (four neighbours) become `colour`.
-void outlineOutside(Canvas& canvas, int colour);
 int countDrawn(const Canvas& canvas);
+
+}  // namespace demo

@@ -6,6 +6,8 @@
 #include "demo/creature_parts.h"
 #include "demo/features.h"
 
+namespace demo {
+
 void drawBug(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
@@ -126,3 +128,5 @@ void drawSpider(Canvas& canvas, Rng& rng) {
         plot(canvas, static_cast<int>(cx) + 1 + i * 2, eyeY + i, 12);
     }
 }
+
+}  // namespace demo

@@ -4,6 +4,8 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 // walkers.cpp: on two legs or many, standing on the ground.
 void drawBiped(Canvas& canvas, Rng& rng);
 void drawGolem(Canvas& canvas, Rng& rng);
@@ -19,3 +21,5 @@ void drawGhost(Canvas& canvas, Rng& rng);
 void drawBat(Canvas& canvas, Rng& rng);
 void drawFloatingEye(Canvas& canvas, Rng& rng);
 void drawSkull(Canvas& canvas, Rng& rng);
+
+}  // namespace demo

@@ -2,6 +2,8 @@
 
 #include "demo/creature_parts.h"
 
+namespace demo {
+
 void drawCreature(Canvas& canvas, CreatureKind kind, Rng& rng) {
     switch (kind) {
         case CreatureKind::Biped: drawBiped(canvas, rng); break;
@@ -16,3 +18,5 @@ void drawCreature(Canvas& canvas, CreatureKind kind, Rng& rng) {
         case CreatureKind::Skull: drawSkull(canvas, rng); break;
     }
 }
+
+}  // namespace demo

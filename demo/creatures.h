@@ -6,6 +6,10 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 enum class CreatureKind { Biped, Bug, Blob, Ghost, Bat, Crab, Spider, Golem, FloatingEye, Skull };
 
 void drawCreature(Canvas& canvas, CreatureKind kind, Rng& rng);
+
+}  // namespace demo

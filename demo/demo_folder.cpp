@@ -13,6 +13,8 @@
 #include "dos/rules/own_folder.h"
 #include "dos/rules/replace_file.h"
 
+namespace demo {
+
 namespace {
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
@@ -68,3 +70,5 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
     writeFileAtomically(folder / decompressorName, decompressorBytes, true);
     return {spriteData.size(), archive.size(), palettes.size(), decompressorBytes.size()};
 }
+
+}  // namespace demo

@@ -8,6 +8,8 @@
 
 #include "sprites/catalogue.h"
 
+namespace demo {
+
 inline constexpr const char* spriteArchiveName = "Sprites.sqz";
 inline constexpr const char* paletteBankName = "Mok2.pal";
 inline constexpr const char* decompressorName = "Diet.exe";
@@ -30,3 +32,5 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
 
 // The file appears whole or not at all: written beside itself, then renamed.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable);
+
+}  // namespace demo

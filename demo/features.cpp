@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace demo {
+
 namespace {
 
 constexpr int white = 15;
@@ -96,3 +98,5 @@ void drawHorns(Canvas& canvas, int baseX, int baseY, int tipX, int tipY, int bas
     mirrorLeftHalf(horn);
     paintShaded(canvas, horn, ramp);
 }
+
+}  // namespace demo

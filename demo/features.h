@@ -5,6 +5,8 @@
 #include "demo/rng.h"
 #include "demo/shading.h"
 
+namespace demo {
+
 enum class EyeStyle { Round, Glowing, Sleepy, Single };
 
 struct FaceLayout {
@@ -24,3 +26,5 @@ EyeStyle randomEyeStyle(Rng& rng);
 void drawAntennae(Canvas& canvas, int baseX, int baseY, int tipX, int tipY, const Ramp& ramp);
 // Two horns as shaded triangles, mirrored.
 void drawHorns(Canvas& canvas, int baseX, int baseY, int tipX, int tipY, int baseWidth, const Ramp& ramp);
+
+}  // namespace demo

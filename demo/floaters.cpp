@@ -6,6 +6,8 @@
 #include "demo/creature_parts.h"
 #include "demo/features.h"
 
+namespace demo {
+
 void drawBlob(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
@@ -246,3 +248,5 @@ void drawSkull(Canvas& canvas, Rng& rng) {
         plot(canvas, x, teethY - 1, ramp.outline);
     }
 }
+
+}  // namespace demo

@@ -1,5 +1,7 @@
 #include "demo/font.h"
 
+namespace demo {
+
 namespace {
 
 constexpr std::array<GlyphBitmap, 57> font{{
@@ -79,3 +81,5 @@ bool glyphPixel(const GlyphBitmap& glyph, int column, int row) {
     }
     return glyph.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == '#';
 }
+
+}  // namespace demo

@@ -4,6 +4,8 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 // weapons_and_tools.cpp
 void drawSword(Canvas& canvas, Rng& rng);
 void drawAxe(Canvas& canvas, Rng& rng);
@@ -27,3 +29,5 @@ void drawPotion(Canvas& canvas, Rng& rng);
 void drawShield(Canvas& canvas, Rng& rng);
 void drawScroll(Canvas& canvas, Rng& rng);
 void drawApple(Canvas& canvas, Rng& rng);
+
+}  // namespace demo

@@ -2,6 +2,8 @@
 
 #include "demo/item_parts.h"
 
+namespace demo {
+
 void drawItem(Canvas& canvas, ItemKind kind, Rng& rng) {
     switch (kind) {
         case ItemKind::Potion: drawPotion(canvas, rng); break;
@@ -24,3 +26,5 @@ void drawItem(Canvas& canvas, ItemKind kind, Rng& rng) {
         case ItemKind::Orb: drawOrb(canvas, rng); break;
     }
 }
+
+}  // namespace demo

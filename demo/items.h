@@ -4,6 +4,10 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 enum class ItemKind { Potion, Sword, Key, Gem, Shield, Coin, Heart, Ring, Chest, Crown, Axe, Staff, Star, Bomb, Scroll, Apple, Torch, Orb };
 
 void drawItem(Canvas& canvas, ItemKind kind, Rng& rng);
+
+}  // namespace demo

@@ -6,6 +6,8 @@
 
 #include "demo/font.h"
 
+namespace demo {
+
 namespace {
 
 constexpr std::string_view wideCellGlyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?";
@@ -127,10 +129,6 @@ void drawGlyphCell(Canvas& canvas, char character, const Ramp& ramp) {
     paintText(canvas, std::string_view(&character, 1), left, top, scaleX, scaleY, ramp);
 }
 
-bool wordFits(std::string_view word, int width, int height) {
-    return layoutFor(word, width, height).scale > 0;
-}
-
 std::string_view bannerWord(Rng& rng, int width, int height) {
     struct Candidate {
         std::string_view word;
@@ -191,3 +189,5 @@ void drawBanner(Canvas& canvas, std::string_view word, Rng& rng) {
     const int top = (canvas.height - glyphRows * layout.scale) / 2;
     paintText(canvas, word, left, top, layout.scale, layout.scale, rampOf(style.letters));
 }
+
+}  // namespace demo

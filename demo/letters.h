@@ -8,6 +8,8 @@
 #include "demo/rng.h"
 #include "demo/shading.h"
 
+namespace demo {
+
 inline constexpr int glyphColumns = 5;
 inline constexpr int glyphRows = 7;
 
@@ -15,9 +17,9 @@ inline constexpr int glyphRows = 7;
 void drawGlyphCell(Canvas& canvas, char character, const Ramp& ramp);
 // The glyph that the n-th cell of a run of letter cells shows.
 char glyphForCell(int positionInRun, int cellWidth, int cellHeight);
-// Whether `word` fits a canvas of this size at scale 1 with outline and frame.
-bool wordFits(std::string_view word, int width, int height);
 // A plaque or ribbon with the word centred on it.
 void drawBanner(Canvas& canvas, std::string_view word, Rng& rng);
 // A word for a banner of this size, picked by the generator.
 std::string_view bannerWord(Rng& rng, int width, int height);
+
+}  // namespace demo

@@ -16,6 +16,8 @@
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
 
+using namespace demo;
+
 namespace {
 
 int argumentOr(int argc, char** argv, int position, int fallback) {

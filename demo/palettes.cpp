@@ -4,6 +4,8 @@
 #include <cmath>
 #include <span>
 
+namespace demo {
+
 namespace {
 
 constexpr Palette classicColours{{
@@ -120,3 +122,5 @@ std::vector<std::uint8_t> paletteBankBytes(const std::array<Palette, demoPalette
     }
     return bytes;
 }
+
+}  // namespace demo

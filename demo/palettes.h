@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace demo {
+
 inline constexpr int demoPaletteCount = 10;
 inline constexpr int paletteColourCount = 16;
 inline constexpr int paletteRecordBytes = 64;  // 16 x (blue, green, red, reserved)
@@ -22,3 +24,5 @@ using Palette = std::array<Colour, paletteColourCount>;
 std::array<Palette, demoPaletteCount> demoPalettes();
 // The palette-bank file: 640 bytes, each colour as blue, green, red, 0.
 std::vector<std::uint8_t> paletteBankBytes(const std::array<Palette, demoPaletteCount>& palettes);
+
+}  // namespace demo

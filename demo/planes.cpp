@@ -2,6 +2,8 @@
 
 #include "pc/planar.h"
 
+namespace demo {
+
 std::vector<std::uint8_t> packPlanes(const Canvas& canvas) {
     return encodeSpriteBlock(canvas.pixels, canvas.width, canvas.height);
 }
@@ -11,3 +13,5 @@ Canvas unpackPlanes(std::span<const std::uint8_t> block, int width, int height) 
     canvas.pixels = decodeSpriteBlock(block, width, height);
     return canvas;
 }
+
+}  // namespace demo

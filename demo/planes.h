@@ -9,7 +9,11 @@
 
 #include "demo/canvas.h"
 
+namespace demo {
+
 // width x height / 2 bytes; the canvas width must be a multiple of 8.
 std::vector<std::uint8_t> packPlanes(const Canvas& canvas);
 // The inverse, for the preview and the tests.
 Canvas unpackPlanes(std::span<const std::uint8_t> block, int width, int height);
+
+}  // namespace demo

@@ -5,6 +5,8 @@
 
 #include "demo/planes.h"
 
+namespace demo {
+
 namespace {
 
 constexpr int spritesPerRow = 10;
@@ -68,3 +70,5 @@ std::vector<std::uint8_t> contactSheetPpm(std::span<const std::uint8_t> spriteDa
     }
     return ppm;
 }
+
+}  // namespace demo

@@ -8,6 +8,8 @@
 #include "demo/palettes.h"
 #include "sprites/catalogue.h"
 
+namespace demo {
+
 struct SheetRange {
     int first = 0;
     int count = spriteCount;
@@ -18,3 +20,5 @@ struct SheetRange {
 // `palette`, between grey gutters.
 std::vector<std::uint8_t> contactSheetPpm(std::span<const std::uint8_t> spriteData, const SpriteCatalogue& catalogue,
                                           const Palette& palette, const SheetRange& range);
+
+}  // namespace demo

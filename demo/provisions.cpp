@@ -4,6 +4,8 @@
 #include "demo/art_helpers.h"
 #include "demo/item_parts.h"
 
+namespace demo {
+
 void drawPotion(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
@@ -180,3 +182,5 @@ void drawApple(Canvas& canvas, Rng& rng) {
     fillEllipse(leaf, width / 2 + 2 + r * 0.2, stemTop + 1, std::max(1.0, r * 0.35), std::max(0.8, r * 0.18), 1);
     paintShaded(canvas, leaf, rampOf(skin == Material::Green ? Material::Teal : Material::Green));
 }
+
+}  // namespace demo

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace demo {
+
 struct Rng {
     std::uint64_t state = 0;
 };
@@ -34,3 +36,5 @@ inline int randomBetween(Rng& rng, int lowest, int highest) {
 inline bool randomChance(Rng& rng, int percent) {
     return randomBetween(rng, 0, 99) < percent;
 }
+
+}  // namespace demo

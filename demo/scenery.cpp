@@ -5,6 +5,8 @@
 
 #include "demo/art_helpers.h"
 
+namespace demo {
+
 namespace {
 
 void drawTrunk(Canvas& canvas, int top, int thickness) {
@@ -273,3 +275,5 @@ void drawScenery(Canvas& canvas, SceneryKind kind, Rng& rng) {
         case SceneryKind::Cloud: drawCloud(canvas, rng); break;
     }
 }
+
+}  // namespace demo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace demo {
+
 namespace {
 
 // outline, shadow, base, light; indexed by Material.
@@ -126,3 +128,5 @@ void paintFlat(Canvas& target, const Canvas& mask, int colour) {
         }
     }
 }
+
+}  // namespace demo

@@ -7,6 +7,8 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
+namespace demo {
+
 enum class Material { Red, Green, Blue, Cyan, Magenta, Gold, Steel, Skin, Wood, Violet, Bone, Teal, Ember, Dusk };
 inline constexpr int materialCount = 14;
 
@@ -29,3 +31,5 @@ void paintShaded(Canvas& target, const Canvas& mask, const Ramp& ramp);
 // Shades a mask without its outline (for parts drawn on top of a body).
 void paintShadedNoOutline(Canvas& target, const Canvas& mask, const Ramp& ramp);
 void paintFlat(Canvas& target, const Canvas& mask, int colour);
+
+}  // namespace demo

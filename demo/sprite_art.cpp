@@ -9,6 +9,8 @@
 #include "demo/letters.h"
 #include "demo/planes.h"
 
+namespace demo {
+
 namespace {
 
 bool isGlyphEntry(const SpriteCatalogue& catalogue, int index) {
@@ -102,3 +104,5 @@ std::vector<std::uint8_t> buildSpriteData(const SpriteCatalogue& catalogue) {
     }
     return data;
 }
+
+}  // namespace demo

@@ -8,6 +8,8 @@
 #include "demo/canvas.h"
 #include "sprites/catalogue.h"
 
+namespace demo {
+
 // Two sprites of one size look alike when this share of the pixels that
 // either paints are the same.
 inline constexpr int lookAlikePercent = 80;
@@ -20,3 +22,5 @@ bool looksAlike(const Canvas& first, const Canvas& second);
 std::vector<Canvas> drawDemoSprites(const SpriteCatalogue& catalogue);
 // All sprites packed into bit planes, back to back in index order.
 std::vector<std::uint8_t> buildSpriteData(const SpriteCatalogue& catalogue);
+
+}  // namespace demo

@@ -4,6 +4,8 @@
 
 #include "demo/art_helpers.h"
 
+namespace demo {
+
 namespace {
 
 void drawGauge(Canvas& canvas, Rng& rng) {
@@ -149,3 +151,5 @@ void drawStrip(Canvas& canvas, StripKind kind, Rng& rng) {
         case StripKind::Ledge: drawLedge(canvas, rng); break;
     }
 }
+
+}  // namespace demo

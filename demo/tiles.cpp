@@ -6,6 +6,8 @@
 
 #include "demo/art_helpers.h"
 
+namespace demo {
+
 namespace {
 
 struct TileColours {
@@ -183,19 +185,6 @@ void drawLava(Canvas& canvas, Rng& rng) {
     }
 }
 
-void drawSand(Canvas& canvas, Rng& rng) {
-    const double phase = randomFraction(rng, 0, 6.28);
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            const int ripple = (y + static_cast<int>(std::lround(std::sin(x * 0.4 + phase) * 1.5))) % 6;
-            plot(canvas, x, y, ripple == 0 ? 6 : (ripple == 1 ? 15 : 14));
-        }
-    }
-    for (int i = 0; i < canvas.width * canvas.height / 25; ++i) {
-        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 6);
-    }
-}
-
 void drawRoof(Canvas& canvas, Rng& rng) {
     const Ramp tiles = rampOf(randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember,
                                                      Material::Teal}));
@@ -210,66 +199,6 @@ void drawRoof(Canvas& canvas, Rng& rng) {
             fillEllipse(scale, cx, cy, shingle / 2.0 - 0.5, shingle / 2.0, 1);
             fillRect(scale, 0, 0, canvas.width, std::max(0, cy - 1), 0);
             paintShaded(canvas, scale, tiles);
-        }
-    }
-}
-
-void drawIce(Canvas& canvas, Rng& rng) {
-    fillRect(canvas, 0, 0, canvas.width, canvas.height, 11);
-    const int block = canvas.height >= 16 ? 8 : 6;
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            const int bx = x % (block * 2);
-            const int by = y % block;
-            if (by == block - 1 || bx == block * 2 - 1) {
-                plot(canvas, x, y, 3);
-            } else if (by == 0 || bx == 0) {
-                plot(canvas, x, y, 15);
-            } else if ((x - y + 64) % 7 == 0) {
-                plot(canvas, x, y, 15);  // frost streaks
-            }
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        int x = randomBetween(rng, 0, canvas.width - 1);
-        int y = randomBetween(rng, 0, canvas.height - 1);
-        for (int step = 0; step < 6; ++step) {
-            plot(canvas, x, y, 9);
-            x += randomBetween(rng, -1, 1);
-            y += 1;
-        }
-    }
-}
-
-void drawMetal(Canvas& canvas, Rng& rng) {
-    const Ramp ramp = rampOf(randomChance(rng, 70) ? Material::Steel : Material::Gold);
-    Canvas plate = makeCanvas(canvas.width, canvas.height);
-    fillRect(plate, 0, 0, canvas.width, canvas.height, 1);
-    paintShaded(canvas, plate, ramp);
-    // Tread plate: short raised bars in a herringbone.
-    for (int y = 3; y < canvas.height - 3; y += 4) {
-        for (int x = 3 + (y / 4 % 2) * 2; x < canvas.width - 4; x += 4) {
-            plot(canvas, x, y, ramp.light);
-            plot(canvas, x + 1, y + ((y / 4) % 2 ? 1 : -1), ramp.outline);
-        }
-    }
-    for (const int x : {2, canvas.width - 3}) {
-        for (const int y : {2, canvas.height - 3}) {
-            plot(canvas, x, y, ramp.light);
-            plot(canvas, x + 1, y + 1, ramp.outline);
-        }
-    }
-}
-
-void drawChecker(Canvas& canvas, Rng& rng) {
-    constexpr std::array<std::array<int, 4>, 4> schemes{{{15, 7, 8, 0}, {12, 4, 14, 6}, {9, 1, 11, 3}, {10, 2, 14, 6}}};
-    const std::array<int, 4> c = schemes[static_cast<std::size_t>(randomBetween(rng, 0, 3))];
-    const int square = std::max(3, std::min(canvas.height, canvas.width) / randomBetween(rng, 2, 4));
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            const bool first = ((x / square) + (y / square)) % 2 == 0;
-            const bool edge = (x % square == 0) || (y % square == 0);
-            plot(canvas, x, y, first ? (edge ? c[0] : c[1]) : (edge ? c[2] : c[3]));
         }
     }
 }
@@ -316,11 +245,9 @@ void drawTile(Canvas& canvas, TileKind kind, Rng& rng) {
         case TileKind::Stone: drawStone(canvas, rng); break;
         case TileKind::Planks: drawPlanks(canvas, rng); break;
         case TileKind::Lava: drawLava(canvas, rng); break;
-        case TileKind::Sand: drawSand(canvas, rng); break;
         case TileKind::Roof: drawRoof(canvas, rng); break;
-        case TileKind::Ice: drawIce(canvas, rng); break;
-        case TileKind::Metal: drawMetal(canvas, rng); break;
-        case TileKind::Checker: drawChecker(canvas, rng); break;
         case TileKind::Hedge: drawHedge(canvas, rng); break;
     }
 }
+
+}  // namespace demo

@@ -4,6 +4,10 @@
 #include "demo/canvas.h"
 #include "demo/rng.h"
 
-enum class TileKind { Bricks, Grass, Water, Stone, Planks, Lava, Sand, Roof, Ice, Metal, Checker, Hedge };
+namespace demo {
+
+enum class TileKind { Bricks, Grass, Water, Stone, Planks, Lava, Roof, Hedge };
 
 void drawTile(Canvas& canvas, TileKind kind, Rng& rng);
+
+}  // namespace demo

@@ -5,6 +5,8 @@
 #include "demo/art_helpers.h"
 #include "demo/item_parts.h"
 
+namespace demo {
+
 namespace {
 
 Material randomGemMaterial(Rng& rng) {
@@ -244,3 +246,5 @@ void drawOrb(Canvas& canvas, Rng& rng) {
     paintShaded(canvas, orb, rampOf(randomGemMaterial(rng)));
     plot(canvas, static_cast<int>(cx - r * 0.4), static_cast<int>((height - 1) / 2.0 - r * 0.4), 15);
 }
+
+}  // namespace demo

@@ -6,6 +6,8 @@
 #include "demo/creature_parts.h"
 #include "demo/features.h"
 
+namespace demo {
+
 namespace {
 
 Material randomSkin(Rng& rng) {
@@ -208,3 +210,5 @@ void drawCrab(Canvas& canvas, Rng& rng) {
     face.mouthHalfWidth = std::max(1, static_cast<int>(bodyRx * 0.3));
     drawFace(canvas, face, EyeStyle::Round, ramp, rng);
 }
+
+}  // namespace demo

@@ -4,6 +4,8 @@
 #include "demo/art_helpers.h"
 #include "demo/item_parts.h"
 
+namespace demo {
+
 void drawSword(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
@@ -179,3 +181,5 @@ void drawBomb(Canvas& canvas, Rng& rng) {
     plot(canvas, fuseEndX - 1, std::max(1, capTop - 3) - 1, 12);
     plot(canvas, fuseEndX, std::max(0, capTop - 5), 15);
 }
+
+}  // namespace demo

@@ -21,6 +21,8 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
+using namespace demo;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,6 +125,25 @@ TEST(DemoSprites, AllSixteenColoursAreUsedAcrossTheSet) {
     }
 }
 
+// Compared where either has paint, so a shared empty background does not count.
+TEST(DemoSprites, LookingAlikeCountsOnlyPaintedPixels) {
+    struct Case {
+        const char* what;
+        int sameOfTwenty;   // painted pixels that agree, of 20 painted in both
+        bool alike;
+    };
+    const Case cases[] = {{"all the same", 20, true}, {"16 of 20 (80%)", 16, true}, {"15 of 20", 15, false}};
+    for (const Case& c : cases) {
+        Canvas first = makeCanvas(16, 16), second = makeCanvas(16, 16);   // 236 background pixels in both
+        for (int k = 0; k < 20; ++k) {
+            plot(first, k % 16, k / 16, 3);
+            plot(second, k % 16, k / 16, k < c.sameOfTwenty ? 3 : 4);
+        }
+        EXPECT_EQ(looksAlike(first, second), c.alike) << c.what;
+    }
+    EXPECT_FALSE(looksAlike(makeCanvas(8, 8), makeCanvas(16, 4))) << "sizes differ";
+}
+
 // Equal sizes are where copies would hide: 16 x 11 letters, 24 x 9 labels.
 TEST(DemoSprites, NoTwoSpritesOfOneSizeLookAlike) {
     for (int a = 0; a < spriteCount; ++a) {
@@ -130,17 +151,7 @@ TEST(DemoSprites, NoTwoSpritesOfOneSizeLookAlike) {
             if (catalogue()[a].width != catalogue()[b].width || catalogue()[a].height != catalogue()[b].height) {
                 continue;
             }
-            const Canvas first = spriteFromData(a);
-            const Canvas second = spriteFromData(b);
-            // Compared where either has paint, so a shared empty background does not count.
-            std::size_t painted = 0, same = 0;
-            for (std::size_t k = 0; k < first.pixels.size(); ++k) {
-                if (first.pixels[k] != 0 || second.pixels[k] != 0) {
-                    ++painted;
-                    same += first.pixels[k] == second.pixels[k] ? 1 : 0;
-                }
-            }
-            EXPECT_LT(same * 100, painted * 85) << "sprites " << a << " and " << b;
+            EXPECT_FALSE(looksAlike(spriteFromData(a), spriteFromData(b))) << "sprites " << a << " and " << b;
         }
     }
 }
