@@ -28,7 +28,7 @@ constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprit
 
 void checkRequiredFile(std::string_view name) {
     // Opening creates a missing file, so missing and empty look alike here.
-    const ByteFile file = openByteFile(name, false);
+    const ByteFile file = openByteFile(name, ExistingContents::keep);
     const std::int32_t length = fileLength(file);
     closeFile(file);
     if (length != 0) {

@@ -40,7 +40,7 @@ void writeSpriteBmp(std::string_view fileName, BmpHeader& header, const PaletteR
     putLittleEndian32(header, bmpHeightAt, static_cast<std::uint32_t>(height));
     std::memcpy(&header.bytes[bmpColourTableAt], &palette, paletteRecordBytes);
 
-    const ByteFile file = openByteFile(fileName, true);
+    const ByteFile file = openByteFile(fileName, ExistingContents::discard);
     writeNext(file, header.bytes);
 
     // Positive height: the bottom row comes first; the left pixel of each

@@ -96,15 +96,16 @@ std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
 
 }  // namespace
 
-ByteFile openByteFile(std::string_view name, bool replace) {
+ByteFile openByteFile(std::string_view name, ExistingContents contents) {
+    const bool replace = contents == ExistingContents::discard;
     const int slot = freeSlot();
     const int truncate = replace ? O_TRUNC : 0;
     // Most opens name a file that exists under exactly that spelling: one
     // call, with no look-up, serves them. Root's opens ignore the write
     // permissions that stand for the read-only attribute, so they look first.
-    static const bool permissionsChecked = geteuid() != 0;
+    static const bool openRefusesReadOnlyFiles = geteuid() != 0;
     const std::string asGiven(name);
-    if (permissionsChecked) {
+    if (openRefusesReadOnlyFiles) {
         const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
         if (existing >= 0) {
             openDescriptors[slot] = existing;

@@ -18,9 +18,13 @@ struct ByteFile {
     int slot = -1;
 };
 
+// What opening does to the contents of a file that exists.
+enum class ExistingContents { keep, discard };
+
 // Opens for reading and writing, falling back to write-only, then read-only.
-// A missing file is created empty; replace empties an existing one.
-ByteFile openByteFile(std::string_view name, bool replace);
+// A missing file is created empty; ExistingContents::discard empties an
+// existing one.
+ByteFile openByteFile(std::string_view name, ExistingContents existing);
 std::int32_t fileLength(ByteFile file);
 
 // Both reads give 0 for every byte beyond the end of the file: a short read

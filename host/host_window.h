@@ -1,5 +1,5 @@
 #pragma once
-// The seam to the window back end (SDL2). Only platform/ uses it: the display
+// The seam to the window back end (SDL2). Only host/ uses it: the display
 // opens and closes the window, the pacing presents frames and pumps events,
 // the keyboard takes the keys those events bring.
 
@@ -15,10 +15,10 @@ bool hostWindowOpen();
 
 // Takes in the pending window events: keys go to the type-ahead buffer
 // (unless keys come from elsewhere), Alt+Enter switches full screen, and a
-// request to close the window is queued as Esc. True when such a request came.
-bool pumpHostEvents();
+// request to close the window is queued as Esc.
+void pumpHostEvents();
 // Waits at most waitMs for a window event, then takes in all that are pending.
-bool waitForHostEvent(int waitMs);
+void waitForHostEvent(int waitMs);
 // Whether window keys go to the type-ahead buffer; not when keys are read
 // from redirected input.
 void setHostKeysWanted(bool wanted);

@@ -55,12 +55,11 @@ void toggleFullScreen() {
     host.needsRedraw = true;
 }
 
-// True for a request to close the window.
-bool takeEvent(const SDL_Event& event) {
+void takeEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         requestWindowClose();
-        return true;
+        break;
     case SDL_KEYDOWN: {
         const HostKey key = hostKeyOf(event.key.keysym);
         if (togglesFullScreen(key)) {
@@ -74,7 +73,7 @@ bool takeEvent(const SDL_Event& event) {
                 typeAheadPush(word);
             }
         }
-        return false;
+        break;
     }
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -89,9 +88,9 @@ bool takeEvent(const SDL_Event& event) {
         default:
             break;
         }
-        return false;
+        break;
     default:
-        return false;
+        break;
     }
 }
 
@@ -170,25 +169,22 @@ bool hostWindowOpen() {
     return host.window != nullptr;
 }
 
-bool pumpHostEvents() {
-    bool closeRequested = false;
+void pumpHostEvents() {
     SDL_Event event;
     while (host.window != nullptr && SDL_PollEvent(&event) != 0) {
-        closeRequested = takeEvent(event) || closeRequested;
+        takeEvent(event);
     }
-    return closeRequested;
 }
 
-bool waitForHostEvent(int waitMs) {
+void waitForHostEvent(int waitMs) {
     if (host.window == nullptr) {
-        return false;
+        return;
     }
-    bool closeRequested = false;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, waitMs) != 0) {
-        closeRequested = takeEvent(event);
+        takeEvent(event);
     }
-    return pumpHostEvents() || closeRequested;
+    pumpHostEvents();
 }
 
 void setHostKeysWanted(bool wanted) {

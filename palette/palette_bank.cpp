@@ -7,7 +7,7 @@
 #include "pc/ega.h"
 
 void loadPaletteBank(PaletteBank& bank) {
-    const ByteFile file = openByteFile(paletteBankFileName, false);
+    const ByteFile file = openByteFile(paletteBankFileName, ExistingContents::keep);
     for (PaletteRecord& record : bank) {
         const std::vector<std::uint8_t> bytes = readNext(file, paletteRecordBytes);
         std::memcpy(&record, bytes.data(), paletteRecordBytes);

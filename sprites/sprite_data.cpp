@@ -8,7 +8,7 @@ std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t heigh
     const std::int32_t byteCount = spriteByteCount(width, height);
     // Opening without replace creates the file empty if the decompressor made
     // none, so such sprites simply show in colour 0.
-    const ByteFile file = openByteFile(spriteDataFileName, false);
+    const ByteFile file = openByteFile(spriteDataFileName, ExistingContents::keep);
     std::vector<std::uint8_t> block = readAt(file, offset, byteCount);
     closeFile(file);
     return block;

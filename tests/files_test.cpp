@@ -85,7 +85,7 @@ using FilesDeathTest = FilesTest;
 
 TEST_F(FilesTest, FindsAnExistingFileWhateverTheCaseOfItsName) {
     writeFileBytes("SPRITES.SQZ", bytesOf("upper"));
-    const ByteFile file = openByteFile("Sprites.sqz", false);
+    const ByteFile file = openByteFile("Sprites.sqz", ExistingContents::keep);
     EXPECT_EQ(textOf(readNext(file, 5)), "upper");
     closeFile(file);
     EXPECT_EQ(namesInCurrentDir(), std::set<std::string>{"SPRITES.SQZ"});
@@ -94,12 +94,12 @@ TEST_F(FilesTest, FindsAnExistingFileWhateverTheCaseOfItsName) {
 TEST_F(FilesTest, PrefersTheExactSpellingWhenSeveralExist) {
     writeFileBytes("DATA.BIN", bytesOf("upper"));
     writeFileBytes("data.bin", bytesOf("lower"));
-    const ByteFile file = openByteFile("data.bin", false);
+    const ByteFile file = openByteFile("data.bin", ExistingContents::keep);
     EXPECT_EQ(textOf(readNext(file, 5)), "lower");
 }
 
 TEST_F(FilesTest, ANewFileTakesTheNameAsGivenAndStartsEmpty) {
-    const ByteFile file = openByteFile("New.Bin", false);
+    const ByteFile file = openByteFile("New.Bin", ExistingContents::keep);
     EXPECT_EQ(fileLength(file), 0);
     closeFile(file);
     EXPECT_EQ(namesInCurrentDir(), std::set<std::string>{"New.Bin"});
@@ -108,7 +108,7 @@ TEST_F(FilesTest, ANewFileTakesTheNameAsGivenAndStartsEmpty) {
 
 TEST_F(FilesTest, ReadsBeyondTheEndGiveZeros) {
     writeFileBytes("FIVE.BIN", bytesOf("ABCDE"));
-    const ByteFile file = openByteFile("five.bin", false);
+    const ByteFile file = openByteFile("five.bin", ExistingContents::keep);
     struct Case {
         std::int32_t offset;
         std::int32_t count;
@@ -129,7 +129,7 @@ TEST_F(FilesTest, ReadsBeyondTheEndGiveZeros) {
 
 TEST_F(FilesTest, ReadNextAdvancesByTheBytesActuallyThere) {
     writeFileBytes("FIVE.BIN", bytesOf("ABCDE"));
-    const ByteFile file = openByteFile("FIVE.BIN", false);
+    const ByteFile file = openByteFile("FIVE.BIN", ExistingContents::keep);
     EXPECT_EQ(textOf(readNext(file, 1)), "A");
     EXPECT_EQ(fileLength(file), 5);  // and the position stays
     EXPECT_EQ(textOf(readNext(file, 2)), "BC");
@@ -142,18 +142,18 @@ TEST_F(FilesTest, ReadNextAdvancesByTheBytesActuallyThere) {
 
 TEST_F(FilesTest, ReplaceEmptiesTheFileAndOpeningWithoutItKeepsTheRest) {
     struct Case {
-        bool replace;
+        ExistingContents existing;
         std::string_view expected;
     };
-    const Case cases[] = {{true, "ab"}, {false, "ab23456789"}};
+    const Case cases[] = {{ExistingContents::discard, "ab"}, {ExistingContents::keep, "ab23456789"}};
     for (const Case& each : cases) {
         writeFileBytes("OLD.BMP", bytesOf("0123456789"));
-        const ByteFile file = openByteFile("old.bmp", each.replace);
+        const ByteFile file = openByteFile("old.bmp", each.existing);
         const std::vector<std::uint8_t> written = bytesOf("ab");
         writeNext(file, written);
         EXPECT_EQ(textOf(readAt(file, 0, 2)), "ab") << "written bytes read back through the same file";
         closeFile(file);
-        EXPECT_EQ(textOf(readFileBytes("OLD.BMP")), each.expected) << "replace " << each.replace;
+        EXPECT_EQ(textOf(readFileBytes("OLD.BMP")), each.expected);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(FilesTest, CloseAllFilesClosesWhatIsLeftOpen) {
     for (int round = 0; round < 2; ++round) {
         // A full table both times: closing freed every slot.
         for (int i = 0; i < 15; ++i) {
-            openByteFile("F" + std::to_string(i), false);
+            openByteFile("F" + std::to_string(i), ExistingContents::keep);
         }
         EXPECT_EQ(openDescriptorCount(), before + 15);
         closeAllFiles();
@@ -186,7 +186,7 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
         {"sub", "Path/File access error"},
     };
     for (const Case& each : cases) {
-        EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, false)), testing::ExitedWithCode(1),
+        EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, ExistingContents::keep)), testing::ExitedWithCode(1),
                     each.message)
             << each.name;
     }
@@ -196,7 +196,7 @@ TEST_F(FilesDeathTest, ASixteenthOpenFileIsTooMany) {
     const auto openSixteen = [] {
         screenToErrorStream();
         for (int i = 0; i < 16; ++i) {
-            openByteFile("F" + std::to_string(i), false);
+            openByteFile("F" + std::to_string(i), ExistingContents::keep);
         }
     };
     EXPECT_EXIT(openSixteen(), testing::ExitedWithCode(1), "Too many files");
@@ -206,7 +206,7 @@ TEST_F(FilesDeathTest, AWriteTheDiskRefusesIsDiskFull) {
     fs::create_symlink("/dev/full", "FULL.BMP");
     const auto writeToFullDisk = [] {
         screenToErrorStream();
-        const ByteFile file = openByteFile("full.bmp", true);
+        const ByteFile file = openByteFile("full.bmp", ExistingContents::discard);
         writeNext(file, bytesOf("header"));
     };
     EXPECT_EXIT(writeToFullDisk(), testing::ExitedWithCode(1), "Disk full");
@@ -220,7 +220,7 @@ TEST_F(FilesDeathTest, ADiskTakingFewerBytesThanGivenIsDiskFull) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{roomBytes, roomBytes};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const ByteFile file = openByteFile("BIG.BMP", true);
+        const ByteFile file = openByteFile("BIG.BMP", ExistingContents::discard);
         writeNext(file, std::vector<std::uint8_t>(25, 0x55));
     };
     EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(1), "Disk full");
@@ -232,7 +232,7 @@ TEST_F(FilesDeathTest, FallsBackToWriteOnly) {
         becomeOrdinaryUser();
         writeFileBytes("W.BIN", bytesOf("old"));
         chmod("W.BIN", 0200);
-        const ByteFile file = openByteFile("w.bin", false);
+        const ByteFile file = openByteFile("w.bin", ExistingContents::keep);
         writeNext(file, bytesOf("new"));
         closeFile(file);
         chmod("W.BIN", 0600);
@@ -248,7 +248,7 @@ TEST_F(FilesDeathTest, FallsBackToReadOnlyAndRefusesWritesThere) {
         becomeOrdinaryUser();
         writeFileBytes("R.BIN", bytesOf("data"));
         chmod("R.BIN", 0400);
-        const ByteFile file = openByteFile("r.bin", false);
+        const ByteFile file = openByteFile("r.bin", ExistingContents::keep);
         childExpect(textOf(readNext(file, 4)) == "data", "the read-only file reads");
         std::fputs("opened and read\n", stderr);
         writeNext(file, bytesOf("no"));
@@ -279,7 +279,7 @@ TEST_F(FilesDeathTest, RefusedAccessIsAnAccessError) {
                 chmod(name.c_str(), each.fileMode);
             }
             chmod(each.folder, each.folderMode);
-            openByteFile(name, false);
+            openByteFile(name, ExistingContents::keep);
         };
         EXPECT_EXIT(openRefused(), testing::ExitedWithCode(1), "Path/File access error") << each.what;
         fs::permissions(each.folder, fs::perms::all);
