@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "dos/rules/dos_names.h"
 #include "host/program_end.h"
+#include "pc/key_mapping.h"
 #include "export/bmp_writer.h"
 #include "export/export_all.h"
 #include "host/file_names.h"
@@ -34,12 +35,12 @@ struct KeyRow {
 
 // Extended keys arrive as character 0 followed by their scan code.
 constexpr std::array<KeyRow, 10> keyTable{{
-    {KeyMatch::exactly, "\0M"sv, ViewerCommand::nextSprite},         // Right arrow
-    {KeyMatch::exactly, "\0K"sv, ViewerCommand::previousSprite},     // Left arrow
-    {KeyMatch::exactly, "\0I"sv, ViewerCommand::tenSpritesBack},     // PgUp
-    {KeyMatch::exactly, "\0Q"sv, ViewerCommand::tenSpritesAhead},    // PgDn
-    {KeyMatch::exactly, "\0G"sv, ViewerCommand::firstSprite},        // Home
-    {KeyMatch::exactly, "\0O"sv, ViewerCommand::lastSprite},         // End
+    {KeyMatch::exactly, extendedKeyText<scanCode::right>, ViewerCommand::nextSprite},
+    {KeyMatch::exactly, extendedKeyText<scanCode::left>, ViewerCommand::previousSprite},
+    {KeyMatch::exactly, extendedKeyText<scanCode::pageUp>, ViewerCommand::tenSpritesBack},
+    {KeyMatch::exactly, extendedKeyText<scanCode::pageDown>, ViewerCommand::tenSpritesAhead},
+    {KeyMatch::exactly, extendedKeyText<scanCode::home>, ViewerCommand::firstSprite},
+    {KeyMatch::exactly, extendedKeyText<scanCode::end>, ViewerCommand::lastSprite},
     {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite},        // D or d
     {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites},    // A or a
     {KeyMatch::digitRange, ""sv, ViewerCommand::changePalette},      // 0 to 9

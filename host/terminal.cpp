@@ -39,26 +39,25 @@ struct SequenceKey {
     KeyModifiers modifiers;
 };
 
-constexpr std::uint8_t f1ScanCode = 0x3B, f11ScanCode = 0x57, f12ScanCode = 0x58;
 
 std::optional<std::uint8_t> functionKeyScanCode(int number) {
     if (number >= 1 && number <= 10) {
-        return static_cast<std::uint8_t>(f1ScanCode + number - 1);
+        return static_cast<std::uint8_t>(scanCode::f1 + number - 1);
     }
-    if (number == 11) return f11ScanCode;
-    if (number == 12) return f12ScanCode;
+    if (number == 11) return scanCode::f11;
+    if (number == 12) return scanCode::f12;
     return std::nullopt;
 }
 
 // xterm's "ESC [ n ~" numbers: the editing keys, then F1-F12 with gaps.
 std::optional<PcKey> tildeKey(int number) {
     switch (number) {
-    case 1: case 7: return PcKey{0x47, true};   // Home
-    case 2: return PcKey{0x52, true};           // Ins
-    case 3: return PcKey{0x53, true};           // Del
-    case 4: case 8: return PcKey{0x4F, true};   // End
-    case 5: return PcKey{0x49, true};           // PgUp
-    case 6: return PcKey{0x51, true};           // PgDn
+    case 1: case 7: return PcKey{scanCode::home, true};
+    case 2: return PcKey{scanCode::insert, true};
+    case 3: return PcKey{scanCode::del, true};
+    case 4: case 8: return PcKey{scanCode::end, true};
+    case 5: return PcKey{scanCode::pageUp, true};
+    case 6: return PcKey{scanCode::pageDown, true};
     case 11: case 12: case 13: case 14: case 15: return PcKey{*functionKeyScanCode(number - 10), false};
     case 17: case 18: case 19: case 20: case 21: return PcKey{*functionKeyScanCode(number - 11), false};
     case 23: case 24: return PcKey{*functionKeyScanCode(number - 12), false};
@@ -68,14 +67,14 @@ std::optional<PcKey> tildeKey(int number) {
 
 std::optional<PcKey> finalLetterKey(char final) {
     switch (final) {
-    case 'A': return PcKey{0x48, true};
-    case 'B': return PcKey{0x50, true};
-    case 'C': return PcKey{0x4D, true};
-    case 'D': return PcKey{0x4B, true};
-    case 'H': return PcKey{0x47, true};
-    case 'F': return PcKey{0x4F, true};
-    case 'P': case 'Q': case 'R': case 'S': return PcKey{static_cast<std::uint8_t>(f1ScanCode + final - 'P'), false};
-    case 'Z': return PcKey{0x0F, false};   // Shift+Tab
+    case 'A': return PcKey{scanCode::up, true};
+    case 'B': return PcKey{scanCode::down, true};
+    case 'C': return PcKey{scanCode::right, true};
+    case 'D': return PcKey{scanCode::left, true};
+    case 'H': return PcKey{scanCode::home, true};
+    case 'F': return PcKey{scanCode::end, true};
+    case 'P': case 'Q': case 'R': case 'S': return PcKey{static_cast<std::uint8_t>(scanCode::f1 + final - 'P'), false};
+    case 'Z': return PcKey{scanCode::tab, false};   // Shift+Tab
     default: return std::nullopt;
     }
 }
@@ -146,7 +145,7 @@ std::vector<std::uint16_t> decodeTerminalBytes(std::string_view bytes) {
         if (introducer == '[' && j < bytes.size() && bytes[j] == '[') {
             // The Linux console's F1-F5: ESC [ [ A to E.
             if (j + 1 < bytes.size() && bytes[j + 1] >= 'A' && bytes[j + 1] <= 'E') {
-                push(biosKeyWord(PcKey{static_cast<std::uint8_t>(f1ScanCode + bytes[j + 1] - 'A'), false}, {}));
+                push(biosKeyWord(PcKey{static_cast<std::uint8_t>(scanCode::f1 + bytes[j + 1] - 'A'), false}, {}));
             }
             i = j + 2;
             continue;

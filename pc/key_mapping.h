@@ -4,6 +4,7 @@
 // its PC scan code, then the scan code and the shift states to the key word.
 
 #include <cstdint>
+#include <string_view>
 
 struct KeyModifiers {
     bool shift = false;
@@ -31,9 +32,25 @@ struct PcKey {
     bool operator==(const PcKey&) const = default;
 };
 
+// The scan codes that more than the key tables name: the terminal decoder
+// and the viewer's command table use these too. The cursor block's keys share
+// them with their keypad twins.
+namespace scanCode {
+inline constexpr std::uint8_t escape = 0x01, tab = 0x0F, enter = 0x1C;
+inline constexpr std::uint8_t f1 = 0x3B, f11 = 0x57, f12 = 0x58;
+inline constexpr std::uint8_t home = 0x47, up = 0x48, pageUp = 0x49, left = 0x4B, right = 0x4D;
+inline constexpr std::uint8_t end = 0x4F, down = 0x50, pageDown = 0x51, insert = 0x52, del = 0x53;
+}  // namespace scanCode
+
 inline constexpr std::uint16_t noKeyWord = 0;
-// Esc: scan code 1, character 27. A request to close the window arrives as it.
-inline constexpr std::uint16_t escapeKeyWord = 0x011B;
+// Esc: character 27. A request to close the window arrives as it.
+inline constexpr std::uint16_t escapeKeyWord = scanCode::escape << 8 | 0x1B;
+
+// The text an extended key reads as: character 0, then its scan code.
+template <std::uint8_t code>
+inline constexpr char extendedKeyChars[2] = {'\0', static_cast<char>(code)};
+template <std::uint8_t code>
+inline constexpr std::string_view extendedKeyText{extendedKeyChars<code>, 2};
 
 // Step 1. Letters follow the layout; every other key goes by its position.
 // A key the PC keyboard does not have gives scan code 0.
