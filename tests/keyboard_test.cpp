@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include "host/files.h"
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
+#include "host/program_end.h"
 #include "host/terminal.h"
 
 namespace {
@@ -177,11 +179,14 @@ TEST_F(TypeAhead, KeyWordsBecomeKeyTexts) {
 }
 
 TEST_F(TypeAhead, HoldsFifteenKeysOldestFirstAndDropsTheRest) {
-    for (int i = 0; i < typeAheadCapacity; ++i) {
+    // The BIOS ring has 16 words and keeps one free: written out here rather
+    // than taken from the code under test.
+    constexpr int biosTypeAheadKeys = 15;
+    for (int i = 0; i < biosTypeAheadKeys; ++i) {
         EXPECT_TRUE(typeAheadPush(static_cast<std::uint16_t>(0x1E00 | ('a' + i)))) << i;
     }
     EXPECT_FALSE(typeAheadPush(0x2C7A)) << "the 16th key is dropped";
-    for (int i = 0; i < typeAheadCapacity; ++i) {
+    for (int i = 0; i < biosTypeAheadKeys; ++i) {
         EXPECT_EQ(pollKey(), std::string(1, static_cast<char>('a' + i))) << i;
     }
     EXPECT_EQ(pollKey(), "");
@@ -409,6 +414,62 @@ TEST(KeySources, AProgramRunMeanwhileGetsTheTerminalAsItWas) {
     EXPECT_NE(modes.str().find(" icanon"), std::string::npos) << modes.str();
     EXPECT_EQ(modes.str().find("-echo "), std::string::npos) << modes.str();
     std::filesystem::remove_all(folder);
+}
+
+// Reads what the program wrote to the terminal until `wanted` shows, or for
+// at most the given time.
+std::string readTerminalUntil(int master, const std::string& wanted, int timeoutMs) {
+    std::string seen;
+    for (int waited = 0; waited < timeoutMs && seen.find(wanted) == std::string::npos; waited += 20) {
+        pollfd output{master, POLLIN, 0};
+        if (poll(&output, 1, 20) > 0) {
+            char chunk[256];
+            const ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0) seen.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    return seen;
+}
+
+bool exitsWithin(pid_t child, int timeoutMs, int& status) {
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        if (waitpid(child, &status, WNOHANG) == child) return true;
+        usleep(10'000);
+    }
+    return false;
+}
+
+// At a terminal the report asks for a key and waits for it; a key typed
+// before the prompt does not count.
+TEST(FatalReport, AtATerminalItPromptsAndWaitsForAKey) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slaveName = ptsname(master);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+        if (slave < 0) _exit(2);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        close(slave);
+        close(master);
+        initKeyboard();
+        reportFatalError("Disk full");
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(write(master, "x", 1), 1) << "typed before the prompt";
+    const std::string shownText = readTerminalUntil(master, "Hit any key to return to system", 5000);
+    EXPECT_NE(shownText.find("Disk full in module MOK2DUMP at address "), std::string::npos) << shownText;
+    EXPECT_NE(shownText.find("Hit any key to return to system"), std::string::npos) << shownText;
+    int status = 0;
+    EXPECT_FALSE(exitsWithin(child, 600, status)) << "ended without waiting for a key";
+    ASSERT_EQ(write(master, "y", 1), 1);
+    ASSERT_TRUE(exitsWithin(child, 5000, status)) << "a key typed after the prompt ends the wait";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    close(master);
 }
 
 }  // namespace

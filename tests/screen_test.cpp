@@ -4,6 +4,7 @@
 
 #include "app/command_loop.h"
 #include "app/program_state.h"
+#include "export/export_all.h"
 #include "host/display.h"
 #include "pc/ega.h"
 #include "host/keyboard.h"
@@ -155,6 +156,21 @@ TEST_F(Screen, ExportAllReturnsToTheSpriteAndPaletteInUse) {
         EXPECT_EQ(ega.dac.registers[reg].red, before.dac.registers[reg].red);
         EXPECT_EQ(ega.dac.registers[reg].green, before.dac.registers[reg].green);
         EXPECT_EQ(ega.dac.registers[reg].blue, before.dac.registers[reg].blue);
+    }
+}
+
+// The command puts the palette in use back afterwards, so only a direct call
+// shows that every palette was applied, the last one left in place.
+TEST_F(Screen, ExportAllAppliesEachPaletteInTurnEndingWithTheLast) {
+    ExportAll(*spriteCatalogue, paletteBank, bmpHeader);
+    EXPECT_EQ(readTextRow(1, 30, 40), "Palette: 9 ");
+    EXPECT_EQ(readTextRow(1, 22, 24), "459");
+    const PaletteRecord& last = paletteBank[9];
+    for (int colour = 0; colour < 16; ++colour) {
+        const Rgb6& shown = ega.dac.registers[colourRegisterFor(colour)];
+        EXPECT_EQ(shown.red, last.entries[colour].red / 4) << colour;
+        EXPECT_EQ(shown.green, last.entries[colour].green / 4) << colour;
+        EXPECT_EQ(shown.blue, last.entries[colour].blue / 4) << colour;
     }
 }
 
