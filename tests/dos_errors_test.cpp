@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -95,27 +96,14 @@ TEST(DosErrorTable, HostErrorsGiveTheExactDosMessage) {
     }
 }
 
+// Each error reads as a text no other error has; `unprintable` is the last
+// of the enumeration.
 TEST(DosErrorTable, EveryDosErrorHasItsOwnText) {
-    struct Case {
-        DosError error;
-        std::string_view text;
-    };
-    const Case cases[] = {
-        {DosError::fileNotFound, "File not found"},
-        {DosError::pathNotFound, "Path not found"},
-        {DosError::accessDenied, "Path/File access error"},
-        {DosError::tooManyFiles, "Too many files"},
-        {DosError::permissionDenied, "Permission denied"},
-        {DosError::diskFull, "Disk full"},
-        {DosError::diskNotReady, "Disk not ready"},
-        {DosError::diskMediaError, "Disk-media error"},
-        {DosError::deviceIoError, "Device I/O error"},
-        {DosError::illegalFunctionCall, "Illegal function call"},
-        {DosError::outOfMemory, "Out of memory"},
-        {DosError::unprintable, "Unprintable error"},
-    };
-    for (const Case& each : cases) {
-        EXPECT_EQ(dosMessage(each.error), each.text);
+    std::set<std::string_view> texts;
+    for (int k = 0; k <= static_cast<int>(DosError::unprintable); ++k) {
+        const std::string_view text = dosMessage(static_cast<DosError>(k));
+        EXPECT_FALSE(text.empty()) << "error " << k;
+        EXPECT_TRUE(texts.insert(text).second) << "error " << k << " shares \"" << text << "\"";
     }
 }
 

@@ -9,14 +9,17 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -96,6 +99,29 @@ TEST_F(FilesTest, PrefersTheExactSpellingWhenSeveralExist) {
     writeFileBytes("data.bin", bytesOf("lower"));
     const ByteFile file = openByteFile("data.bin", ExistingContents::keep);
     EXPECT_EQ(textOf(readNext(file, 5)), "lower");
+}
+
+TEST_F(FilesTest, ANameAnotherProcessCreatesInOtherCaseIsFoundAfterTheFolderWasListed) {
+    ASSERT_FALSE(hostNameFor("report.txt").exists);   // lists the folder and keeps the listing
+    // The folder's change time comes from a clock that ticks every few
+    // milliseconds: the other process writes on a later tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t child = fork();
+    if (child == 0) {
+        std::FILE* made = std::fopen("REPORT.TXT", "w");
+        _exit(made != nullptr && std::fputs("other", made) >= 0 && std::fclose(made) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+
+    const HostName found = hostNameFor("report.txt");
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(found.name, "REPORT.TXT");
+    const ByteFile file = openByteFile("report.txt", ExistingContents::keep);
+    EXPECT_EQ(textOf(readNext(file, 5)), "other");
+    closeFile(file);
+    EXPECT_EQ(namesInCurrentDir(), std::set<std::string>{"REPORT.TXT"});
 }
 
 TEST_F(FilesTest, ANewFileTakesTheNameAsGivenAndStartsEmpty) {
