@@ -2,9 +2,13 @@
 # against the screen model's own picture of the same keys.
 
 # The model's picture: the viewer's own start-up and command loop, headless.
-# It lands in bin/, beside the command interpreter that start-up runs.
+# It lands with the other test tools, and runs the command interpreter from
+# the programs' folder.
+set(MOK2_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/test-tools)
 add_executable(screen_model_render ${CMAKE_CURRENT_LIST_DIR}/tools/screen_model_render.cpp)
 target_link_libraries(screen_model_render PRIVATE app)
+target_compile_definitions(screen_model_render PRIVATE MOK2_BIN_DIR="${MOK2_BIN_DIR}")
+set_target_properties(screen_model_render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MOK2_TEST_TOOLS_DIR})
 foreach(program IN ITEMS command diet)
   if(TARGET ${program})
     add_dependencies(screen_model_render ${program})
@@ -20,7 +24,8 @@ endif()
 # Closes a window as a window manager does (WM_DELETE_WINDOW).
 add_executable(close_window ${CMAKE_CURRENT_LIST_DIR}/tools/close_window.cpp)
 target_link_libraries(close_window PRIVATE X11::X11)
+set_target_properties(close_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MOK2_TEST_TOOLS_DIR})
 
-add_test(NAME window_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh ${MOK2_BIN_DIR})
+add_test(NAME window_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh ${MOK2_BIN_DIR} ${MOK2_TEST_TOOLS_DIR})
 # 77: no X server could be started here, so there is nothing to test.
 set_tests_properties(window_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS window)

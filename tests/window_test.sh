@@ -5,11 +5,12 @@
 # same keys (tests/tools/screen_model_render). Then the files that D and A
 # wrote, compared byte for byte with the model's, and the two ways out: Esc,
 # and a window manager's close request.
-#   tests/window_test.sh BIN_DIR     (BIN_DIR holds mok2dump, mok2demo,
-#                                     screen_model_render and close_window)
+#   tests/window_test.sh BIN_DIR TOOLS_DIR   (BIN_DIR holds mok2dump and
+#   mok2demo, TOOLS_DIR the test tools screen_model_render and close_window)
 # Exit 77 (skipped) only where no X server can start.
 set -euo pipefail
-bin=$(cd "${1:?usage: window_test.sh BIN_DIR}" && pwd)
+bin=$(cd "${1:?usage: window_test.sh BIN_DIR TOOLS_DIR}" && pwd)
+tools=$(cd "${2:?usage: window_test.sh BIN_DIR TOOLS_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/window_session.sh"
 
@@ -19,8 +20,8 @@ settle_seconds=20
 # The export of all 4,600 files, with sanitizers and a loaded machine.
 export_seconds=600
 
-for tool in mok2dump mok2demo screen_model_render close_window; do
-    [ -x "$bin/$tool" ] || fail "$bin/$tool is not built"
+for tool in "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" "$tools/close_window"; do
+    [ -x "$tool" ] || fail "$tool is not built"
 done
 for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xwininfo:x11-utils xset:x11-xserver-utils \
     convert:imagemagick compare:imagemagick; do
@@ -161,7 +162,7 @@ scenario() {
 
 scenario
 say "making the model's pictures ($step_count)"
-"$bin/screen_model_render" "$model" "${model_items[@]}" >"$work/model.log" 2>&1 ||
+"$tools/screen_model_render" "$model" "${model_items[@]}" >"$work/model.log" 2>&1 ||
     { cat "$work/model.log" >&2; fail "the screen model could not render the scenario"; }
 # The first screen again in resized windows: bars left and right, and whole
 # rows with bars all round.
@@ -171,7 +172,7 @@ for size in "${resized_windows[@]}"; do
     resized_items+=("@$size:$work/expected/$size.ppm")
 done
 cp -r "$game" "$work/model-resized"
-"$bin/screen_model_render" "$work/model-resized" "${resized_items[@]}" >"$work/model.log" 2>&1 ||
+"$tools/screen_model_render" "$work/model-resized" "${resized_items[@]}" >"$work/model.log" 2>&1 ||
     { cat "$work/model.log" >&2; fail "the screen model could not render the resized windows"; }
 
 for n in "${changing_steps[@]}"; do
@@ -216,6 +217,6 @@ for size in "${resized_windows[@]}"; do
         fail "window resized to $size: $screen_difference"
     say "ok: window resized to $size"
 done
-"$bin/close_window" "$window_id"
+"$tools/close_window" "$window_id"
 ended_as_by_esc "the window manager's close request"
 echo "PASS: the window showed what the model shows at every step"

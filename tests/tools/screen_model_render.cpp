@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
         unsetenv(name);
     }
 
+    // Start-up runs the command interpreter, which is built with the programs
+    // rather than beside this tool.
+    setenv("COMSPEC", MOK2_BIN_DIR "/command", 0);
     // Without initKeyboard the keys come from the type-ahead buffer alone.
     startUp();
     for (const Item& item : items) {
