@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dos/rules/dos_names.h"
+#include "dos/rules/replace_file.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DosNames, OnlyAsciiLettersFold) {
+    EXPECT_EQ(asciiUpperCased("Sprites.sqz [\xE9]"), "SPRITES.SQZ [\xE9]");
+    EXPECT_EQ(asciiLowerCased("DIET.EXE @Z"), "diet.exe @z");
+    EXPECT_TRUE(sameNameIgnoringCase("Mok2.pal", "MOK2.PAL"));
+    EXPECT_FALSE(sameNameIgnoringCase("Mok2.pal", "MOK2.PA"));
+    EXPECT_FALSE(sameNameIgnoringCase("\xE9", "\xC9")) << "no letters beyond ASCII";
+}
+
+TEST(DosNames, TheExactSpellingComesFirstThenByteOrder) {
+    const std::vector<std::string> entries = {"sprites.SQZ", "Other", "SPRITES.SQZ", "Sprites.sqz", "sprites.sqz"};
+    EXPECT_EQ(spellingsOf(entries, "Sprites.sqz"),
+              (std::vector<std::string>{"Sprites.sqz", "SPRITES.SQZ", "sprites.SQZ", "sprites.sqz"}));
+    EXPECT_EQ(spellingsOf(entries, "SPRITES.m2"), std::vector<std::string>{});
+}
+
+class ReplaceFile : public ::testing::Test {
+protected:
+    void SetUp() override { dir = enterScratchDir(); }
+    void TearDown() override { leaveScratchDir(dir); }
+    static std::set<std::string> names(const fs::path& folder) {
+        std::set<std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    }
+    ScratchDir dir;
+};
+
+TEST_F(ReplaceFile, ReplacesWholeWithTheGivenModeAndLeavesNothingElse) {
+    writeFileBytes("out.bin", {1, 2, 3, 4, 5});
+    const std::vector<std::uint8_t> bytes = {9, 8};
+    const ReplaceOutcome outcome = writeFileReplacing("out.bin", bytes, 0640);
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(readFileBytes("out.bin"), bytes);
+    struct stat info {};
+    ASSERT_EQ(stat("out.bin", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
+}
+
+TEST_F(ReplaceFile, AFailureNamesItsStepAndRemovesTheTemporary) {
+    // Renaming over a folder fails after the temporary was written and flushed.
+    fs::create_directory("taken");
+    const ReplaceOutcome overFolder = writeFileReplacing("taken", std::vector<std::uint8_t>{1}, 0644);
+    EXPECT_EQ(overFolder.failedStep, ReplaceStep::rename);
+    EXPECT_NE(overFolder.error, 0);
+    EXPECT_EQ(names("."), std::set<std::string>{"taken"});
+
+    const ReplaceOutcome noFolder =
+        writeFileReplacing("no-such-folder/out.bin", std::vector<std::uint8_t>{1}, 0644);
+    EXPECT_EQ(noFolder.failedStep, ReplaceStep::createTemporary);
+}
+
+}  // namespace
