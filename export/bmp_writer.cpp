@@ -6,6 +6,7 @@
 
 #include "host/display.h"
 #include "host/files.h"
+#include "host/status_line.h"
 #include "screen/screen_map.h"
 #include "sprites/catalogue.h"
 
@@ -57,5 +58,7 @@ void writeSpriteBmp(std::string_view fileName, BmpHeader& header, const PaletteR
 
     setTextColor(textColour);
     setCursor(messageLineRow, 1);
-    writeText("Sprite dumped in " + std::string(fileName) + ".", LineEnd::yes);
+    const std::string report = "Sprite dumped in " + std::string(fileName) + ".";
+    writeText(report, LineEnd::yes);
+    statusMessage(report);
 }

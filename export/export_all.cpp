@@ -1,6 +1,9 @@
 #include "export/export_all.h"
 
+#include <string>
+
 #include "export/bmp_writer.h"
+#include "host/status_line.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 
@@ -12,8 +15,9 @@ void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, BmpHea
         showSpriteEntry(sprite, entry);
         for (std::int16_t palette = 0; palette < paletteCount; ++palette) {
             applyPalette(bank[palette], palette);
-            writeSpriteBmp(makeDumpFileName(palette, sprite), header, bank[palette], entry.width,
-                           entry.height);
+            const std::string fileName = makeDumpFileName(palette, sprite);
+            writeSpriteBmp(fileName, header, bank[palette], entry.width, entry.height);
+            statusExportProgress(fileName, sprite * paletteCount + palette + 1, spriteCount * paletteCount);
         }
     }
 }

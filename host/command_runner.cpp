@@ -49,7 +49,6 @@ void runCommand(std::string_view commandLine) {
     // Whatever the program has printed (the banner) must reach the screen
     // before the interpreter prints anything.
     std::fflush(nullptr);
-    lendTerminal();
     pid_t child = 0;
     const int error = posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ);
     if (error == 0) {
@@ -57,7 +56,6 @@ void runCommand(std::string_view commandLine) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    takeTerminalBack();
     if (error != 0) {
         reportFatalError(dosErrorMessage(error, FileOperation::run));
     }

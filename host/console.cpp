@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <string_view>
+
+#include "host/status_line.h"
 
 namespace {
 
@@ -15,6 +17,19 @@ bool leadsToFileOrPipe(int descriptor) {
         return false;
     }
     return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+}
+
+void writeWhole(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(descriptor, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;  // nowhere left to report to
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
 }
 
 }  // namespace
@@ -28,16 +43,11 @@ bool screenRedirected() {
 }
 
 void writeErrorStream(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t put = write(STDERR_FILENO, text, left);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;  // nowhere left to report to
-        }
-        text += put;
-        left -= static_cast<std::size_t>(put);
-    }
+    // A report on the terminal starts below the status line, not after it.
+    endStatusLine();
+    writeWhole(STDERR_FILENO, text);
+}
+
+void writeOutputStream(std::string_view text) {
+    writeWhole(STDOUT_FILENO, text);
 }

@@ -1,9 +1,15 @@
 #pragma once
 // Where standard input and output lead.
 
+#include <string_view>
+
 // Standard input is a regular file or a pipe.
 bool keyboardRedirected();
 // Standard output is a regular file or a pipe.
 bool screenRedirected();
+
 // Writes to the console's error stream, unbuffered.
 void writeErrorStream(const char* text);
+// Writes to the console's output stream, unbuffered: only for what is written
+// whole and at once, never mixed with buffered output still pending.
+void writeOutputStream(std::string_view text);

@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "host/host_service.h"
 #include "host/host_window.h"
+#include "host/status_line.h"
 #include "pc/ega.h"
 
 namespace {
@@ -42,6 +43,7 @@ void enterGraphicsMode() {
         tellNoWindowOnce(reason);
     }
     startHostService(windowOpen);
+    startStatusLine(windowOpen);
 }
 
 bool graphicsModeActive() {
@@ -52,6 +54,7 @@ void restoreStartupMode() {
     if (displayStage != DisplayStage::graphics) {
         return;
     }
+    stopStatusLine();
     stopHostService();
     closeHostWindow();
     resetEgaCard();

@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,26 +13,83 @@
 
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
+#include "host/status_line.h"
 
 namespace {
 
 constexpr char escape = 0x1B;
 constexpr char deleteCharacter = 0x7F;   // what most terminals send for Backspace
 constexpr std::uint16_t backspaceWord = 0x0E08;
-// How long the rest of an escape sequence may take to follow its Esc.
-constexpr int sequenceRestWaitMs = 15;
+// How long the rest of an escape sequence may take to follow its start. An Esc
+// that nothing follows for this long is the Esc key itself, as terminal
+// programs wait to tell them apart.
+constexpr int sequenceRestWaitMs = 50;
 
 struct TerminalState {
-    bool raw = false;
     bool usable = false;
     termios saved{};
+    termios raw{};
+    TerminalKeyDecoder decoder;
 };
 TerminalState terminal;
+// Whether the terminal is in raw mode while the program runs; the signal
+// handlers read it.
+volatile std::sig_atomic_t terminalRaw = 0;
 
-void restoreOnSignal(int signalNumber) {
-    restoreTerminal();
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+void handleSignal(int signalNumber, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+// Ctrl+C, Ctrl+\, a hang-up or a kill: the terminal as it was, the status line
+// ended, then the signal's own end, so that the caller sees which one it was.
+void endOnSignal(int signalNumber) {
+    if (terminalRaw != 0) {
+        terminalRaw = 0;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal.saved);
+    }
+    endStatusLine();
+    handleSignal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Ctrl+Z: the terminal as it was for as long as the program is stopped.
+void stopOnSignal(int) {
+    const int savedErrno = errno;
+    if (terminalRaw != 0) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+    }
+    endStatusLine();
+    handleSignal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Here once continued.
+    handleSignal(SIGTSTP, stopOnSignal);
+    errno = savedErrno;
+}
+
+// Continued (fg): raw again, unless continued in the background, where the
+// terminal is not the program's to change (and reading it stops it again).
+void continueOnSignal(int) {
+    const int savedErrno = errno;
+    if (terminalRaw != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
+    }
+    errno = savedErrno;
+}
+
+// A signal the program was started with ignored stays ignored.
+void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+        handleSignal(signalNumber, handler);
+    }
 }
 
 struct SequenceKey {
@@ -106,166 +164,170 @@ std::optional<SequenceKey> sequenceKey(std::string_view params, char final) {
 
 bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+
+std::uint16_t characterWord(char c) {
+    if (c == deleteCharacter) {
+        return backspaceWord;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        return noKeyWord;
+    }
+    const TypedCharacter typed = keyTypingCharacter(c);
+    return biosKeyWord(typed.key, typed.modifiers);
+}
+
+struct DecodedSequence {
+    std::size_t length = 0;   // 0: cut off, the rest still to come
+    std::uint16_t word = noKeyWord;
+};
+
+// The escape sequence that bytes start with ("ESC [" or "ESC O" and what
+// follows). One broken off by a byte that cannot be in it ends before that
+// byte and gives nothing.
+DecodedSequence decodeSequence(std::string_view bytes) {
+    std::size_t end = 2;
+    if (bytes[1] == '[' && end < bytes.size() && bytes[end] == '[') {
+        // The Linux console's F1-F5: ESC [ [ A to E.
+        ++end;
+        if (end == bytes.size()) {
+            return {};
+        }
+        const char letter = bytes[end];
+        if (!isFinalByte(letter)) {
+            return {end, noKeyWord};
+        }
+        const bool functionKey = letter >= 'A' && letter <= 'E';
+        return {end + 1, functionKey ? biosKeyWord(PcKey{static_cast<std::uint8_t>(scanCode::f1 + letter - 'A'), false}, {})
+                                     : noKeyWord};
+    }
+    while (end < bytes.size() && isParameterByte(bytes[end])) ++end;
+    while (end < bytes.size() && isIntermediateByte(bytes[end])) ++end;
+    if (end == bytes.size()) {
+        return {};
+    }
+    if (!isFinalByte(bytes[end])) {
+        return {end, noKeyWord};
+    }
+    const std::optional<SequenceKey> key = sequenceKey(bytes.substr(2, end - 2), bytes[end]);
+    return {end + 1, key ? biosKeyWord(key->key, key->modifiers) : noKeyWord};
+}
 
 }  // namespace
 
-std::vector<std::uint16_t> decodeTerminalBytes(std::string_view bytes) {
+std::vector<std::uint16_t> decodeTerminalBytes(TerminalKeyDecoder& decoder, std::string_view bytes) {
+    const std::string buffer = decoder.pending + std::string(bytes);
+    decoder.pending.clear();
+    const std::string_view all = buffer;
     std::vector<std::uint16_t> words;
     auto push = [&words](std::uint16_t w) {
         if (w != noKeyWord) words.push_back(w);
     };
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char b = bytes[i];
-        if (b != escape) {
-            if (b == deleteCharacter) {
-                push(backspaceWord);
-            } else if (static_cast<unsigned char>(b) < 0x80) {
-                const TypedCharacter typed = keyTypingCharacter(b);
-                push(biosKeyWord(typed.key, typed.modifiers));
-            }
+    while (i < all.size()) {
+        if (all[i] != escape) {
+            push(characterWord(all[i]));
             ++i;
             continue;
         }
-        if (i + 1 == bytes.size() || bytes[i + 1] == escape) {
+        if (i + 1 == all.size()) {
+            decoder.pending = all.substr(i);   // Esc, or the start of a sequence
+            break;
+        }
+        if (all[i + 1] != '[' && all[i + 1] != 'O') {
+            // Only those two start a sequence: this is Esc, then a key of its own.
             push(escapeKeyWord);
             ++i;
             continue;
         }
-        const char introducer = bytes[i + 1];
-        if (introducer != '[' && introducer != 'O') {
-            // Esc before a character is how terminals send Alt with it.
-            TypedCharacter typed = keyTypingCharacter(introducer);
-            typed.modifiers.alt = true;
-            push(biosKeyWord(typed.key, typed.modifiers));
-            i += 2;
-            continue;
+        const DecodedSequence sequence = decodeSequence(all.substr(i));
+        if (sequence.length == 0) {
+            decoder.pending = all.substr(i);
+            break;
         }
-        std::size_t j = i + 2;
-        if (introducer == '[' && j < bytes.size() && bytes[j] == '[') {
-            // The Linux console's F1-F5: ESC [ [ A to E.
-            if (j + 1 < bytes.size() && bytes[j + 1] >= 'A' && bytes[j + 1] <= 'E') {
-                push(biosKeyWord(PcKey{static_cast<std::uint8_t>(scanCode::f1 + bytes[j + 1] - 'A'), false}, {}));
-            }
-            i = j + 2;
-            continue;
-        }
-        while (j < bytes.size() && isParameterByte(bytes[j])) ++j;
-        while (j < bytes.size() && isIntermediateByte(bytes[j])) ++j;
-        if (j >= bytes.size()) {
-            break;   // cut off: dropped
-        }
-        const std::string_view params = bytes.substr(i + 2, j - (i + 2));
-        if (const std::optional<SequenceKey> key = sequenceKey(params, bytes[j])) {
-            push(biosKeyWord(key->key, key->modifiers));
-        }
-        i = j + 1;
+        push(sequence.word);
+        i += sequence.length;
     }
     return words;
 }
 
-bool endsInsideEscapeSequence(std::string_view bytes) {
-    const std::size_t last = bytes.rfind(escape);
-    if (last == std::string_view::npos) {
-        return false;
+std::vector<std::uint16_t> finishTerminalBytes(TerminalKeyDecoder& decoder) {
+    const bool loneEscape = decoder.pending == std::string(1, escape);
+    decoder.pending.clear();
+    if (loneEscape) {
+        return {escapeKeyWord};
     }
-    const std::string_view rest = bytes.substr(last + 1);
-    if (rest.empty()) {
-        return true;
-    }
-    if (rest[0] != '[' && rest[0] != 'O') {
-        return false;
-    }
-    if (rest.size() == 1) {
-        return true;
-    }
-    if (rest[0] == '[' && rest[1] == '[') {
-        return rest.size() < 3;
-    }
-    for (std::size_t k = 1; k < rest.size(); ++k) {
-        if (!isParameterByte(rest[k]) && !isIntermediateByte(rest[k])) {
-            return false;   // it has its final byte
-        }
-    }
-    return true;
+    return {};
 }
 
 bool enterRawTerminal() {
-    if (terminal.raw) {
+    if (terminalRaw != 0) {
         return true;
     }
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
         return false;
     }
-    termios raw = terminal.saved;
+    terminal.raw = terminal.saved;
     // No line editing and no echo; Enter arrives as CR (13) as on the PC.
     // Output processing stays on, so line ends still return the carriage.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    terminal.raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+    terminal.raw.c_cc[VMIN] = 0;
+    terminal.raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw) != 0) {
         return false;
     }
-    terminal.raw = true;
+    terminalRaw = 1;
     terminal.usable = true;
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
         std::atexit(restoreTerminal);
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-            std::signal(s, restoreOnSignal);
+            handleUnlessIgnored(s, endOnSignal);
         }
+        handleUnlessIgnored(SIGTSTP, stopOnSignal);
+        handleSignal(SIGCONT, continueOnSignal);
     }
     return true;
 }
 
 void restoreTerminal() {
-    if (terminal.raw) {
-        terminal.raw = false;
+    if (terminalRaw != 0) {
+        terminalRaw = 0;
         // Keys typed but never read are dropped rather than left for the shell.
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal.saved);
     }
 }
 
-namespace {
-bool lent = false;
-}  // namespace
-
-void lendTerminal() {
-    if (terminal.raw && tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved) == 0) {
-        terminal.raw = false;
-        lent = true;
-    }
-}
-
-void takeTerminalBack() {
-    if (lent) {
-        lent = false;
-        enterRawTerminal();
-    }
-}
-
 bool terminalKeysAvailable() {
-    return terminal.raw && terminal.usable;
+    return terminalRaw != 0 && terminal.usable;
 }
 
 namespace {
 
-// Appends what the terminal holds, waiting at most waitMs for it to hold anything.
-void readAvailable(std::string& bytes, int waitMs) {
+// Appends what the terminal holds, waiting at most waitMs for it to hold
+// anything; false when nothing came.
+bool readAvailable(std::string& bytes, int waitMs) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, waitMs) <= 0) {
-        return;
+        return false;
     }
     char chunk[256];
     const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
     if (got > 0) {
         bytes.append(chunk, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
+        return true;
+    }
+    if ((got < 0 && errno != EINTR && errno != EAGAIN) || (got == 0 && (input.revents & POLLHUP) != 0)) {
         terminal.usable = false;   // the terminal went away
-    } else if (got == 0 && (input.revents & POLLHUP) != 0) {
-        terminal.usable = false;
+    }
+    return false;
+}
+
+void queueKeys(const std::vector<std::uint16_t>& words) {
+    for (const std::uint16_t w : words) {
+        typeAheadPush(w);
     }
 }
 
@@ -275,18 +337,26 @@ void readTerminalKeys(int waitMs) {
     if (!terminalKeysAvailable()) {
         return;
     }
+    // Shown again after the program was stopped and continued.
+    refreshStatusLine();
     std::string bytes;
     readAvailable(bytes, waitMs);
-    if (!bytes.empty() && endsInsideEscapeSequence(bytes)) {
-        readAvailable(bytes, sequenceRestWaitMs);
-    }
-    for (const std::uint16_t w : decodeTerminalBytes(bytes)) {
-        typeAheadPush(w);
+    queueKeys(decodeTerminalBytes(terminal.decoder, bytes));
+    // What a read ended inside of is finished by the next bytes, which follow
+    // at once; what nothing follows is finished as it stands.
+    while (!terminal.decoder.pending.empty()) {
+        bytes.clear();
+        if (!readAvailable(bytes, sequenceRestWaitMs)) {
+            queueKeys(finishTerminalBytes(terminal.decoder));
+            break;
+        }
+        queueKeys(decodeTerminalBytes(terminal.decoder, bytes));
     }
 }
 
 void discardTerminalInput() {
     if (terminalKeysAvailable()) {
+        terminal.decoder.pending.clear();
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
 }

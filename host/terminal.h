@@ -4,16 +4,15 @@
 // keys; they are turned back into the key words a PC keyboard would give.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // Puts a terminal on standard input into raw, no-echo mode, to be restored at
-// exit or on a fatal signal; false when standard input is no terminal.
+// exit or on a fatal signal, and while the program is stopped (Ctrl+Z) until
+// it is continued; false when standard input is no terminal. Programs run
+// meanwhile share it in that mode.
 bool enterRawTerminal();
-// A program run meanwhile gets the terminal in the mode it had before, so
-// that it can read lines and echo as usual; keys typed ahead are kept.
-void lendTerminal();
-void takeTerminalBack();
 // Puts the terminal back as it was before enterRawTerminal; endProgram calls
 // it, and it runs at exit and on a fatal signal anyway. Harmless when the
 // terminal was never changed.
@@ -27,11 +26,20 @@ void readTerminalKeys(int waitMs);
 // Reads and drops whatever the terminal holds.
 void discardTerminalInput();
 
-// The key words of the bytes a terminal sent: characters as the keys that
-// type them, and the xterm and Linux console sequences of the cursor keys,
-// Home/End, PgUp/PgDn, Ins/Del and F1-F12; a lone Esc is Esc, and Esc before
-// a character is Alt with it. Unknown sequences and non-ASCII bytes give nothing.
-std::vector<std::uint16_t> decodeTerminalBytes(std::string_view bytes);
-// True when the bytes end with an Esc or an unfinished escape sequence, so
-// that more of it may still be on its way.
-bool endsInsideEscapeSequence(std::string_view bytes);
+// Bytes a terminal sent that are no whole key yet: an Esc, or the start of an
+// escape sequence whose rest is still on its way.
+struct TerminalKeyDecoder {
+    std::string pending;
+};
+
+// The key words of the bytes a terminal sent, after what was pending:
+// characters as the keys that type them, and the xterm and Linux console
+// sequences of the cursor keys, Home/End, PgUp/PgDn, Ins/Del and F1-F12.
+// Only "ESC [" and "ESC O" start a sequence; Esc before anything else is the
+// Esc key, then that key. A sequence the bytes end inside is kept pending, so
+// no part of it is ever taken as a key. Unknown sequences and non-ASCII bytes
+// give nothing.
+std::vector<std::uint16_t> decodeTerminalBytes(TerminalKeyDecoder& decoder, std::string_view bytes);
+// When no more bytes follow: a pending lone Esc is the Esc key; the start of
+// a sequence whose rest never came gives nothing.
+std::vector<std::uint16_t> finishTerminalBytes(TerminalKeyDecoder& decoder);

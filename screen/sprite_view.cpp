@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/status_line.h"
 #include "pc/ega.h"
 #include "screen/screen_map.h"
 #include "sprites/sprite_data.h"
@@ -29,6 +30,7 @@ void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
     writeNumberField(width, LineEnd::no);
     setCursor(spriteHeightRow, spriteFieldColumn);
     writeNumberField(height, LineEnd::no);
+    statusSpriteShown(index, width, height);
 
     // The block's planes are laid out row by row exactly as display memory
     // is, so the bytes go in as read, one plane at a time.

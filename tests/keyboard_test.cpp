@@ -228,6 +228,14 @@ TEST_F(TypeAhead, ClosingTheWindowIsEscAfterTheKeysTypedBeforeAndSurvivesAFullBu
     EXPECT_EQ(pollKey(), "\x1B");
 }
 
+// All the words of bytes that arrive in one piece, with nothing after them.
+std::vector<std::uint16_t> decodeAll(std::string_view bytes) {
+    TerminalKeyDecoder decoder;
+    std::vector<std::uint16_t> words = decodeTerminalBytes(decoder, bytes);
+    for (const std::uint16_t w : finishTerminalBytes(decoder)) words.push_back(w);
+    return words;
+}
+
 TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
     struct Case {
         const char* what;
@@ -255,24 +263,58 @@ TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
         {"Ctrl+Right", "\x1B[1;5C", {0x7400}},
         {"Shift+F1", "\x1B[1;2P", {0x5400}},
         {"Shift+Tab", "\x1B[Z", {0x0F00}},
-        {"Alt+d", "\x1B" "d", {0x2000}},
+        {"Esc, then d", "\x1B" "d", {0x011B, 0x2064}},
+        {"Esc, then 3", "\x1B" "3", {0x011B, 0x0433}},
+        {"Esc, then Enter", "\x1B\r", {0x011B, 0x1C0D}},
+        {"Esc, then a sequence", "\x1B\x1B[C", {0x011B, 0x4D00}},
         {"mixed", "a\x1B[Bc", {0x1E61, 0x5000, 0x2E63}},
         {"an unknown sequence gives nothing", "\x1B[99~x", {0x2D78}},
+        {"a sequence broken by a control character gives nothing", "\x1B[1\rx", {0x1C0D, 0x2D78}},
+        {"a sequence broken by Esc gives nothing", "\x1B[1\x1B[D", {0x4B00}},
         {"a cut-off sequence gives nothing", "\x1B[1;", {}},
         {"non-ASCII gives nothing", "\xC3\xA9" "e", {0x1265}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decodeTerminalBytes(c.bytes), c.words) << c.what;
+        EXPECT_EQ(decodeAll(c.bytes), c.words) << c.what;
     }
 }
 
-TEST(TerminalKeys, AnUnfinishedSequenceIsWaitedFor) {
-    const std::pair<std::string, bool> cases[] = {
-        {"\x1B", true},     {"\x1B[", true},    {"\x1B[1;5", true}, {"\x1BO", true},  {"\x1B[[", true},
-        {"\x1B[A", false},  {"\x1B[[A", false}, {"\x1B" "d", false}, {"abc", false}, {"\x1B[5~x", false},
+TEST(TerminalKeys, AnUnfinishedSequenceWaitsForItsRestAndNoPartOfItIsAKey) {
+    struct Case {
+        std::string first, rest;
+        std::vector<std::uint16_t> words;
     };
-    for (const auto& [bytes, unfinished] : cases) {
-        EXPECT_EQ(endsInsideEscapeSequence(bytes), unfinished) << bytes.substr(1);
+    const Case cases[] = {
+        {"\x1B", "[A", {0x4800}},       {"\x1B[", "A", {0x4800}},      {"\x1B[1;5", "C", {0x7400}},
+        {"\x1BO", "P", {0x3B00}},       {"\x1B[[", "B", {0x3C00}},     {"\x1B[1", "5~", {0x3F00}},
+        {"\x1B", "d", {0x011B, 0x2064}}, {"\x1B", "\x1B", {0x011B}},
+    };
+    for (const Case& c : cases) {
+        TerminalKeyDecoder decoder;
+        EXPECT_EQ(decodeTerminalBytes(decoder, c.first), std::vector<std::uint16_t>{}) << c.first.substr(1);
+        EXPECT_FALSE(decoder.pending.empty()) << c.first.substr(1);
+        EXPECT_EQ(decodeTerminalBytes(decoder, c.rest), c.words) << c.first.substr(1) << " then " << c.rest;
+    }
+}
+
+TEST(TerminalKeys, HundredsOfSequencesInOddSizedPiecesGiveTheSameKeys) {
+    const std::string keys[] = {"\x1B[A", "\x1B[1;5C", "\x1B[15~", "\x1BOP", "\x1B[[E", "d", "\x1B" "3", "\x1B[D",
+                                "\x1B[5~", "7"};
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) bytes += keys[(i * 7) % std::size(keys)];
+    const std::vector<std::uint16_t> whole = decodeAll(bytes);
+    ASSERT_EQ(whole.size(), 440u) << "Esc then 3 is two keys";
+
+    for (const std::size_t pieceSize : {1, 2, 3, 5, 7, 13, 255, 256}) {
+        TerminalKeyDecoder decoder;
+        std::vector<std::uint16_t> words;
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+            for (const std::uint16_t w : decodeTerminalBytes(decoder, std::string_view(bytes).substr(at, pieceSize))) {
+                words.push_back(w);
+            }
+        }
+        EXPECT_TRUE(decoder.pending.empty()) << pieceSize;
+        EXPECT_EQ(words, whole) << "pieces of " << pieceSize;
     }
 }
 
@@ -391,7 +433,40 @@ TEST(KeySources, TheTerminalIsRawWithoutEchoAndPutBackAfterwards) {
     EXPECT_EQ(seen, "echo, lines|no echo, raw||<0,M>d<13>|going on|echo, lines");
 }
 
-TEST(KeySources, AProgramRunMeanwhileGetsTheTerminalAsItWas) {
+// Keys typed on the pseudo-terminal, read until none has come for a while.
+std::string typedKeys(const std::string& typed) {
+    if (write(terminalMaster, typed.data(), typed.size()) < 0) return "write failed";
+    std::string keys;
+    for (int quiet = 0; quiet < 20;) {
+        const std::string key = pollKey();
+        quiet = key.empty() ? quiet + 1 : 0;
+        keys += shown(key);
+    }
+    return keys;
+}
+
+TEST(KeySources, ManyArrowKeysAtOnceGiveOnlyArrowKeys) {
+    // Far more than one read takes: the reads end inside sequences.
+    const std::string seen = inChild(pseudoTerminalInput, [] {
+        initKeyboard();
+        std::string typed;
+        for (int i = 0; i < 300; ++i) typed += "\x1B[A";
+        std::string keys = typedKeys(typed);
+        for (std::size_t at = 0; (at = keys.find("<0,H>", at)) != std::string::npos;) keys.erase(at, 5);
+        return keys;
+    });
+    EXPECT_EQ(seen, "") << "every key was Up, or lost to a full buffer";
+}
+
+TEST(KeySources, EscAloneIsEscOnceNothingFollowsIt) {
+    const std::string seen = inChild(pseudoTerminalInput, [] {
+        initKeyboard();
+        return typedKeys("\x1B") + "|" + typedKeys("\x1B" "3") + "|" + typedKeys("\x1B[C");
+    });
+    EXPECT_EQ(seen, "<27>|<27>3|<0,M>");
+}
+
+TEST(KeySources, AProgramRunMeanwhileGetsTheTerminalWithoutEchoOrLineEditing) {
     char folder[] = "/tmp/mok2dump-lend-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string interpreter = std::string(folder) + "/interpreter";
@@ -410,9 +485,12 @@ TEST(KeySources, AProgramRunMeanwhileGetsTheTerminalAsItWas) {
     unsetenv("COMSPEC");
     std::stringstream modes;
     modes << std::ifstream(report).rdbuf();
-    EXPECT_EQ(seen, "no echo, raw") << "raw again afterwards";
-    EXPECT_NE(modes.str().find(" icanon"), std::string::npos) << modes.str();
-    EXPECT_EQ(modes.str().find("-echo "), std::string::npos) << modes.str();
+    EXPECT_EQ(seen, "no echo, raw") << "raw afterwards";
+    // Keys typed meanwhile stay in the terminal's queue for the viewer.
+    EXPECT_NE(modes.str().find("-icanon"), std::string::npos) << modes.str();
+    EXPECT_NE(modes.str().find("-echo "), std::string::npos) << modes.str();
+    // What the program prints still reaches the screen as lines.
+    EXPECT_EQ(modes.str().find("-opost"), std::string::npos) << modes.str();
     std::filesystem::remove_all(folder);
 }
 

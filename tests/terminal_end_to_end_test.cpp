@@ -1,0 +1,196 @@
+// The real executable in a terminal without a window: the status line, the
+// keys typed while the decompressor runs, Ctrl+Z then fg, Ctrl+C and Ctrl+\.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "sprites/catalogue.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/terminal_session.h"
+#include "support/test_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* copyingDecompressor = "#!/bin/sh\necho unpacking\ncp \"$3\" \"${1#-O}\"\n";
+// Unpacks only once the test has typed its keys and made the file "go".
+constexpr const char* waitingDecompressor =
+    "#!/bin/sh\necho unpacking\nwhile [ ! -e go ]; do sleep 0.02; done\ncp \"$3\" \"${1#-O}\"\n";
+
+constexpr const char* right = "\x1b[C";
+constexpr const char* esc = "\x1b";
+
+// What the status line says of the sprite on show.
+std::string statusOf(int sprite, int palette, const std::string& message = "") {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SpriteEntry& entry = catalogue[sprite];
+    std::string line = "Sprite " + std::to_string(sprite) + "  " + std::to_string(entry.width) + "x" +
+                       std::to_string(entry.height) + "  Palette " + std::to_string(palette);
+    return message.empty() ? line : line + "  " + message;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { makeGameFolder(copyingDecompressor); }
+    void TearDown() override {
+        closeTerminalSession(session);
+        leaveScratchDir(scratch);
+    }
+    void makeGameFolder(const char* decompressor) {
+        scratch = enterScratchDir();
+        std::ofstream("Diet.exe") << decompressor;
+        fs::permissions("Diet.exe", fs::perms::owner_all);
+        writeFileBytes("Sprites.sqz", patternSpriteData());
+        writeFileBytes("Mok2.pal", patternPaletteFile());
+    }
+    void startViewer() {
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.workingDir = scratch.path;
+        session = startInTerminal(run);
+    }
+    // Starts the viewer and waits until its command loop shows the first sprite.
+    void startViewerAndWait() {
+        startViewer();
+        ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << session.output;
+    }
+    void quitWithEsc() {
+        typeOnTerminal(session, esc);
+        EXPECT_EQ(waitForJob(session), "exited 0") << session.output;
+        EXPECT_FALSE(fs::exists("Sprites.m2"));
+    }
+    ScratchDir scratch;
+    TerminalSession session;
+};
+
+TEST_F(TerminalEndToEnd, TheStatusLineSaysWhatTheScreenShows) {
+    startViewerAndWait();
+    const std::string dumped = "Sprite dumped in S001P3.bmp.";
+    const std::pair<std::string, std::string> steps[] = {
+        {right, statusOf(1, 0)},
+        {"3", statusOf(1, 3)},
+        {"d", statusOf(1, 3, dumped)},
+        {"7", statusOf(1, 7, dumped)},   // the report stays through a palette change
+        {right, statusOf(2, 7)},         // and goes with the next sprite
+        {"\x1b[F", statusOf(lastSpriteIndex, 7)},
+    };
+    for (const auto& [keys, status] : steps) {
+        typeOnTerminal(session, keys);
+        EXPECT_TRUE(waitForStatus(session, status)) << "after " << keys.substr(keys[0] == '\x1b')
+                                                    << ": " << lastStatusLine(session.output);
+    }
+    const std::string sinceFirstStatus = session.output.substr(session.output.find("\x1b[K"));
+    EXPECT_EQ(sinceFirstStatus.find('\n'), std::string::npos) << "one line, rewritten in place";
+    quitWithEsc();
+    readUntilQuiet(session, 100);
+    EXPECT_TRUE(session.output.ends_with(statusOf(lastSpriteIndex, 7) + "\x1b[K\r\n"))
+        << "the line is ended, so what comes next starts below it";
+}
+
+TEST_F(TerminalEndToEnd, TheExportShowsItsProgress) {
+    startViewerAndWait();
+    typeOnTerminal(session, "a");
+    ASSERT_TRUE(waitForOutput(session, "4600/4600")) << lastStatusLine(session.output);
+    ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << "the sprite on show again afterwards";
+
+    // Each progress report names the file just written and how many are.
+    const std::regex progress("Exporting S(\\d{3})P(\\d)\\.bmp (\\d+)/4600");
+    int reports = 0, lastCount = 0;
+    for (std::sregex_iterator it(session.output.begin(), session.output.end(), progress), end; it != end; ++it) {
+        const int sprite = std::stoi((*it)[1]), palette = std::stoi((*it)[2]), count = std::stoi((*it)[3]);
+        EXPECT_EQ(count, sprite * 10 + palette + 1) << it->str();
+        EXPECT_GT(count, lastCount) << it->str();
+        lastCount = count;
+        ++reports;
+    }
+    EXPECT_GE(reports, 2);
+    EXPECT_NE(session.output.find("Exporting S000P0.bmp 1/4600"), std::string::npos);
+    EXPECT_EQ(lastCount, 4600);
+    quitWithEsc();
+}
+
+TEST_F(TerminalEndToEnd, NothingOfTheStatusLineGoesToAPipeOrAFile) {
+    const ProgramResult piped = runViewerIn(scratch.path, std::string(right) + "3d" + esc);
+    EXPECT_EQ(piped.exitStatus, 0) << piped.standardError;
+    EXPECT_EQ(piped.standardOutput.find("Palette"), std::string::npos) << piped.standardOutput;
+
+    // Keys from the terminal, the screen's text into a file.
+    ProgramRun run;
+    run.program = "/bin/sh";
+    run.arguments = {"-c", "exec \"$0\" > screen.txt", builtProgram("mok2dump").string()};
+    run.workingDir = scratch.path;
+    session = startInTerminal(run);
+    typeOnTerminal(session, "d");
+    for (int tries = 0; tries < 600 && !fs::exists("S000P0.bmp"); ++tries) {
+        readUntilQuiet(session, 50);
+    }
+    ASSERT_TRUE(fs::exists("S000P0.bmp")) << session.output;
+    quitWithEsc();
+    std::ifstream file("screen.txt");
+    const std::string screen{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(screen.find("unpacking"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Palette"), std::string::npos) << screen;
+    EXPECT_EQ(session.output.find("Palette"), std::string::npos) << session.output;
+}
+
+TEST_F(TerminalEndToEnd, KeysTypedWhileTheDecompressorRunsReachTheViewerInOrder) {
+    leaveScratchDir(scratch);
+    makeGameFolder(waitingDecompressor);
+    startViewer();
+    ASSERT_TRUE(waitForOutput(session, "unpacking\r\n")) << session.output;
+    // Palette 5, a Backspace that must not take the 5 back, the next sprite, a dump.
+    typeOnTerminal(session, std::string("5\x7f") + right + "d");
+    EXPECT_EQ(describeModes(terminalModes(session)), "no echo, raw") << "while the decompressor runs";
+    std::ofstream("go");
+
+    EXPECT_TRUE(waitForStatus(session, statusOf(1, 5, "Sprite dumped in S001P5.bmp.")))
+        << lastStatusLine(session.output);
+    const std::string shown = session.output.substr(0, session.output.find("\x1b[K"));
+    EXPECT_EQ(shown.find("\b"), std::string::npos) << "no echo, no line editing: " << shown;
+    EXPECT_EQ(shown.find("^["), std::string::npos) << shown;
+    quitWithEsc();
+}
+
+TEST_F(TerminalEndToEnd, CtrlZStopsWithTheTerminalPutBackAndFgTakesItRawAgain) {
+    startViewerAndWait();
+    for (int round = 1; round <= 2; ++round) {
+        typeOnTerminal(session, "\x1a");
+        ASSERT_EQ(waitForJob(session), "stopped") << "round " << round;
+        EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines") << "round " << round;
+        readUntilQuiet(session, 100);
+        EXPECT_TRUE(session.output.ends_with("\x1b[K\r\n")) << "the status line is ended for the shell";
+        const std::size_t stoppedAt = session.output.size();
+        continueJob(session);
+        // The status line comes back on a line of its own, and keys act at once.
+        EXPECT_TRUE(waitForOutput(session, statusOf(round - 1, 0) + "\x1b[K", stoppedAt)) << "round " << round;
+        typeOnTerminal(session, right);
+        EXPECT_TRUE(waitForStatus(session, statusOf(round, 0))) << "round " << round;
+        EXPECT_EQ(describeModes(terminalModes(session)), "no echo, raw") << "round " << round;
+    }
+    quitWithEsc();
+}
+
+TEST_F(TerminalEndToEnd, CtrlCAndCtrlBackslashEndByTheSignalWithTheTerminalRestored) {
+    const std::pair<const char*, int> cases[] = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}};
+    for (const auto& [key, signal] : cases) {
+        startViewerAndWait();
+        typeOnTerminal(session, key);
+        EXPECT_EQ(waitForJob(session), "killed " + std::to_string(signal));
+        EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines") << signal;
+        EXPECT_TRUE(fs::exists("Sprites.m2")) << signal;
+        readUntilQuiet(session, 100);
+        EXPECT_TRUE(session.output.ends_with(statusOf(0, 0) + "\x1b[K\r\n")) << signal;
+        closeTerminalSession(session);
+        fs::remove("Sprites.m2");
+    }
+}
+
+}  // namespace
