@@ -117,6 +117,24 @@ TEST_F(TerminalEndToEnd, TheExportShowsItsProgress) {
     quitWithEsc();
 }
 
+TEST_F(TerminalEndToEnd, AFatalReportStartsBelowTheStatusLine) {
+    std::ofstream("S000P0.bmp") << "kept";
+    fs::permissions("S000P0.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    startViewerAndWait();
+    typeOnTerminal(session, "d");
+    ASSERT_TRUE(waitForOutput(session, "Hit any key to return to system")) << session.output;
+    EXPECT_NE(session.output.find(statusOf(0, 0) + "\x1b[K\r\nPath/File access error"), std::string::npos)
+        << session.output;
+    // Keys typed in the first moments after the prompt are dropped: type until one counts.
+    std::string ended;
+    for (int tries = 0; tries < 100 && ended.empty(); ++tries) {
+        typeOnTerminal(session, "x");
+        ended = waitForJob(session, 100);
+    }
+    EXPECT_EQ(ended, "exited 1");
+    EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines");
+}
+
 TEST_F(TerminalEndToEnd, NothingOfTheStatusLineGoesToAPipeOrAFile) {
     const ProgramResult piped = runViewerIn(scratch.path, std::string(right) + "3d" + esc);
     EXPECT_EQ(piped.exitStatus, 0) << piped.standardError;

@@ -163,9 +163,9 @@ void readUntilQuiet(TerminalSession& session, int waitMs) {
     }
 }
 
-std::string waitForJob(TerminalSession& session) {
+std::string waitForJob(TerminalSession& session, int waitMs) {
     std::string line;
-    const auto deadline = Clock::now() + patience;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     while (Clock::now() < deadline) {
         // The terminal is read meanwhile, so that a job writing to it never blocks.
         readSome(session, 0);

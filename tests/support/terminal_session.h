@@ -32,8 +32,8 @@ bool waitForStatus(TerminalSession& session, std::string_view text);
 // Reads what the terminal shows until nothing more comes for waitMs.
 void readUntilQuiet(TerminalSession& session, int waitMs);
 // The next thing the job did: "stopped", "exited N" or "killed N" (the
-// signal's number); "" when nothing happened within 30 s.
-std::string waitForJob(TerminalSession& session);
+// signal's number); "" when nothing happened within waitMs.
+std::string waitForJob(TerminalSession& session, int waitMs = 30'000);
 void continueJob(TerminalSession& session);
 // The terminal's modes as the program sees them.
 termios terminalModes(const TerminalSession& session);
