@@ -56,6 +56,14 @@ void endOnSignal(int signalNumber) {
     raise(signalNumber);
 }
 
+// Raw again, unless the program runs in the background, where the terminal is
+// not its to change (and reading it stops the program again until fg).
+void takeTerminalRawIfForeground() {
+    if (terminalRaw != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
+    }
+}
+
 // Ctrl+Z: the terminal as it was for as long as the program is stopped.
 void stopOnSignal(int) {
     const int savedErrno = errno;
@@ -69,18 +77,17 @@ void stopOnSignal(int) {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);
-    // Here once continued.
+    // Here once continued, or at once where no shell could continue the
+    // program and the system ignored the stop.
     handleSignal(SIGTSTP, stopOnSignal);
+    takeTerminalRawIfForeground();
     errno = savedErrno;
 }
 
-// Continued (fg): raw again, unless continued in the background, where the
-// terminal is not the program's to change (and reading it stops it again).
+// Continued (fg), also after a stop that was not Ctrl+Z.
 void continueOnSignal(int) {
     const int savedErrno = errno;
-    if (terminalRaw != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
-    }
+    takeTerminalRawIfForeground();
     errno = savedErrno;
 }
 
@@ -197,9 +204,11 @@ DecodedSequence decodeSequence(std::string_view bytes) {
         if (!isFinalByte(letter)) {
             return {end, noKeyWord};
         }
-        const bool functionKey = letter >= 'A' && letter <= 'E';
-        return {end + 1, functionKey ? biosKeyWord(PcKey{static_cast<std::uint8_t>(scanCode::f1 + letter - 'A'), false}, {})
-                                     : noKeyWord};
+        if (letter < 'A' || letter > 'E') {
+            return {end + 1, noKeyWord};
+        }
+        const PcKey functionKey{static_cast<std::uint8_t>(scanCode::f1 + letter - 'A'), false};
+        return {end + 1, biosKeyWord(functionKey, {})};
     }
     while (end < bytes.size() && isParameterByte(bytes[end])) ++end;
     while (end < bytes.size() && isIntermediateByte(bytes[end])) ++end;
