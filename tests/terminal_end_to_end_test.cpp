@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "sprites/catalogue.h"
@@ -51,11 +51,11 @@ protected:
         writeFileBytes("Sprites.sqz", patternSpriteData());
         writeFileBytes("Mok2.pal", patternPaletteFile());
     }
-    void startViewer() {
+    void startViewer(int columns = 100) {
         ProgramRun run;
         run.program = builtProgram("mok2dump");
         run.workingDir = scratch.path;
-        session = startInTerminal(run);
+        session = startInTerminal(run, columns);
     }
     // Starts the viewer and waits until its command loop shows the first sprite.
     void startViewerAndWait() {
@@ -95,6 +95,15 @@ TEST_F(TerminalEndToEnd, TheStatusLineSaysWhatTheScreenShows) {
         << "the line is ended, so what comes next starts below it";
 }
 
+TEST_F(TerminalEndToEnd, InANarrowTerminalTheStatusLineIsCutRatherThanWrapped) {
+    startViewer(30);
+    ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << session.output;
+    typeOnTerminal(session, "d");
+    EXPECT_TRUE(waitForStatus(session, statusOf(0, 0, "Sprite dumped in S000P0.bmp.").substr(0, 29)))
+        << lastStatusLine(session.output);
+    quitWithEsc();
+}
+
 TEST_F(TerminalEndToEnd, TheExportShowsItsProgress) {
     startViewerAndWait();
     typeOnTerminal(session, "a");
@@ -102,12 +111,18 @@ TEST_F(TerminalEndToEnd, TheExportShowsItsProgress) {
     ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << "the sprite on show again afterwards";
 
     // Each progress report names the file just written and how many are.
-    const std::regex progress("Exporting S(\\d{3})P(\\d)\\.bmp (\\d+)/4600");
+    constexpr std::string_view reportStart = "Exporting S";
     int reports = 0, lastCount = 0;
-    for (std::sregex_iterator it(session.output.begin(), session.output.end(), progress), end; it != end; ++it) {
-        const int sprite = std::stoi((*it)[1]), palette = std::stoi((*it)[2]), count = std::stoi((*it)[3]);
-        EXPECT_EQ(count, sprite * 10 + palette + 1) << it->str();
-        EXPECT_GT(count, lastCount) << it->str();
+    for (std::size_t at = 0; (at = session.output.find(reportStart, at)) != std::string::npos; ++at) {
+        const std::string report = session.output.substr(at, session.output.find('\x1b', at) - at);
+        int sprite = -1, palette = -1, count = -1, total = -1;
+        ASSERT_EQ(std::sscanf(report.c_str(), "Exporting S%3dP%1d.bmp %d/%d", &sprite, &palette, &count, &total), 4)
+            << report;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Exporting S%03dP%d.bmp %d/4600", sprite, palette, count);
+        EXPECT_EQ(report, expected);
+        EXPECT_EQ(count, sprite * 10 + palette + 1) << report;
+        EXPECT_GT(count, lastCount) << report;
         lastCount = count;
         ++reports;
     }

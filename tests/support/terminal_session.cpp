@@ -120,7 +120,7 @@ bool readUntil(TerminalSession& session, Done done) {
 
 }  // namespace
 
-TerminalSession startInTerminal(const ProgramRun& run) {
+TerminalSession startInTerminal(const ProgramRun& run, int columns) {
     TerminalSession session;
     session.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (session.master < 0 || grantpt(session.master) != 0 || unlockpt(session.master) != 0) {
@@ -129,7 +129,7 @@ TerminalSession startInTerminal(const ProgramRun& run) {
     const std::string terminalName = ptsname(session.master);
     winsize size{};
     size.ws_row = 24;
-    size.ws_col = 100;
+    size.ws_col = static_cast<unsigned short>(columns);
     ioctl(session.master, TIOCSWINSZ, &size);
     int events[2], commands[2];
     if (pipe(events) != 0 || pipe(commands) != 0) throw std::runtime_error("pipe failed");

@@ -20,9 +20,9 @@ struct TerminalSession {
     std::string output;       // everything the terminal has shown so far
 };
 
-// Standard input, output and error of the program are the terminal; its
-// standard input from run is not used.
-TerminalSession startInTerminal(const ProgramRun& run);
+// Standard input, output and error of the program are the terminal, of the
+// width given; its standard input from run is not used.
+TerminalSession startInTerminal(const ProgramRun& run, int columns = 100);
 void typeOnTerminal(TerminalSession& session, std::string_view bytes);
 // Reads what the terminal shows until the output from offset from on holds
 // text; false when it did not come within 30 s.
