@@ -21,7 +21,8 @@ void restoreTerminal();
 bool terminalKeysAvailable();
 
 // Queues the keys the terminal holds into the type-ahead buffer, waiting at
-// most waitMs for the first of them.
+// most waitMs for the first of them, and a moment more for the rest of an
+// escape sequence (or for what may follow an Esc) that the bytes end inside.
 void readTerminalKeys(int waitMs);
 // Reads and drops whatever the terminal holds.
 void discardTerminalInput();
