@@ -1,5 +1,8 @@
 // Decoding must never show in the viewer's start-up: at least 200 MB/s of
 // output on sprite-like data and on a 4 MB mix with incompressible parts.
+// Encoding must stay at 20 MB/s or more on every input, the unlucky ones
+// (two-symbol noise, sparse bytes in zeros) included; file_bytes shows that
+// no input packs worse than before.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@ using namespace demo;
 namespace {
 
 constexpr std::size_t mixedBytes = 4000000;
+constexpr std::size_t unluckyBytes = 1000000;
 
 const std::vector<std::uint8_t>& spriteData() {
     static const std::vector<std::uint8_t> bytes = diet::testing::spriteLikeData(diet::testing::spriteDataBytes, 1);
@@ -30,6 +34,16 @@ const std::vector<std::uint8_t>& demoSpriteData() {
 
 const std::vector<std::uint8_t>& mixedInput() {
     static const std::vector<std::uint8_t> bytes = diet::testing::mixedData(mixedBytes, 2);
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& twoSymbolInput() {
+    static const std::vector<std::uint8_t> bytes = diet::testing::twoSymbolBytes(unluckyBytes, 3);
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& sparseInput() {
+    static const std::vector<std::uint8_t> bytes = diet::testing::sparseBytes(unluckyBytes, 4);
     return bytes;
 }
 
@@ -59,14 +73,20 @@ void encodeBenchmark(benchmark::State& state, const std::vector<std::uint8_t>& o
 void BM_DietDecodeDemoSprites(benchmark::State& state) { decodeBenchmark(state, demoSpriteData()); }
 void BM_DietDecodeSprites(benchmark::State& state) { decodeBenchmark(state, spriteData()); }
 void BM_DietDecodeMixed4MB(benchmark::State& state) { decodeBenchmark(state, mixedInput()); }
+void BM_DietEncodeDemoSprites(benchmark::State& state) { encodeBenchmark(state, demoSpriteData()); }
 void BM_DietEncodeSprites(benchmark::State& state) { encodeBenchmark(state, spriteData()); }
 void BM_DietEncodeMixed4MB(benchmark::State& state) { encodeBenchmark(state, mixedInput()); }
+void BM_DietEncodeTwoSymbols1MB(benchmark::State& state) { encodeBenchmark(state, twoSymbolInput()); }
+void BM_DietEncodeSparse1MB(benchmark::State& state) { encodeBenchmark(state, sparseInput()); }
 
 BENCHMARK(BM_DietDecodeDemoSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DietDecodeSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DietDecodeMixed4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DietEncodeDemoSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DietEncodeSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DietEncodeMixed4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DietEncodeTwoSymbols1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DietEncodeSparse1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,8 +19,8 @@ std::string hexWord(std::uint16_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> compressToFile(std::span<const std::uint8_t> original) {
-    return buildFile(Era::C, compressStream(original), original.size());
+std::vector<std::uint8_t> compressToFile(std::span<const std::uint8_t> original, Era era) {
+    return buildFile(era, compressStream(original), original.size());
 }
 
 std::vector<std::uint8_t> decompressFile(std::span<const std::uint8_t> file) {

@@ -90,7 +90,7 @@ Header readDlzBlock(std::span<const std::uint8_t> file, Era era) {
 
 }  // namespace
 
-std::optional<Era> identifyEra(std::span<const std::uint8_t> file) {
+std::optional<Era> fileEra(std::span<const std::uint8_t> file) {
     if (startsWith(file, 0, dietSignature) && startsWith(file, 2, dlzTag)) {
         return Era::B;
     }
@@ -101,7 +101,7 @@ std::optional<Era> identifyEra(std::span<const std::uint8_t> file) {
 }
 
 Header readHeader(std::span<const std::uint8_t> file) {
-    const std::optional<Era> era = identifyEra(file);
+    const std::optional<Era> era = fileEra(file);
     if (!era) {
         failAt(0, "header", "not a DIET data file (unknown signature)");
     }

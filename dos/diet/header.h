@@ -1,8 +1,6 @@
 #pragma once
-// The three header layouts ("eras") of a DIET data file, by the versions that
-// wrote them: A = 1.00/1.00d (signature and CRC only), B = 1.02b to 1.20
-// ("dlz" block right after the signature), C = 1.44/1.45f (the exit-program
-// prefix, then the "dlz" block).
+// Reading and writing the header of a DIET data file in each of its three
+// layouts (see Era).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +8,9 @@
 #include <span>
 #include <vector>
 
-namespace diet {
+#include "dos/diet/diet_codec.h"
 
-enum class Era { A, B, C };
+namespace diet {
 
 struct Header {
     Era era = Era::C;
@@ -22,9 +20,6 @@ struct Header {
     std::uint8_t flags = 0;        // high nibble of the "dlz" block; 0 in era A
     std::optional<std::size_t> originalBytes;  // not kept in era A
 };
-
-// The era whose signature `file` starts with, if any; looks at nothing else.
-std::optional<Era> identifyEra(std::span<const std::uint8_t> file);
 
 // Throws Error for a foreign signature, a short header, the "another block"
 // flag, or a stream length running past the end of the file.

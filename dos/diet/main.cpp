@@ -25,7 +25,7 @@ std::vector<std::uint8_t> convert(const diet::Request& request,
     if (request.action == diet::Action::Restore) {
         return diet::decompressFile(input);
     }
-    if (diet::identifyEra(input)) {
+    if (diet::fileEra(input)) {
         throw diet::Error("already compressed by DIET");
     }
     return diet::compressToFile(input);

@@ -63,7 +63,7 @@ TEST(DietExamples, FilesDecodeAndTokensEncodeByteForByte) {
         SCOPED_TRACE(example.name);
         const Bytes file = hexBytes(example.file);
         const Bytes original = textBytes(example.original);
-        EXPECT_EQ(identifyEra(file), example.era);
+        EXPECT_EQ(fileEra(file), example.era);
         EXPECT_EQ(decompressFile(file), original);
         const Bytes built = buildFile(example.era, encodeTokens(example.tokens), original.size());
         EXPECT_EQ(hexText(built), hexText(file));

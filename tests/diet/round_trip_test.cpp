@@ -122,6 +122,31 @@ TEST(DietRoundTrip, PrefersTheLongestMatchOverTheNearest) {
     EXPECT_EQ(strict.matches.back().distance, 5100u);
 }
 
+TEST(DietRoundTrip, EveryEraCarriesTheSameStream) {
+    // Header sizes of eras A, B and C: what lies before the shared stream.
+    constexpr std::size_t headerBytes[] = {8, 13, 17};
+    const Bytes inputs[] = {{}, textBytes("Hello, Hello, Hello!\n"), spriteLikeData(70000, 6)};
+    for (const Bytes& original : inputs) {
+        SCOPED_TRACE(original.size());
+        const Bytes eraC = compressToFile(original);
+        EXPECT_TRUE(compressToFile(original, Era::C) == eraC);
+        const Bytes stream(eraC.begin() + headerBytes[2], eraC.end());
+        for (const Era era : {Era::A, Era::B, Era::C}) {
+            SCOPED_TRACE(static_cast<int>(era));
+            const Bytes file = compressToFile(original, era);
+            EXPECT_EQ(fileEra(file), era);
+            const std::size_t header = headerBytes[static_cast<std::size_t>(era)];
+            ASSERT_EQ(file.size(), header + stream.size());
+            EXPECT_TRUE(std::equal(stream.begin(), stream.end(), file.begin() + static_cast<std::ptrdiff_t>(header)));
+            EXPECT_TRUE(decompressFile(file) == original);
+            const ReferenceResult strict = referenceDecodeFile(file, ReferenceRules{});
+            EXPECT_FALSE(strict.fault.has_value()) << *strict.fault;
+            EXPECT_TRUE(strict.output == original);
+        }
+    }
+    EXPECT_EQ(fileEra(textBytes("plain text")), std::nullopt);
+}
+
 TEST(DietRoundTrip, SameInputSameFile) {
     const Bytes original = spriteLikeData(30000, 4);
     EXPECT_TRUE(compressToFile(original) == compressToFile(original));

@@ -166,6 +166,24 @@ std::vector<std::uint8_t> randomBytes(std::size_t byteCount, std::uint32_t seed)
     return out;
 }
 
+std::vector<std::uint8_t> twoSymbolBytes(std::size_t byteCount, std::uint32_t seed) {
+    Random random{seed};
+    std::vector<std::uint8_t> out(byteCount);
+    for (std::uint8_t& byte : out) {
+        byte = static_cast<std::uint8_t>('a' + (random.next() & 1));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> sparseBytes(std::size_t byteCount, std::uint32_t seed) {
+    Random random{seed};
+    std::vector<std::uint8_t> out(byteCount, 0);
+    for (std::size_t at = 7; at < byteCount; at += 8) {
+        out[at] = static_cast<std::uint8_t>(random.next());
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> mixedData(std::size_t byteCount, std::uint32_t seed) {
     constexpr std::size_t partBytes = std::size_t{64} << 10;
     Random random{seed};

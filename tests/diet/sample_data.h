@@ -20,6 +20,12 @@ std::vector<std::uint8_t> spriteLikeData(std::size_t byteCount, std::uint32_t se
 
 std::vector<std::uint8_t> randomBytes(std::size_t byteCount, std::uint32_t seed);
 
+// The encoder's unlucky inputs, where every position has thousands of equal
+// short prefixes in the window: random bytes from the alphabet {'a', 'b'},
+// and zeros with a random byte at every 8th position.
+std::vector<std::uint8_t> twoSymbolBytes(std::size_t byteCount, std::uint32_t seed);
+std::vector<std::uint8_t> sparseBytes(std::size_t byteCount, std::uint32_t seed);
+
 // 64 KiB parts in turn: mostly sprite-like, some noise, text and tables,
 // compressible enough to stay within the stream's 1 MiB limit at 4 MB.
 std::vector<std::uint8_t> mixedData(std::size_t byteCount, std::uint32_t seed);
