@@ -7,6 +7,7 @@ add_executable(diet_codec_test
   diet/bad_archive_test.cpp
   diet/command_line_test.cpp
   diet/mutation_test.cpp
+  diet/match_finder_test.cpp
   fuzz/decode_check.cpp)
 target_link_libraries(diet_codec_test PRIVATE dietsamples diettool GTest::gtest_main)
 target_include_directories(diet_codec_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -1,13 +1,17 @@
 #include "dos/diet/match_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 
 namespace diet {
 namespace {
 
 constexpr int minHashBits = 10;
 constexpr int maxHashBits = 16;
+constexpr std::size_t longMatchMinimum = 3;
+constexpr std::int32_t none = -1;
 
 std::size_t tripleHash(const std::uint8_t* bytes, int hashBits) {
     const std::uint32_t key = std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
@@ -19,72 +23,149 @@ std::size_t pairHash(const std::uint8_t* bytes, int hashBits) {
     return (key * 2654435761u) >> (32 - hashBits);
 }
 
-void insertUpTo(MatchFinder& finder, std::size_t position) {
-    const std::uint8_t* data = finder.data.data();
-    const std::size_t size = finder.data.size();
-    for (std::size_t at = finder.insertedUpTo; at < position; ++at) {
-        const auto here = static_cast<std::int32_t>(at);
-        if (at + 2 < size) {
-            std::int32_t& head = finder.tripleHead[tripleHash(data + at, finder.hashBits)];
-            finder.tripleChain[at & finder.chainMask] = head;
-            head = here;
-        }
-        if (at + 1 < size) {
-            std::int32_t& head = finder.pairHead[pairHash(data + at, finder.hashBits)];
-            finder.pairChain[at & finder.chainMask] = head;
-            head = here;
+// How far a and b agree beyond the `known` bytes they are known to share, up to `limit`.
+std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t known, std::size_t limit) {
+    std::size_t length = known;
+    for (; length + sizeof(std::uint64_t) <= limit; length += sizeof(std::uint64_t)) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a + length, sizeof wordA);
+        std::memcpy(&wordB, b + length, sizeof wordB);
+        if (const std::uint64_t differ = wordA ^ wordB) {
+            const int sameBits = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                            : std::countl_zero(differ);
+            return length + static_cast<std::size_t>(sameBits) / 8;
         }
     }
-    finder.insertedUpTo = std::max(finder.insertedUpTo, position);
-}
-
-std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
-    std::size_t length = 0;
     while (length < limit && a[length] == b[length]) {
         ++length;
     }
     return length;
 }
 
-// The next older position on a chain, or -1. Chains are searched before
-// `position` itself is inserted, so the entry of a candidate a full window
-// back has not been overwritten yet; a newer entry means it was.
-std::int32_t olderOnChain(const std::vector<std::int32_t>& chain, std::size_t mask, std::int32_t candidate) {
-    const std::int32_t older = chain[static_cast<std::size_t>(candidate) & mask];
-    return older < candidate ? older : -1;
+std::int32_t& slot(std::vector<std::int32_t>& table, const MatchFinder& finder, std::size_t position) {
+    return table[position & finder.slotMask];
+}
+
+// Makes `position` the root of its hash's tree. The old tree splits along the
+// path to its place: what sorts before it goes under one side, the rest under
+// the other. A position equal to it for a whole match length is dropped, since
+// the newer one is nearer for every later search; positions that have left
+// the window (`oldest`) are cut off with everything older below them.
+void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t oldest) {
+    const std::uint8_t* data = finder.data.data();
+    std::int32_t& root = finder.treeRoot[tripleHash(data + position, finder.hashBits)];
+    std::int32_t node = root;
+    root = static_cast<std::int32_t>(position);
+    std::int32_t* beforeLink = &finder.subtrees[position & finder.slotMask][0];
+    std::int32_t* afterLink = &finder.subtrees[position & finder.slotMask][1];
+    std::size_t beforeLength = 0;  // bytes shared with the nearest neighbours so far
+    std::size_t afterLength = 0;
+    while (node != none && node >= oldest) {
+        const auto at = static_cast<std::size_t>(node);
+        std::array<std::int32_t, 2>& below = finder.subtrees[at & finder.slotMask];
+        const std::size_t length =
+            commonLength(data + at, data + position, std::min(beforeLength, afterLength), maxMatchLength);
+        if (length == maxMatchLength) {
+            *beforeLink = finder.subtrees[at & finder.slotMask][0];
+            *afterLink = finder.subtrees[at & finder.slotMask][1];
+            return;
+        }
+        // The node goes to the side it sorts on, and the walk on into its subtree towards us.
+        const bool after = data[at + length] > data[position + length];
+        std::int32_t* const link = after ? afterLink : beforeLink;
+        std::int32_t* const next = &below[after ? 0 : 1];
+        *link = node;
+        beforeLink = after ? beforeLink : next;
+        afterLink = after ? next : afterLink;
+        beforeLength = after ? beforeLength : length;
+        afterLength = after ? length : afterLength;
+        node = *next;
+    }
+    *beforeLink = none;
+    *afterLink = none;
+}
+
+void insertUpTo(MatchFinder& finder, std::size_t position) {
+    const std::uint8_t* data = finder.data.data();
+    const std::size_t size = finder.data.size();
+    for (std::size_t at = finder.insertedUpTo; at < position; ++at) {
+        const auto here = static_cast<std::int32_t>(at);
+        if (at + 2 < size) {
+            finder.tripleNewest[tripleHash(data + at, finder.hashBits)] = here;
+        }
+        if (at + 1 < size) {
+            std::int32_t& head = finder.pairHead[pairHash(data + at, finder.hashBits)];
+            slot(finder.pairChain, finder, at) = head;
+            head = here;
+        }
+    }
+    finder.insertedUpTo = std::max(finder.insertedUpTo, position);
+    // A tree position is compared for a whole match length, which the data
+    // holds once the search has passed it by nearDistances.
+    const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
+    for (; finder.treedUpTo + nearDistances <= position; ++finder.treedUpTo) {
+        insertIntoTree(finder, finder.treedUpTo, oldest);
+    }
+}
+
+// The longest match from nearDistances bytes back or farther, nearest among
+// equals: down the tree towards the position's place, each node passed is
+// older than the one before, and the first to share a length is the nearest
+// that does.
+Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
+    const std::uint8_t* data = finder.data.data();
+    const std::uint8_t* here = data + position;
+    const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
+    Match best;
+    std::size_t beforeLength = 0;
+    std::size_t afterLength = 0;
+    std::int32_t node = finder.treeRoot[tripleHash(here, finder.hashBits)];
+    while (node != none && node >= oldest) {
+        const auto at = static_cast<std::size_t>(node);
+        const std::size_t length = commonLength(data + at, here, std::min(beforeLength, afterLength), maxLength);
+        if (length > best.length) {
+            best = Match{length, position - at};
+            if (length == maxLength) {
+                break;
+            }
+        }
+        if (data[at + length] < here[length]) {
+            beforeLength = length;
+            node = finder.subtrees[at & finder.slotMask][1];
+        } else {
+            afterLength = length;
+            node = finder.subtrees[at & finder.slotMask][0];
+        }
+    }
+    return best.length >= longMatchMinimum ? best : Match{};
 }
 
 Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
-    const std::uint8_t* data = finder.data.data();
-    const std::uint8_t* here = data + position;
-    Match best{minMatchLength, 0};  // only 3 bytes or more count here
-    for (std::int32_t candidate = finder.tripleHead[tripleHash(here, finder.hashBits)]; candidate >= 0;
-         candidate = olderOnChain(finder.tripleChain, finder.chainMask, candidate)) {
-        const std::size_t distance = position - static_cast<std::size_t>(candidate);
-        if (distance > windowBytes) {
-            break;
-        }
-        const std::size_t limit = std::min(maxLength, distance);
-        const std::uint8_t* there = data + candidate;
-        // The byte that would make it longer than the best is the likeliest to differ.
-        if (limit > best.length && there[best.length] == here[best.length]) {
-            const std::size_t length = commonLength(there, here, limit);
-            if (length > best.length) {
-                best = Match{length, distance};
-                if (length == maxLength) {
-                    break;
-                }
-            }
-        }
+    const Match far = longestFarMatch(finder, position, maxLength);
+    // A near match wins a tie, being nearer; none can reach the longest length.
+    const std::size_t atLeast = std::max(longMatchMinimum, far.length);
+    const std::size_t reachBack = std::min(position, nearDistances - 1);
+    const std::int32_t newest = finder.tripleNewest[tripleHash(finder.data.data() + position, finder.hashBits)];
+    if (atLeast >= nearDistances || newest == none || position - static_cast<std::size_t>(newest) > reachBack) {
+        return far;
     }
-    return best.distance != 0 ? best : Match{};
+    Match near;
+    if (position >= nearDistances) {
+        near = longestNearMatch(finder.data.data() + position, reachBack, maxLength, atLeast);
+    } else {
+        // The search reads nearDistances bytes back: the data's first bytes go behind filler.
+        std::array<std::uint8_t, nearDistances + nearDistances + maxMatchLength> start{};
+        std::copy_n(finder.data.begin(), position + maxLength, start.begin() + nearDistances);
+        near = longestNearMatch(start.data() + nearDistances + position, reachBack, maxLength, atLeast);
+    }
+    return near.length != 0 ? near : far;
 }
 
 Match nearestPairMatch(const MatchFinder& finder, std::size_t position) {
     const std::uint8_t* data = finder.data.data();
     const std::uint8_t* here = data + position;
-    for (std::int32_t candidate = finder.pairHead[pairHash(here, finder.hashBits)]; candidate >= 0;
-         candidate = olderOnChain(finder.pairChain, finder.chainMask, candidate)) {
+    for (std::int32_t candidate = finder.pairHead[pairHash(here, finder.hashBits)]; candidate != none;) {
         const std::size_t distance = position - static_cast<std::size_t>(candidate);
         if (distance > maxShortMatchDistance) {
             break;
@@ -93,6 +174,9 @@ Match nearestPairMatch(const MatchFinder& finder, std::size_t position) {
         if (distance >= 2 && data[candidate] == here[0] && data[candidate + 1] == here[1]) {
             return Match{minMatchLength, distance};
         }
+        // The chain's entry of a candidate a full window back may be newer: then it ends.
+        const std::int32_t older = finder.pairChain[static_cast<std::size_t>(candidate) & finder.slotMask];
+        candidate = older < candidate ? older : none;
     }
     return Match{};
 }
@@ -102,14 +186,15 @@ Match nearestPairMatch(const MatchFinder& finder, std::size_t position) {
 MatchFinder startMatchFinder(std::span<const std::uint8_t> data) {
     MatchFinder finder;
     finder.data = data;
-    const std::size_t chainSize = std::min(windowBytes, std::bit_ceil(std::max<std::size_t>(data.size(), 1)));
-    finder.chainMask = chainSize - 1;
+    const std::size_t slots = std::min(windowBytes, std::bit_ceil(std::max<std::size_t>(data.size(), 1)));
+    finder.slotMask = slots - 1;
     finder.hashBits = std::clamp(static_cast<int>(std::bit_width(data.size())), minHashBits, maxHashBits);
     const std::size_t hashSize = std::size_t{1} << finder.hashBits;
-    finder.tripleHead.assign(hashSize, -1);
-    finder.pairHead.assign(hashSize, -1);
-    finder.tripleChain.assign(chainSize, -1);
-    finder.pairChain.assign(chainSize, -1);
+    finder.treeRoot.assign(hashSize, none);
+    finder.tripleNewest.assign(hashSize, none);
+    finder.pairHead.assign(hashSize, none);
+    finder.subtrees.assign(slots, {none, none});
+    finder.pairChain.assign(slots, none);
     return finder;
 }
 

@@ -1,33 +1,42 @@
 #pragma once
-// Hash chains over the input for the encoder: one keyed by 3 bytes for
-// matches of 3 or more, searched across the whole 8 KiB window, and one keyed
-// by 2 bytes for the short matches that reach only 2304 bytes back.
+// The encoder's search for the longest match, with work per byte that does
+// not grow with how often short strings repeat in the window:
+// - from nearDistances bytes back to the window's end, binary trees (one per
+//   3-byte hash) of the positions ordered by the bytes that follow them,
+//   newest at the root: the path to a position's place passes, for every
+//   length, the nearest position that shares that many bytes with it;
+// - nearer than that, where the distance caps the length, every distance is
+//   checked at once (near_match.h);
+// - for the 2-byte matches that reach only 2304 bytes back, a hash chain.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "dos/diet/format.h"
+#include "dos/diet/near_match.h"
 
 namespace diet {
-
-struct Match {
-    std::size_t length = 0;  // 0: none worth coding
-    std::size_t distance = 0;
-};
 
 struct MatchFinder {
     std::span<const std::uint8_t> data;
     int hashBits = 0;
-    std::size_t chainMask = 0;  // chains are indexed by position modulo their size
-    // Most recent position of each hash, and for each position the one before
-    // it with the same hash; -1 for none.
-    std::vector<std::int32_t> tripleHead;
-    std::vector<std::int32_t> tripleChain;
+    std::size_t slotMask = 0;  // per-position tables are indexed by position modulo their size
+    // The root of each hash's tree, and below each position the subtrees of
+    // older positions whose bytes sort before ([0]) and after ([1]) its own;
+    // -1 for none.
+    std::vector<std::int32_t> treeRoot;
+    std::vector<std::array<std::int32_t, 2>> subtrees;
+    std::size_t treedUpTo = 0;  // positions below this are in the trees
+    // The newest position of each 3-byte hash: whether a near match can be.
+    std::vector<std::int32_t> tripleNewest;
+    // Most recent position of each 2-byte hash, and for each position the one
+    // before it with the same hash.
     std::vector<std::int32_t> pairHead;
     std::vector<std::int32_t> pairChain;
-    std::size_t insertedUpTo = 0;  // positions below this are in the chains
+    std::size_t insertedUpTo = 0;  // positions below this are in the tables above
 };
 
 // Tables sized to the input, so that small inputs start quickly.
