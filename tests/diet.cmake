@@ -23,7 +23,7 @@ gtest_discover_tests(diet_tool_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 # The bounded libFuzzer run needs clang and its own build (scripts/fuzz-diet,
 # which ./scripts/test calls); CTest runs it only when asked for, with
 # -DMOK2_DIET_FUZZ_SECONDS=N, and only where clang++ is installed.
-set(MOK2_DIET_FUZZ_SECONDS 0 CACHE STRING "Seconds of DIET decoder fuzzing under CTest (0: none)")
+set(MOK2_DIET_FUZZ_SECONDS 0 CACHE STRING "Seconds of DIET codec fuzzing (decoder and encoder) under CTest (0: none)")
 find_program(MOK2_CLANGXX clang++)
 if(MOK2_DIET_FUZZ_SECONDS GREATER 0 AND MOK2_CLANGXX)
   add_test(NAME diet_fuzz COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz-diet ${MOK2_DIET_FUZZ_SECONDS})

@@ -99,6 +99,8 @@ std::vector<SeedFile> seedFiles() {
                                            "the tile of a dragon is drawn with a palette colour"))},
         {"zeros-era-b", buildFile(Era::B, std::span(zerosFile).subspan(17), 20000)},
         {"every-code-path-era-c", buildFile(Era::C, encodeTokens(everyCodePathTokens()), 8860)},
+        // A stream over 64 KiB, so that the high nibble of its length counts.
+        {"noise-past-64k-era-c", compressToFile(randomBytes(70000, 5))},
     };
 }
 

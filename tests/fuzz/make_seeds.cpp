@@ -1,24 +1,36 @@
-// Writes the fuzzing seed corpus: a few valid files of every era, made by the
-// codec itself. Usage: diet_make_seeds DIR
+// Writes the fuzzing seed corpora: a few valid files of every era, made by the
+// codec itself, for the decoder; plain inputs for the encoder.
+// Usage: diet_make_seeds DECODER_DIR ENCODER_DIR
 
 #include <cstdio>
 #include <string>
 
 #include "fuzz/decode_check.h"
+#include "fuzz/encode_check.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: diet_make_seeds DIR\n", stderr);
-        return 2;
-    }
-    for (const diet::testing::SeedFile& seed : diet::testing::seedFiles()) {
-        const std::string path = std::string(argv[1]) + "/" + seed.name;
+namespace {
+
+bool writeSeeds(const std::string& folder, const std::vector<diet::testing::SeedFile>& seeds) {
+    for (const diet::testing::SeedFile& seed : seeds) {
+        const std::string path = folder + "/" + seed.name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file || std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) != seed.bytes.size() ||
             std::fclose(file) != 0) {
             std::perror(path.c_str());
-            return 1;
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: diet_make_seeds DECODER_DIR ENCODER_DIR\n", stderr);
+        return 2;
+    }
+    const bool written = writeSeeds(argv[1], diet::testing::seedFiles()) &&
+                         writeSeeds(argv[2], diet::testing::encodeSeedFiles());
+    return written ? 0 : 1;
 }
