@@ -12,8 +12,25 @@ std::string upperCase(std::string text) {
     return text;
 }
 
-// A DOS switch may start with '/', but here so does an absolute path; a
-// second '/' can only be a path, since in DOS it would start another switch.
+bool isIgnoredSwitch(const std::string& name) {
+    return name == "B" || name == "V" || name == "P" || name == "Z" || name == "ZR" ||
+           name.starts_with("T");
+}
+
+// The switches that carry a value glued to them: -O<name>, -T<dir>.
+bool takesGluedValue(const std::string& name) {
+    return name.starts_with("O") || name.starts_with("T");
+}
+
+bool isKnownSwitch(const std::string& name) {
+    return name == "R" || name == "RA" || name == "?" || name == "H" || takesGluedValue(name) ||
+           isIgnoredSwitch(name);
+}
+
+// Every "-x" is a switch (an unknown one is an error). A DOS switch may also
+// start with '/', but so does an absolute path: such an argument is a switch
+// only when it is a known one, and a glued value holding a '/' makes it a path,
+// since in DOS that '/' would start another switch.
 bool isSwitch(const std::string& argument) {
     if (argument.size() < 2) {
         return false;
@@ -21,12 +38,11 @@ bool isSwitch(const std::string& argument) {
     if (argument[0] == '-') {
         return true;
     }
-    return argument[0] == '/' && argument.find('/', 1) == std::string::npos;
-}
-
-bool isIgnoredSwitch(const std::string& name) {
-    return name == "B" || name == "V" || name == "P" || name == "Z" || name == "ZR" ||
-           name.starts_with("T");
+    if (argument[0] != '/') {
+        return false;
+    }
+    const std::string name = upperCase(argument.substr(1));
+    return isKnownSwitch(name) && !(takesGluedValue(name) && name.find('/') != std::string::npos);
 }
 
 }  // namespace
@@ -34,18 +50,24 @@ bool isIgnoredSwitch(const std::string& name) {
 const char* const usageText =
     "Usage: diet [-O<out>] -R <file>   restore a DIET data file\n"
     "       diet [-O<out>] <file>      compress a file\n"
-    "Without -O the result replaces <file>. -B, -T<dir> and -V are accepted.\n";
+    "Without -O the result replaces <file>. -B, -T<dir> and -V are accepted.\n"
+    "Switches may start with / as well; after -- every argument is a file name.\n";
 
 Request parseCommandLine(std::span<const std::string> arguments) {
     Request request;
     bool haveFile = false;
+    bool switchesEnded = false;
     if (arguments.empty()) {
         request.action = Action::ShowUsage;
         return request;
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (!isSwitch(argument)) {
+        if (!switchesEnded && argument == "--") {
+            switchesEnded = true;
+            continue;
+        }
+        if (switchesEnded || !isSwitch(argument)) {
             if (haveFile) {
                 throw UsageError("only one file can be given (" + request.input + ", " + argument + ")");
             }

@@ -1,7 +1,8 @@
 #pragma once
 // DIET's command line: `diet [-O<out>] -R <in>` restores, `diet [-O<out>] <in>`
-// compresses. Switches start with - or /, in any case, before or after the
-// file name; -B, -T<dir> and -V (and the TSR switches -P, -Z, -ZR) are
+// compresses. Switches start with - (or / for a known switch, so that an
+// absolute path stays a path), in any case, before or after the file name,
+// until a `--`; -B, -T<dir> and -V (and the TSR switches -P, -Z, -ZR) are
 // accepted and change nothing here.
 
 #include <span>

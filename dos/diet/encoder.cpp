@@ -12,9 +12,12 @@
 namespace diet {
 namespace {
 
-[[noreturn]] void failStreamTooLong() {
+// Called the moment the stream passes the limit, so that a hopeless input
+// costs no more work than it must; says how far into the input that was.
+[[noreturn]] void failStreamTooLong(std::size_t position, std::size_t inputBytes) {
     throw Error("the compressed stream would be over the format's limit of " +
-                std::to_string(maxStreamBytes) + " bytes");
+                std::to_string(maxStreamBytes) + " bytes (passed at input byte " + std::to_string(position) +
+                " of " + std::to_string(inputBytes) + ")");
 }
 
 // Lazy step: a literal now and the match one byte on, if that costs fewer
@@ -60,13 +63,13 @@ std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original)
             current = longestMatch(finder, position);
         }
         if (writer.bytes.size() > maxStreamBytes) {
-            failStreamTooLong();
+            failStreamTooLong(position, original.size());
         }
     }
     putStopCode(writer);
     std::vector<std::uint8_t> stream = finishStream(std::move(writer));
     if (stream.size() > maxStreamBytes) {
-        failStreamTooLong();
+        failStreamTooLong(original.size(), original.size());
     }
     return stream;
 }

@@ -58,7 +58,9 @@ std::string dosNameOnDisk(const std::string& path) {
 }
 
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, before the
+    // check below could refuse it; on a regular file the flag changes nothing.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0) {
         failSystem(path, "cannot open");
     }
@@ -71,7 +73,8 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     if (size > maxBytes) {
-        throw FileError(path + ": too large (" + std::to_string(size) + " bytes)");
+        throw FileError(path + ": too large (" + std::to_string(size) + " bytes, at most " +
+                        std::to_string(maxBytes) + ")");
     }
     FileContents contents;
     contents.permissions = static_cast<unsigned>(status.st_mode) & 07777u;

@@ -8,24 +8,47 @@
 #include "dos/diet/command_line.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/file_io.h"
-#include "dos/diet/header.h"
+#include "dos/diet/format.h"
 
 namespace {
 
-// Far above any data file the format can describe; keeps a wrong argument
-// (a disk image, say) from being read whole.
-constexpr std::size_t maxInputBytes = std::size_t{64} << 20;
+// Far above any archive the format can describe (era A keeps no length); keeps
+// a wrong argument (a disk image, say) from being read whole. An input to
+// compress is held to the format's own limit before it is read.
+constexpr std::size_t maxArchiveBytes = std::size_t{64} << 20;
 
 constexpr int succeeded = 0;
 constexpr int failed = 1;   // the file could not be converted
 constexpr int misused = 2;  // the command line was wrong
+
+// Errors and warnings go to standard error; the summary of a run that worked
+// goes to standard output.
+void report(const char* kind, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
+}
+
+// Only a file that decodes whole is an archive: a plain file may start with a
+// signature by chance (era A's is six bytes).
+bool isWholeArchive(const diet::Request& request, const std::vector<std::uint8_t>& input) {
+    if (!diet::fileEra(input)) {
+        return false;
+    }
+    try {
+        diet::decompressFile(input);
+        return true;
+    } catch (const diet::Error& error) {
+        report("Warning", request.input + ": starts like a DIET data file but is not one (" + error.what() +
+                              "); compressing it as it is");
+        return false;
+    }
+}
 
 std::vector<std::uint8_t> convert(const diet::Request& request,
                                   const std::vector<std::uint8_t>& input) {
     if (request.action == diet::Action::Restore) {
         return diet::decompressFile(input);
     }
-    if (diet::fileEra(input)) {
+    if (isWholeArchive(request, input)) {
         throw diet::Error("already compressed by DIET");
     }
     return diet::compressToFile(input);
@@ -34,6 +57,8 @@ std::vector<std::uint8_t> convert(const diet::Request& request,
 int run(const diet::Request& request) {
     // File names are DOS names: case does not matter for a file that exists.
     const std::string outputPath = diet::dosNameOnDisk(diet::outputPathOf(request));
+    const std::size_t maxInputBytes =
+        request.action == diet::Action::Restore ? maxArchiveBytes : diet::maxOriginalBytes;
     try {
         const diet::FileContents input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
         const std::vector<std::uint8_t> output = convert(request, input.bytes);
@@ -43,11 +68,11 @@ int run(const diet::Request& request) {
                     request.action == diet::Action::Restore ? "restored" : "compressed");
         return succeeded;
     } catch (const diet::FileError& error) {
-        std::printf("Error: %s\n", error.what());
+        report("Error", error.what());
     } catch (const diet::Error& error) {
-        std::printf("Error: %s: %s\n", request.input.c_str(), error.what());
+        report("Error", request.input + ": " + error.what());
     } catch (const std::bad_alloc&) {
-        std::printf("Error: %s: not enough memory\n", request.input.c_str());
+        report("Error", request.input + ": not enough memory");
     }
     return failed;
 }
@@ -60,11 +85,13 @@ int main(int argc, char** argv) {
     try {
         request = diet::parseCommandLine(arguments);
     } catch (const diet::UsageError& error) {
-        std::printf("Error: %s\n%s", error.what(), diet::usageText);
+        report("Error", error.what());
+        std::fputs(diet::usageText, stderr);
         return misused;
     }
     if (request.action == diet::Action::ShowUsage) {
-        std::fputs(diet::usageText, stdout);
+        // Asked for, the usage is the output; given nothing to do, it is the complaint.
+        std::fputs(diet::usageText, arguments.empty() ? stderr : stdout);
         return arguments.empty() ? misused : succeeded;
     }
     return run(request);

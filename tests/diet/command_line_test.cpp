@@ -38,9 +38,16 @@ TEST(DietCommandLine, Forms) {
         {{"-RA", "-O", "out name.bin", "in.sqz"}, "restore in=in.sqz out=out name.bin"},
         {{"-B", "-Tc:\\temp", "-v", "data.txt"}, "compress in=data.txt out="},
         {{"/b", "data.txt", "-P", "/Z", "-zr"}, "compress in=data.txt out="},
-        // An absolute path is a file, not a switch: a second '/' cannot be DOS's.
+        // An absolute path is a file, not a switch: only known switches start with '/'.
         {{"-R", "/tmp/Sprites.sqz"}, "restore in=/tmp/Sprites.sqz out="},
+        {{"-O/tmp/o", "-R", "/h1.sqz"}, "restore in=/h1.sqz out=/tmp/o"},
+        {{"-R", "/rb"}, "restore in=/rb out="},
+        {{"/ozone/x.sqz", "-r"}, "restore in=/ozone/x.sqz out="},
         {{"-O/tmp/out.m2", "-R", "./Sprites.sqz"}, "restore in=./Sprites.sqz out=/tmp/out.m2"},
+        // After "--" nothing is a switch.
+        {{"-R", "--", "/ra"}, "restore in=/ra out="},
+        {{"--", "-R"}, "compress in=-R out="},
+        {{"-R", "--", "--"}, "restore in=-- out="},
         {{"-OName-With-Dashes", "-"}, "compress in=- out=Name-With-Dashes"},
         {{}, "usage in= out="},
         {{"/?"}, "usage in= out="},

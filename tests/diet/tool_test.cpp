@@ -21,13 +21,15 @@
 #include "diet/sample_data.h"
 #include "diet/test_bytes.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/diet/format.h"
 
 namespace diet::testing {
 namespace {
 
 struct RunResult {
     int status = -1;
-    std::string output;  // what it printed on stdout and stderr
+    std::string output;  // standard output: the summary of a run that worked
+    std::string errors;  // standard error: errors, warnings, the usage after a mistake
 };
 
 class DietTool : public ::testing::Test {
@@ -67,11 +69,16 @@ protected:
 
     // Runs bin/diet in the scratch folder with `arguments`.
     RunResult run(const std::vector<std::string>& arguments) const {
-        const std::string log = folder + ".log";  // beside the folder, so it never shows in it
+        // Beside the folder, so that they never show in it.
+        const std::string outLog = folder + ".out";
+        const std::string errLog = folder + ".err";
         const pid_t child = ::fork();
         if (child == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(126);
+            const int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(126);
+            // A run that blocks ends by the alarm and fails its test, rather than hanging the suite.
+            ::alarm(60);
             std::vector<char*> argv;
             std::string program = MOK2_BIN_DIR "/diet";
             argv.push_back(program.data());
@@ -85,9 +92,14 @@ protected:
         int raw = 0;
         ::waitpid(child, &raw, 0);
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(log);
-        result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ::unlink(log.c_str());
+        const auto slurp = [](const std::string& name) {
+            std::ifstream in(name);
+            std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ::unlink(name.c_str());
+            return text;
+        };
+        result.output = slurp(outLog);
+        result.errors = slurp(errLog);
         return result;
     }
 
@@ -102,7 +114,8 @@ const Bytes& sprites() {
 TEST_F(DietTool, CompressesAndRestoresWithTheDosCommandLine) {
     writeFile("Sprites.m2", sprites());
     RunResult packed = run({"-OSprites.sqz", "Sprites.m2"});
-    ASSERT_EQ(packed.status, 0) << packed.output;
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    EXPECT_EQ(packed.errors, "");
     EXPECT_EQ(packed.output, "Sprites.m2 -> Sprites.sqz  156984 -> " + std::to_string(readFile("Sprites.sqz").size()) +
                                  " bytes  compressed\n");
     EXPECT_TRUE(readFile("Sprites.sqz") == compressToFile(sprites()));
@@ -122,8 +135,8 @@ TEST_F(DietTool, CompressesAndRestoresWithTheDosCommandLine) {
     for (const auto& form : restoreForms) {
         ::unlink(path("Sprites.m2").c_str());
         const RunResult result = run(form);
-        EXPECT_EQ(result.status, 0) << result.output;
-        EXPECT_TRUE(readFile("Sprites.m2") == sprites()) << result.output;
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(readFile("Sprites.m2") == sprites()) << result.errors;
         EXPECT_EQ(folderContents(), (std::set<std::string>{"Sprites.m2", "Sprites.sqz"}));
     }
 }
@@ -171,9 +184,10 @@ TEST_F(DietTool, RefusalsLeaveNoOutputAndTheInputUntouched) {
             writeFile("In.sqz", c.file);
             const RunResult result = inPlace ? run({"-R", "In.sqz"}) : run({"-OOut.m2", "-R", "In.sqz"});
             EXPECT_NE(result.status, 0);
-            EXPECT_EQ(result.output.rfind("Error: In.sqz: offset ", 0), 0u) << result.output;
-            EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
-            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+            EXPECT_EQ(result.output, "");
+            EXPECT_EQ(result.errors.rfind("Error: In.sqz: offset ", 0), 0u) << result.errors;
+            EXPECT_NE(result.errors.find(c.reason), std::string::npos) << result.errors;
+            EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
             EXPECT_EQ(folderContents(), std::set<std::string>{"In.sqz"});
             EXPECT_TRUE(readFile("In.sqz") == c.file);
         }
@@ -204,10 +218,100 @@ TEST_F(DietTool, OtherFailures) {
     };
     for (const Case& c : cases) {
         const RunResult result = run(c.arguments);
-        EXPECT_EQ(result.status, c.status) << result.output;
-        EXPECT_EQ(result.output.substr(0, c.firstLine.size()), c.firstLine);
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(result.errors.substr(0, c.firstLine.size()), c.firstLine);
+        EXPECT_EQ(result.output, "") << "nothing but the summary of a success goes to standard output";
         EXPECT_EQ(folderContents(), std::set<std::string>{"Packed.sqz"});
     }
+    const RunResult help = run({"/?"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: diet", 0), 0u);
+    EXPECT_EQ(help.errors, "");
+}
+
+TEST_F(DietTool, InputThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path("Pipe.sqz").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("Folder.sqz").c_str(), 0700), 0);
+    const std::set<std::string> before = folderContents();
+    for (const std::string name : {"Pipe.sqz", "Folder.sqz", "/dev/null"}) {
+        for (const bool restore : {true, false}) {
+            SCOPED_TRACE(name + (restore ? " -R" : ""));
+            const RunResult result = restore ? run({"-OOut.m2", "-R", name}) : run({"-OOut.m2", name});
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.errors, "Error: " + name + ": not a regular file\n");
+            EXPECT_EQ(folderContents(), before);
+        }
+    }
+}
+
+TEST_F(DietTool, SwitchesEndAtDoubleDash) {
+    writeFile("-R", sprites());
+    const RunResult result = run({"-OPacked.sqz", "--", "-R"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(readFile("Packed.sqz") == compressToFile(sprites()));
+    EXPECT_EQ(run({"-R", "-O" + path("Back.m2"), "--", path("Packed.sqz")}).status, 0);
+    EXPECT_TRUE(readFile("Back.m2") == sprites());
+}
+
+TEST_F(DietTool, OnlyAFileThatDecodesWholeCountsAsAlreadyCompressed) {
+    // Era A's signature is six bytes that a plain file may start with.
+    const Bytes eraAPrefix = hexBytes("b4 4c cd 21 9d 89");
+    Bytes lookalike = eraAPrefix;
+    const Bytes text = textBytes("then plain text follows, which no archive would hold");
+    lookalike.insert(lookalike.end(), text.begin(), text.end());
+    Bytes damaged = compressToFile(sprites(), Era::B);
+    damaged[300] ^= 0x40;
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool packs;
+    };
+    const Case cases[] = {
+        {"plain file with era A's signature", lookalike, true},
+        {"damaged era-B archive", damaged, true},
+        {"era-A archive", compressToFile(sprites(), Era::A), false},
+        {"era-B archive", compressToFile(sprites(), Era::B), false},
+        {"era-C archive", compressToFile(sprites(), Era::C), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("In.bin", c.file);
+        const RunResult packed = run({"-OOut.sqz", "In.bin"});
+        if (c.packs) {
+            EXPECT_EQ(packed.status, 0) << packed.errors;
+            EXPECT_EQ(packed.errors.rfind("Warning: In.bin: starts like a DIET data file but is not one", 0), 0u)
+                << packed.errors;
+            ASSERT_EQ(run({"-OBack.bin", "-R", "Out.sqz"}).status, 0);
+            EXPECT_TRUE(readFile("Back.bin") == c.file);
+        } else {
+            EXPECT_EQ(packed.status, 1);
+            EXPECT_EQ(packed.errors, "Error: In.bin: already compressed by DIET\n");
+        }
+        ::unlink(path("Out.sqz").c_str());
+        ::unlink(path("Back.bin").c_str());
+    }
+}
+
+TEST_F(DietTool, InputTooBigForTheFormatIsRefusedEarly) {
+    // Noise costs about 9 bits a byte: the stream passes its 1 MiB limit before
+    // the first million input bytes, and the work must stop there.
+    writeFile("Noise.bin", randomBytes(2000000, 5));
+    const RunResult noise = run({"-OOut.sqz", "Noise.bin"});
+    EXPECT_EQ(noise.status, 1);
+    const std::string_view expected =
+        "Error: Noise.bin: the compressed stream would be over the format's limit of 1048575 bytes "
+        "(passed at input byte ";
+    ASSERT_EQ(noise.errors.substr(0, expected.size()), expected) << noise.errors;
+    const std::size_t stoppedAt = std::stoul(noise.errors.substr(expected.size()));
+    EXPECT_LT(stoppedAt, 1000000u) << noise.errors;
+    EXPECT_NE(noise.errors.find(" of 2000000)\n"), std::string::npos) << noise.errors;
+
+    // An input over the largest original is refused by its size, before it is read.
+    writeFile("Huge.bin", Bytes(maxOriginalBytes + 1, 0));
+    const RunResult huge = run({"-OOut.sqz", "Huge.bin"});
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.errors, "Error: Huge.bin: too large (4194304 bytes, at most 4194303)\n");
+    EXPECT_FALSE(folderContents().contains("Out.sqz"));
 }
 
 }  // namespace
