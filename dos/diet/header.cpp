@@ -45,6 +45,14 @@ std::size_t u16At(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8;
 }
 
+// Byte by byte: GCC 12 at -O2 takes a range insert into the fresh vector for
+// an overflow (-Wstringop-overflow), though the vector grows as needed.
+void putBytes(std::vector<std::uint8_t>& bytes, std::span<const std::uint8_t> more) {
+    for (const std::uint8_t byte : more) {
+        bytes.push_back(byte);
+    }
+}
+
 void putU16(std::vector<std::uint8_t>& bytes, std::size_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
@@ -122,13 +130,13 @@ std::vector<std::uint8_t> buildFile(Era era, std::span<const std::uint8_t> strea
     std::vector<std::uint8_t> file;
     file.reserve(dlzOffsetOf(Era::C) + dlzBlockBytes + stream.size());
     if (era != Era::B) {
-        file.insert(file.end(), exitProgram.begin(), exitProgram.end());
+        putBytes(file, exitProgram);
     }
-    file.insert(file.end(), dietSignature.begin(), dietSignature.end());
+    putBytes(file, dietSignature);
     if (era == Era::A) {
         putU16(file, crc);
     } else {
-        file.insert(file.end(), dlzTag.begin(), dlzTag.end());
+        putBytes(file, dlzTag);
         // Flags nibble 0: a plain data file.
         file.push_back(static_cast<std::uint8_t>(stream.size() >> 16));
         putU16(file, stream.size() & 0xFFFF);
