@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace diet {
 namespace {
@@ -57,7 +58,7 @@ std::string dosNameOnDisk(const std::string& path) {
     return path.find('/') == std::string::npos ? *found : folder + "/" + *found;
 }
 
-FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t maxBytes) {
     // Without O_NONBLOCK the open of a FIFO waits for a writer, before the
     // check below could refuse it; on a regular file the flag changes nothing.
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -76,12 +77,10 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
         throw FileError(path + ": too large (" + std::to_string(size) + " bytes, at most " +
                         std::to_string(maxBytes) + ")");
     }
-    FileContents contents;
-    contents.permissions = static_cast<unsigned>(status.st_mode) & 07777u;
-    contents.bytes.resize(size);
+    std::vector<std::uint8_t> contents(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(file.fd, contents.bytes.data() + done, size - done);
+        const ssize_t got = ::read(file.fd, contents.data() + done, size - done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -96,18 +95,42 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
     return contents;
 }
 
-void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        unsigned permissions) {
-    const ReplaceOutcome outcome = ::writeFileReplacing(path, bytes, permissions);
+OutputTarget prepareOutput(const std::string& path) {
+    const std::filesystem::path target = fileReplacedAt(path);
+    if (target.empty()) {
+        failSystem(path, "cannot follow the link");
+    }
+    OutputTarget output{target.string(), newFilePermissions()};
+    struct stat status {};
+    if (::stat(output.path.c_str(), &status) == 0) {
+        if (isReadOnlyMode(status.st_mode)) {
+            throw FileError(path + ": read-only file, not replaced");
+        }
+        if (S_ISREG(status.st_mode)) {
+            output.permissions = static_cast<unsigned>(status.st_mode) & 07777u;
+        }
+    }
+    return output;
+}
+
+void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t> bytes) {
+    const ReplaceOutcome outcome = ::writeFileReplacing(target.path, bytes, target.permissions);
+    const std::string& path = target.path;
     switch (outcome.failedStep) {
     case ReplaceStep::none:
         return;
+    case ReplaceStep::followLink:
+        failSystem(path, "cannot follow the link", outcome.error);
     case ReplaceStep::createTemporary:
         failSystem(path, "cannot create a temporary file beside it", outcome.error);
     case ReplaceStep::setMode:
         failSystem(path, "cannot set the mode of the temporary file", outcome.error);
     case ReplaceStep::write:
     case ReplaceStep::flush:
+        // The file-size limit (ulimit -f) refuses a write as a full disk does.
+        if (outcome.error == ENOSPC || outcome.error == EFBIG || outcome.error == EDQUOT) {
+            failSystem(path, "Disk full", outcome.error);
+        }
         failSystem(path, "cannot write", outcome.error);
     case ReplaceStep::rename:
         failSystem(path, "cannot replace", outcome.error);

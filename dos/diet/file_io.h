@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reading, and writing that never leaves a partial result: the
 // bytes go to a temporary file beside the target, which is renamed over it
-// only once complete.
+// only once complete (the shared rule of dos/rules/replace_file.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,13 @@ struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct FileContents {
-    std::vector<std::uint8_t> bytes;
-    unsigned permissions = 0644;  // the mode bits, handed on to the result
+// What a result will replace: the file at the end of the output's symbolic
+// links (the user named the link, not a wish to lose it), and the mode the
+// result gets: an existing file's own, or the ordinary mode of a new file (the
+// umask's), never the input's.
+struct OutputTarget {
+    std::string path;
+    unsigned permissions = 0;
 };
 
 // The name on disk that a DOS file name stands for: the path itself when it
@@ -28,10 +32,14 @@ std::string dosNameOnDisk(const std::string& path);
 
 // Throws FileError if the file cannot be read or is not a regular file of at
 // most `maxBytes`.
-FileContents readWholeFile(const std::string& path, std::size_t maxBytes);
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t maxBytes);
 
-// Throws FileError; on failure the target is as it was and no temporary is left.
-void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        unsigned permissions);
+// Throws FileError for a file nobody may write (DOS's read-only attribute:
+// such a file is never replaced, by root neither) or a link that loops.
+OutputTarget prepareOutput(const std::string& path);
+
+// Throws FileError; on failure the target is as it was and no temporary is
+// left. A write refused for want of room or by the file-size limit says "Disk full".
+void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t> bytes);
 
 }  // namespace diet

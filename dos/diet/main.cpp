@@ -1,6 +1,7 @@
 // The native stand-in for DIET: restores and writes DIET data files, with the
 // command line and the plain one-line messages of the DOS tool.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,11 +61,13 @@ int run(const diet::Request& request) {
     const std::size_t maxInputBytes =
         request.action == diet::Action::Restore ? maxArchiveBytes : diet::maxOriginalBytes;
     try {
-        const diet::FileContents input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
-        const std::vector<std::uint8_t> output = convert(request, input.bytes);
-        diet::writeFileReplacing(outputPath, output, input.permissions);
+        // A file that may not be replaced is refused before any work.
+        const diet::OutputTarget target = diet::prepareOutput(outputPath);
+        const std::vector<std::uint8_t> input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
+        const std::vector<std::uint8_t> output = convert(request, input);
+        diet::writeFileReplacing(target, output);
         std::printf("%s -> %s  %zu -> %zu bytes  %s\n", request.input.c_str(), outputPath.c_str(),
-                    input.bytes.size(), output.size(),
+                    input.size(), output.size(),
                     request.action == diet::Action::Restore ? "restored" : "compressed");
         return succeeded;
     } catch (const diet::FileError& error) {
@@ -80,6 +83,9 @@ int run(const diet::Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is
+    // reported, instead of the signal ending the program with its temporary left.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     diet::Request request;
     try {

@@ -11,6 +11,23 @@ namespace {
 
 ReplaceOutcome failedAt(ReplaceStep step) { return {step, errno}; }
 
+// As many links as the kernel follows in one path before it says ELOOP.
+constexpr int maxLinksFollowed = 40;
+
+// The rename is only lasting once the folder's own entry list is on disk. A
+// folder that cannot be opened for it (no read permission) is left as it is.
+ReplaceOutcome flushFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {};
+    }
+    // Some file systems cannot flush a folder and say EINVAL: nothing to do there.
+    const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const ReplaceOutcome outcome = flushed ? ReplaceOutcome{} : failedAt(ReplaceStep::flush);
+    ::close(descriptor);
+    return outcome;
+}
+
 bool writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -46,10 +63,38 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
 
 }  // namespace
 
+std::filesystem::path fileReplacedAt(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return target;
+        }
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            errno = error.value();
+            return {};
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+bool isReadOnlyMode(unsigned mode) {
+    return S_ISREG(mode) && (mode & 0222) == 0;
+}
+
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+    const std::filesystem::path target = fileReplacedAt(path);
+    if (target.empty()) {
+        return failedAt(ReplaceStep::followLink);
+    }
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return failedAt(ReplaceStep::createTemporary);
@@ -58,15 +103,16 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
         outcome = failedAt(ReplaceStep::flush);
     }
-    if (outcome.succeeded() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (outcome.succeeded() && ::rename(temporary.c_str(), target.c_str()) != 0) {
         outcome = failedAt(ReplaceStep::rename);
     }
     if (!outcome.succeeded()) {
         const int stepError = errno;
         ::unlink(temporary.c_str());
         errno = stepError;
+        return outcome;
     }
-    return outcome;
+    return flushFolder(folder);
 }
 
 unsigned newFilePermissions() {

@@ -7,7 +7,7 @@
 #include <span>
 
 // The step at which a replacement failed.
-enum class ReplaceStep { none, createTemporary, write, setMode, flush, rename };
+enum class ReplaceStep { none, followLink, createTemporary, write, setMode, flush, rename };
 
 struct ReplaceOutcome {
     ReplaceStep failedStep = ReplaceStep::none;
@@ -16,11 +16,24 @@ struct ReplaceOutcome {
 };
 
 // Writes the bytes under a unique temporary name in the same folder, gives it
-// these permission bits, flushes it to disk and renames it over `path`. On
-// every failure the temporary is removed and `path` is untouched; the outcome
-// says which step failed, so that each program words the message its own way.
+// these permission bits, flushes it to disk, renames it over `path` and
+// flushes the folder, so that the new name survives a crash too. A symbolic
+// link at `path` is written through: the file it leads to is replaced (made,
+// for a link to nothing) and the link stays. On every failure the temporary
+// is removed and the file is untouched (except a failed flush of the folder,
+// which comes after the rename); the outcome says which step failed, so that
+// each program words the message its own way.
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions);
+
+// The file that replacing `path` writes: `path` itself, or where the chain of
+// symbolic links starting there ends. Empty, with errno set, for a chain that
+// loops or cannot be read.
+std::filesystem::path fileReplacedAt(const std::filesystem::path& path);
+
+// DOS's read-only attribute on the host: a regular file without any write
+// permission, even where root could write it anyway.
+bool isReadOnlyMode(unsigned mode);
 
 // The permission bits a new ordinary file gets here: read and write for all,
 // less the process's umask.
