@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -67,6 +69,27 @@ TEST_F(ReplaceFile, AFailureNamesItsStepAndRemovesTheTemporary) {
     const ReplaceOutcome noFolder =
         writeFileReplacing("no-such-folder/out.bin", std::vector<std::uint8_t>{1}, 0644);
     EXPECT_EQ(noFolder.failedStep, ReplaceStep::createTemporary);
+}
+
+TEST_F(ReplaceFile, WritesThroughASymbolicLinkAndRefusesALoop) {
+    fs::create_directory("real");
+    writeFileBytes("real/target.bin", {1});
+    fs::create_symlink("real/target.bin", "link.bin");
+    fs::create_symlink("real/made.bin", "dangling.bin");
+    const std::vector<std::uint8_t> bytes = {7, 7};
+    ASSERT_TRUE(writeFileReplacing("link.bin", bytes, 0644).succeeded());
+    ASSERT_TRUE(writeFileReplacing("dangling.bin", bytes, 0644).succeeded());
+    EXPECT_TRUE(fs::is_symlink("link.bin"));
+    EXPECT_TRUE(fs::is_symlink("dangling.bin"));
+    EXPECT_EQ(readFileBytes("real/target.bin"), bytes);
+    EXPECT_EQ(readFileBytes("real/made.bin"), bytes);
+    EXPECT_EQ(names("real"), (std::set<std::string>{"target.bin", "made.bin"}));
+
+    fs::create_symlink("loop.bin", "loop.bin");
+    const ReplaceOutcome loop = writeFileReplacing("loop.bin", bytes, 0644);
+    EXPECT_EQ(loop.failedStep, ReplaceStep::followLink);
+    EXPECT_EQ(loop.error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink("loop.bin"));
 }
 
 }  // namespace

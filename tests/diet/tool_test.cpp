@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,8 +68,9 @@ protected:
         return names;
     }
 
-    // Runs bin/diet in the scratch folder with `arguments`.
-    RunResult run(const std::vector<std::string>& arguments) const {
+    // Runs bin/diet in the scratch folder with `arguments`, under a file-size
+    // limit if one is given.
+    RunResult run(const std::vector<std::string>& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) const {
         // Beside the folder, so that they never show in it.
         const std::string outLog = folder + ".out";
         const std::string errLog = folder + ".err";
@@ -79,6 +81,8 @@ protected:
             if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(126);
             // A run that blocks ends by the alarm and fails its test, rather than hanging the suite.
             ::alarm(60);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             std::vector<char*> argv;
             std::string program = MOK2_BIN_DIR "/diet";
             argv.push_back(program.data());
@@ -227,6 +231,124 @@ TEST_F(DietTool, OtherFailures) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: diet", 0), 0u);
     EXPECT_EQ(help.errors, "");
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(DietTool, AFileNobodyMayWriteIsNeverReplaced) {
+    // The mode bits stand for DOS's read-only attribute, for root too.
+    const Bytes archive = compressToFile(sprites());
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string readOnly;
+    };
+    const Case cases[] = {
+        {"restore over a read-only output", {"-OSprites.m2", "-R", "Good.sqz"}, "Sprites.m2"},
+        {"restore in place", {"-R", "Good.sqz"}, "Good.sqz"},
+        {"compress in place", {"Sprites.m2"}, "Sprites.m2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("Good.sqz", archive);
+        writeFile("Sprites.m2", textBytes("an older Sprites.m2"));
+        ASSERT_EQ(::chmod(path(c.readOnly).c_str(), 0444), 0);
+        const Bytes before = readFile(c.readOnly);
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "Error: " + c.readOnly + ": read-only file, not replaced\n");
+        EXPECT_TRUE(readFile(c.readOnly) == before);
+        EXPECT_EQ(modeOf(path(c.readOnly)), 0444u);
+        EXPECT_EQ(folderContents(), (std::set<std::string>{"Good.sqz", "Sprites.m2"}));
+        ::chmod(path(c.readOnly).c_str(), 0644);
+    }
+}
+
+TEST_F(DietTool, ANewOutputGetsTheOrdinaryModeAndAnOldOneKeepsItsOwn) {
+    struct Case {
+        const char* name;
+        mode_t inputMode;
+        mode_t umask;
+        mode_t outputBefore;  // 0: no output yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        // A game folder copied from a CD: the result must not be born read-only.
+        {"read-only input, new output", 0444, 022, 0, 0644},
+        {"private input, new output", 0600, 027, 0, 0640},
+        {"existing output", 0644, 022, 0600, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("Sprites.sqz", compressToFile(sprites()));
+        ASSERT_EQ(::chmod(path("Sprites.sqz").c_str(), c.inputMode), 0);
+        ::unlink(path("Sprites.m2").c_str());
+        if (c.outputBefore != 0) {
+            writeFile("Sprites.m2", textBytes("older"));
+            ASSERT_EQ(::chmod(path("Sprites.m2").c_str(), c.outputBefore), 0);
+        }
+        const mode_t saved = ::umask(c.umask);
+        const RunResult result = run({"-OSprites.m2", "-R", "Sprites.sqz"});
+        ::umask(saved);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(readFile("Sprites.m2") == sprites());
+        EXPECT_EQ(modeOf(path("Sprites.m2")), c.expected);
+        EXPECT_EQ(modeOf(path("Sprites.sqz")), c.inputMode);
+        ::chmod(path("Sprites.sqz").c_str(), 0644);
+    }
+}
+
+TEST_F(DietTool, ASymbolicLinkIsWrittenThrough) {
+    writeFile("Good.sqz", compressToFile(sprites()));
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string link;
+        std::string leadsTo;  // relative to the link's folder
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"-O names a link to a file", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", sprites()},
+        {"-O names a link to nothing yet", {"-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2", sprites()},
+        {"in place through a link", {"-R", "Linked.sqz"}, "Linked.sqz", "real/Packed.sqz", sprites()},
+    };
+    writeFile("real/Target.m2", textBytes("older"));
+    writeFile("real/Packed.sqz", compressToFile(sprites()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::symlink(c.leadsTo.c_str(), path(c.link).c_str()), 0);
+        const RunResult result = run(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        struct stat status {};
+        ASSERT_EQ(::lstat(path(c.link).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+        EXPECT_TRUE(readFile(c.leadsTo) == c.expected);
+    }
+    ASSERT_EQ(::symlink("Loop.m2", path("Loop.m2").c_str()), 0);
+    const RunResult loop = run({"-OLoop.m2", "-R", "Good.sqz"});
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_EQ(loop.errors.rfind("Error: Loop.m2: cannot follow the link: ", 0), 0u) << loop.errors;
+}
+
+TEST_F(DietTool, AFileSizeLimitIsADiskFullWithNothingLeftBehind) {
+    writeFile("Sprites.sqz", compressToFile(sprites()));
+    writeFile("Sprites.m2", textBytes("the result of an earlier run"));
+    const std::set<std::string> before = folderContents();
+    const Bytes olderResult = readFile("Sprites.m2");
+    // The archive fits under the limit, the restored file does not.
+    const rlim_t limit = 100 * 1024;
+    ASSERT_LT(readFile("Sprites.sqz").size(), limit);
+    ASSERT_GT(sprites().size(), limit);
+    const RunResult result = run({"-OSprites.m2", "-R", "Sprites.sqz"}, limit);
+    EXPECT_EQ(result.status, 1) << "ended by a signal, not by its own report";
+    EXPECT_EQ(result.errors, "Error: Sprites.m2: Disk full: File too large\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(folderContents(), before) << "no hidden temporary left";
+    EXPECT_TRUE(readFile("Sprites.m2") == olderResult);
 }
 
 TEST_F(DietTool, InputThatIsNotARegularFileIsRefusedWithoutWaiting) {
