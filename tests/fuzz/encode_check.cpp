@@ -3,6 +3,7 @@
 #include "diet/reference_decoder.h"
 #include "diet/sample_data.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/diet/header.h"
 
 namespace diet::testing {
 
@@ -25,8 +26,11 @@ std::optional<std::string> checkEncodeOneInput(std::span<const std::uint8_t> inp
     if (strict.output != original) {
         return "the strict reader decodes other bytes than the input";
     }
-    // Era A keeps no lengths: its stream must end on the stop code alone.
-    if (decompressFile(compressToFile(input, Era::A)) != original) {
+    // Era A keeps no lengths: the same stream must end on its stop code alone.
+    const Header header = readHeader(file);
+    const std::vector<std::uint8_t> eraA =
+        buildFile(Era::A, std::span(file).subspan(header.streamOffset), original.size());
+    if (decompressFile(eraA) != original) {
         return "the era-A file does not give back the input";
     }
     return std::nullopt;
