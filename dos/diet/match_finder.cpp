@@ -143,7 +143,8 @@ Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size
 
 Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
     const Match far = longestFarMatch(finder, position, maxLength);
-    // A near match wins a tie, being nearer; none can reach the longest length.
+    // A near match wins a tie, being nearer; none is nearDistances long, as it
+    // would run into its own output.
     const std::size_t atLeast = std::max(longMatchMinimum, far.length);
     const std::size_t reachBack = std::min(position, nearDistances - 1);
     const std::int32_t newest = finder.tripleNewest[tripleHash(finder.data.data() + position, finder.hashBits)];
