@@ -2,15 +2,21 @@
 // viewer unpacking it through the command interpreter stand-in and the DIET
 // stand-in, then exporting and quitting.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -60,6 +66,54 @@ TEST_F(DemoEndToEnd, AFolderCopiedFromADosDiscWithTheDosDecompressor) {
     const std::vector<std::uint8_t> dump = readFileBytes("S000P0.bmp");
     ASSERT_EQ(dump.size(), 838u);
     EXPECT_TRUE(std::any_of(dump.begin() + 118, dump.end(), [](auto b) { return b != 0; }));
+}
+
+TEST_F(DemoEndToEnd, ADamagedArchiveIsReportedAndNothingIsExported) {
+    std::vector<std::uint8_t> archive = readFileBytes("Sprites.sqz");
+    archive[archive.size() / 2] ^= 0x10;
+    writeFileBytes("Sprites.sqz", archive);
+    writeFileBytes("S000P0.bmp", {1, 2, 3});
+
+    const ProgramResult result = runViewer("A\x1b");
+    EXPECT_EQ(result.exitStatus, 1);
+    // The decompressor's reason stays on the text screen, above the message.
+    EXPECT_THAT(result.standardOutput, HasSubstr("Sprites.sqz"));
+    EXPECT_THAT(result.standardOutput, EndsWith("\nCan't find Sprites.m2.\n"));
+    EXPECT_FALSE(fs::exists("Sprites.m2"));
+    EXPECT_EQ(readFileBytes("S000P0.bmp"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(bmpCount(), 1u);
+}
+
+TEST_F(DemoEndToEnd, ReadOnlyGameFilesFromADiscStillLeaveCleanly) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* who;
+        std::optional<uid_t> user;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"root", std::nullopt, root},
+        {"an ordinary user", root ? std::optional<uid_t>(ordinaryUserId) : std::nullopt, true},
+    };
+    // The ordinary user makes and deletes Sprites.m2 in the folder.
+    fs::permissions(scratch.path, fs::perms::all);
+    for (const char* name : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
+        fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    for (const Case& c : cases) {
+        if (!c.possible) {
+            std::printf("skipped as %s: this test does not run as root\n", c.who);
+            continue;
+        }
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.workingDir = scratch.path;
+        run.standardInput = "\x1b";
+        run.user = c.user;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 0) << c.who << "\n" << result.standardOutput << result.standardError;
+        EXPECT_FALSE(fs::exists("Sprites.m2")) << c.who;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include "sprites/catalogue.h"
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -12,7 +16,9 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::EndsWith;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -125,9 +131,39 @@ TEST_F(EndToEnd, EndOfPipedKeysEndsNormallyAndKeepsTheDataFile) {
     EXPECT_EQ(readFileBytes("Sprites.m2"), patternSpriteData());
 }
 
-TEST_F(EndToEnd, ADecompressorThatMakesNothingStillBringsUpTheScreen) {
+TEST_F(EndToEnd, NoDataFileAfterTheDecompressorIsReportedInTextMode) {
+    struct Case {
+        const char* what;
+        const char* decompressor;
+        std::vector<std::pair<std::string, std::string>> environment;
+        const char* shown;   // what the decompressor printed, kept on the screen
+    };
+    const Case cases[] = {
+        {"a decompressor that makes nothing", silentDecompressor, {}, ""},
+        {"a decompressor that makes an empty file", "#!/bin/sh\n: > Sprites.m2\n", {}, ""},
+        {"a decompressor that refuses the archive",
+         "#!/bin/sh\necho 'Sprites.sqz: damaged archive'\nexit 1\n", {}, "Sprites.sqz: damaged archive\n"},
+        {"an interpreter that runs nothing", copyingDecompressor, {{"COMSPEC", "/bin/true"}}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        writeGameFolder();
+        writeDecompressor(c.decompressor);
+        writeFileBytes("S000P0.bmp", {1, 2, 3});
+
+        // The first key ends the wait for a key; the export after it never runs.
+        const ProgramResult result = runViewer("xA\x1b", c.environment);
+        EXPECT_EQ(result.standardOutput, std::string(banner) + c.shown + "Can't find Sprites.m2.\n") << c.what;
+        EXPECT_EQ(result.exitStatus, 1) << c.what;
+        EXPECT_FALSE(fs::exists("Sprites.m2")) << c.what;
+        EXPECT_EQ(readFileBytes("S000P0.bmp"), (std::vector<std::uint8_t>{1, 2, 3})) << c.what;
+        EXPECT_FALSE(fs::exists("S000P1.bmp")) << c.what;
+    }
+}
+
+TEST_F(EndToEnd, AShortDataFileReadsAsZerosBeyondItsEnd) {
     writeGameFolder();
-    writeDecompressor(silentDecompressor);
+    writeDecompressor("#!/bin/sh\nprintf '\\0' > Sprites.m2\n");
     const ProgramResult result = runViewer("d\x1b");
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     const std::vector<std::uint8_t> dump = readFileBytes("S000P0.bmp");
@@ -180,6 +216,163 @@ TEST_F(EndToEnd, AnEmptyFileIsDeletedWithoutItsNonEmptyCaseTwin) {
     EXPECT_EQ(result.standardOutput, std::string(banner) + "Can't find Diet.exe.\n");
     EXPECT_FALSE(fs::exists("Diet.exe"));
     EXPECT_TRUE(fs::exists("DIET.EXE"));
+}
+
+TEST_F(EndToEnd, ARequiredFileThatLinksToNothingIsMissingAndStaysALink) {
+    struct Case {
+        const char* name;   // as the program asks for it
+        const char* link;   // as it lies in the folder
+    };
+    const Case cases[] = {
+        {"Diet.exe", "Diet.exe"}, {"Sprites.sqz", "Sprites.sqz"}, {"Mok2.pal", "Mok2.pal"}, {"Mok2.pal", "MOK2.PAL"}};
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        writeGameFolder();
+        fs::remove(c.name);
+        fs::create_directory("elsewhere");
+        const fs::path target = fs::path("elsewhere") / c.name;
+        fs::create_symlink(target, c.link);
+
+        const ProgramResult result = runViewer("x");
+        EXPECT_EQ(result.standardOutput, std::string(banner) + "Can't find " + c.name + ".\n") << c.link;
+        EXPECT_EQ(result.exitStatus, 1) << c.link;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << c.link << ": the link is not removed";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << c.link << ": nothing is made where it points";
+        EXPECT_FALSE(fs::exists("decompressor.log")) << c.link;
+    }
+}
+
+TEST_F(EndToEnd, AFatalReportIsFollowedByTheFileTheOperationAndTheHostsReason) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool paletteIsFolder;
+        const char* report;   // the faithful report, as before
+        const char* detail;   // the line after it on standard error
+    };
+    const Case cases[] = {
+        {"a required file that is a folder", "x", {}, true, "Path/File access error",
+         "mok2dump: Mok2.pal: open: Is a directory\n"},
+        {"an interpreter that does not exist", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}, false, "Illegal function call",
+         "mok2dump: /no/such/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
+        {"a dump over a read-only file", "D", {}, false, "Path/File access error",
+         "mok2dump: S000P0.bmp: open: read-only file\n"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        writeGameFolder();
+        if (c.paletteIsFolder) {
+            fs::remove("Mok2.pal");
+            fs::create_directory("Mok2.pal");
+        }
+        writeFileBytes("S000P0.bmp", {1, 2, 3});
+        fs::permissions("S000P0.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+        const ProgramResult result = runViewer(c.keys, c.environment);
+        EXPECT_EQ(result.exitStatus, 1) << c.what;
+        EXPECT_THAT(result.standardOutput,
+                    MatchesRegex("(.|\n)*\n" + std::string(c.report) +
+                                 " in module MOK2DUMP at address [0-9A-F]{4}:[0-9A-F]{4}\n"))
+            << c.what;
+        EXPECT_THAT(result.standardError, EndsWith(c.detail)) << c.what;
+    }
+}
+
+TEST_F(EndToEnd, OutputThatIsNoTerminalMeansNoWaitForAKey) {
+    // Keys could come from the terminal, but nobody sees the prompt on /dev/null.
+    writeGameFolder();
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.workingDir = scratch.path;
+    run.inputFromTerminal = true;
+    run.outputToNull = true;
+    run.setEnvironment = {{"COMSPEC", "/no/such/COMMAND.COM"}};
+    run.deadlineSeconds = 60;
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitStatus, 1) << "still waiting for a key";
+    EXPECT_THAT(result.standardError, HasSubstr("COMSPEC"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("Hit any key")));
+}
+
+TEST_F(EndToEnd, TheReportIsWrittenOnceWhenOutputAndErrorAreOneFile) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Case cases[] = {
+        {"in text mode", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}},
+        {"over the graphics screen", "D", {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        writeGameFolder();
+        writeFileBytes("S000P0.bmp", {1, 2, 3});
+        fs::permissions("S000P0.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.workingDir = scratch.path;
+        run.standardInput = c.keys;
+        run.setEnvironment = c.environment;
+        run.errorIntoOutput = true;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1) << c.what;
+        std::size_t reports = 0;
+        for (std::size_t at = result.standardOutput.find(" in module MOK2DUMP"); at != std::string::npos;
+             at = result.standardOutput.find(" in module MOK2DUMP", at + 1)) {
+            ++reports;
+        }
+        EXPECT_EQ(reports, 1u) << c.what << ":\n" << result.standardOutput;
+    }
+}
+
+TEST_F(EndToEnd, AFileSizeLimitDuringTheExportIsAFullDisk) {
+    // The limit is the viewer's alone: the decompressor lifts it for itself.
+    constexpr rlim_t limitBytes = 1024;
+    writeGameFolder();
+    const std::string liftingDecompressor =
+        std::string(copyingDecompressor).insert(std::string_view("#!/bin/sh\n").size(), "ulimit -S -f unlimited\n");
+    writeDecompressor(liftingDecompressor.c_str());
+    writeFileBytes("NOTES.TXT", {'k', 'e', 'e', 'p'});
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.workingDir = scratch.path;
+    run.standardInput = "A";
+    run.fileSizeLimit = limitBytes;
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitStatus, 1) << "killed by the limit's signal";
+    EXPECT_THAT(result.standardError, HasSubstr("Disk full in module MOK2DUMP"));
+
+    // Every picture before the first one too big for the limit is whole; that
+    // one, cut short, is not left behind, and nothing after it was begun.
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    int firstTooBig = 0;
+    while (118 + spriteByteCount(catalogue[firstTooBig].width, catalogue[firstTooBig].height) <=
+           static_cast<std::int32_t>(limitBytes)) {
+        ++firstTooBig;
+    }
+    const std::string cutName = "S" + std::string(3 - std::to_string(firstTooBig).size(), '0') +
+                                std::to_string(firstTooBig) + "P0.bmp";
+    EXPECT_THAT(result.standardError, HasSubstr("mok2dump: " + cutName + ": write: File too large\n"));
+    std::set<std::string> expected = {"Diet.exe", "Sprites.sqz", "Mok2.pal", "Sprites.m2", "decompressor.log",
+                                      "NOTES.TXT"};
+    for (int sprite = 0; sprite < firstTooBig; ++sprite) {
+        for (int palette = 0; palette < 10; ++palette) {
+            char name[16];
+            std::snprintf(name, sizeof name, "S%03dP%d.bmp", sprite, palette);
+            expected.insert(name);
+            const std::vector<std::uint8_t> bmp = readFileBytes(name);
+            ASSERT_EQ(bmp.size(), 118u + static_cast<std::size_t>(spriteByteCount(catalogue[sprite].width,
+                                                                                   catalogue[sprite].height)))
+                << name;
+        }
+    }
+    std::set<std::string> present;
+    for (const auto& entry : fs::directory_iterator(".")) present.insert(entry.path().filename().string());
+    EXPECT_EQ(present, expected);
+    EXPECT_EQ(readFileBytes("NOTES.TXT"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +50,15 @@ ProgramResult runProgram(const ProgramRun& run) {
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    int terminal = -1;
+    std::string terminalName;
+    if (run.inputFromTerminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        terminalName = ptsname(terminal);
+    }
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -54,7 +66,18 @@ ProgramResult runProgram(const ProgramRun& run) {
     if (child == 0) {
         dup2(input[0], 0);
         dup2(output[1], 1);
-        dup2(error[1], 2);
+        dup2(run.errorIntoOutput ? output[1] : error[1], 2);
+        if (run.inputFromTerminal) {
+            const int keyboard = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+            dup2(keyboard, 0);
+            close(keyboard);
+            close(terminal);
+        }
+        if (run.outputToNull) {
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, 1);
+            close(nowhere);
+        }
         for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]}) {
             close(fd);
         }
@@ -63,6 +86,17 @@ ProgramResult runProgram(const ProgramRun& run) {
         }
         for (const auto& [name, value] : run.setEnvironment) {
             setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (run.fileSizeLimit) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = *run.fileSizeLimit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(126);
+            }
+        }
+        if (run.user && (setgroups(0, nullptr) != 0 || setgid(*run.user) != 0 || setuid(*run.user) != 0)) {
+            _exit(126);
         }
         if (chdir(run.workingDir.c_str()) != 0) {
             _exit(126);
@@ -90,12 +124,17 @@ ProgramResult runProgram(const ProgramRun& run) {
         close(input[1]);
         inputOpen = false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.deadlineSeconds);
     while (outputOpen || errorOpen) {
         pollfd fds[3] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}, {input[1], POLLOUT, 0}};
         const nfds_t count = inputOpen ? 3 : 2;
         if (!outputOpen) fds[0].fd = -1;
         if (!errorOpen) fds[1].fd = -1;
-        if (poll(fds, count, -1) < 0) {
+        if (run.deadlineSeconds > 0 && std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+        if (poll(fds, count, run.deadlineSeconds > 0 ? 100 : -1) <= 0) {
             continue;
         }
         if (fds[0].revents != 0) drainInto(output[0], result.standardOutput, outputOpen);
@@ -115,6 +154,9 @@ ProgramResult runProgram(const ProgramRun& run) {
     close(error[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (terminal >= 0) {
+        close(terminal);
+    }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

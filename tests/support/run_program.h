@@ -2,7 +2,11 @@
 // Runs a program to its end with given standard input, working folder and
 // environment changes, and collects what it printed.
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +18,12 @@ struct ProgramRun {
     std::string standardInput;                 // fed through a pipe, then closed
     std::vector<std::pair<std::string, std::string>> setEnvironment;
     std::vector<std::string> unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "COMSPEC"};
+    std::optional<uid_t> user;                 // run as this user (and group of the same number)
+    std::optional<rlim_t> fileSizeLimit;       // soft limit on the size of files written, in bytes
+    bool errorIntoOutput = false;              // standard error is the same pipe as standard output
+    bool outputToNull = false;                 // standard output goes to /dev/null
+    bool inputFromTerminal = false;            // standard input is a pseudo-terminal nobody types on
+    int deadlineSeconds = 0;                   // when above 0, a program still running then is killed
 };
 
 struct ProgramResult {
@@ -23,6 +33,9 @@ struct ProgramResult {
 };
 
 ProgramResult runProgram(const ProgramRun& run);
+
+// An unprivileged user for cases about refused access, which root would pass.
+inline constexpr uid_t ordinaryUserId = 65534;
 
 // The project's own programs, as built for this test run.
 std::filesystem::path builtProgram(const std::string& name);
