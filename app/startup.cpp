@@ -14,6 +14,7 @@
 #include "screen/layout.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
+#include "sprites/sprite_data.h"
 
 namespace {
 
@@ -24,9 +25,21 @@ constexpr std::array<std::string_view, 3> requiredFiles{"Diet.exe", "Sprites.sqz
 
 constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprites.sqz";
 
+// "Can't find <name>.", a key, and the end: the display never changed, so
+// the text stays on the screen.
+[[noreturn]] void reportMissingFile(std::string_view name) {
+    writeText("Can't find " + std::string(name) + ".", LineEnd::yes);
+    waitForAnyKey();
+    endProgram(ExitStatus::failure);
+}
+
 }  // namespace
 
 void checkRequiredFile(std::string_view name) {
+    // Opening a link to nothing would make a file wherever it points.
+    if (isLinkToNothing(name)) {
+        reportMissingFile(name);
+    }
     // Opening creates a missing file, so missing and empty look alike here.
     const ByteFile file = openByteFile(name, ExistingContents::keep);
     const std::int32_t length = fileLength(file);
@@ -35,9 +48,7 @@ void checkRequiredFile(std::string_view name) {
         return;
     }
     deleteMatching(name);
-    writeText("Can't find " + std::string(name) + ".", LineEnd::yes);
-    waitForAnyKey();
-    endProgram(ExitStatus::failure);
+    reportMissingFile(name);
 }
 
 void decompressArchive() { runCommand(decompressorCommandLine); }
@@ -47,6 +58,9 @@ void StartupChecks() {
         checkRequiredFile(name);
     }
     decompressArchive();
+    // A decompressor that failed leaves no data file, or an empty one: that
+    // is reported while its own reason is still on the screen.
+    checkRequiredFile(spriteDataFileName);
 }
 
 void startUp() {

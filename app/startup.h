@@ -3,13 +3,14 @@
 
 // Returns only if the file exists and is not empty; otherwise deletes it (so
 // no empty file is left behind), says "Can't find <name>.", waits for a key
-// and ends the program.
+// and ends the program. A link to nothing is missing, and is left alone.
 void checkRequiredFile(std::string_view name);
 
-// Has the decompressor unpack the sprite archive; its result is not checked.
+// Has the decompressor unpack the sprite archive; its status is not read.
 void decompressArchive();
 
-// The three file checks, in order, then the decompression.
+// The three file checks, in order, then the decompression, then the same
+// check of the sprite data file it should have made.
 void StartupChecks();
 
 // The whole start-up sequence, from the banner to the first sprite on show.

@@ -2,6 +2,7 @@
 
 #include "dos/rules/own_folder.h"
 #include "host/dos_errors.h"
+#include "host/host_failure.h"
 #include "host/program_end.h"
 #include "host/terminal.h"
 
@@ -22,41 +23,55 @@ namespace {
 // The longest line that fits DOS's command tail after "/C ".
 constexpr std::size_t maxCommandLineChars = 124;
 
-// COMSPEC when it names something; else this project's own `command`, which
-// is built beside the viewer. Empty when neither can be named.
-std::string interpreterPath() {
+// The interpreter to run: COMSPEC when it names something; else this
+// project's own `command`, which is built beside the viewer. The path is empty
+// when neither can be named; `subject` says which it is, for a failure's reason.
+struct Interpreter {
+    std::string path;
+    std::string subject;
+};
+
+Interpreter chooseInterpreter() {
     if (const char* named = std::getenv("COMSPEC"); named != nullptr && *named != '\0') {
-        return named;
+        return {named, std::string(named) + " (named by COMSPEC)"};
     }
     const std::filesystem::path folder = ownProgramFolder();
-    return folder.empty() ? std::string{} : (folder / "command").string();
+    if (folder.empty()) {
+        return {{}, "the command interpreter (COMSPEC is not set)"};
+    }
+    const std::string beside = (folder / "command").string();
+    return {beside, beside + " (COMSPEC is not set)"};
 }
 
 }  // namespace
 
 void runCommand(std::string_view commandLine) {
+    const Interpreter interpreter = chooseInterpreter();
     if (commandLine.size() > maxCommandLineChars) {
-        reportFatalError(dosMessage(DosError::illegalFunctionCall));
+        reportFatalError(dosMessage(DosError::illegalFunctionCall),
+                         {interpreter.subject, "run",
+                          "the command line is longer than " + std::to_string(maxCommandLineChars) + " characters"});
     }
-    std::string interpreter = interpreterPath();
-    if (interpreter.empty()) {
-        reportFatalError(dosMessage(DosError::illegalFunctionCall));
+    if (interpreter.path.empty()) {
+        reportFatalError(dosMessage(DosError::illegalFunctionCall),
+                         {interpreter.subject, "run", "this program's own folder is unknown"});
     }
+    std::string program = interpreter.path;
     std::string switchText = "/C";
     std::string line(commandLine);
-    char* arguments[] = {interpreter.data(), switchText.data(), line.data(), nullptr};
+    char* arguments[] = {program.data(), switchText.data(), line.data(), nullptr};
 
     // Whatever the program has printed (the banner) must reach the screen
     // before the interpreter prints anything.
     std::fflush(nullptr);
     pid_t child = 0;
-    const int error = posix_spawn(&child, interpreter.c_str(), nullptr, nullptr, arguments, environ);
+    const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
     if (error == 0) {
         // DOS hands the exit status back unread here, and so does this.
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     if (error != 0) {
-        reportFatalError(dosErrorMessage(error, FileOperation::run));
+        failWithHostError(error, FileOperation::run, interpreter.subject, "run");
     }
 }

@@ -38,8 +38,16 @@ bool keyboardRedirected() {
     return leadsToFileOrPipe(STDIN_FILENO);
 }
 
+// Nobody reads a screen that is not a terminal, so no prompt waits on it.
 bool screenRedirected() {
-    return leadsToFileOrPipe(STDOUT_FILENO);
+    return isatty(STDOUT_FILENO) == 0;
+}
+
+bool errorStreamIsScreen() {
+    struct stat screen {};
+    struct stat error {};
+    return fstat(STDOUT_FILENO, &screen) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+           screen.st_dev == error.st_dev && screen.st_ino == error.st_ino;
 }
 
 void writeErrorStream(const char* text) {

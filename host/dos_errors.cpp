@@ -108,8 +108,8 @@ DosError dosErrorFor(int osError, FileOperation operation) {
         }
     }
     // An interpreter that cannot be started is an illegal call whatever the
-    // reason; a file error DOS has no name for has no message of its own.
-    return operation == FileOperation::run ? DosError::illegalFunctionCall : DosError::unprintable;
+    // reason; any other fault of a disk or file is DOS's catch-all.
+    return operation == FileOperation::run ? DosError::illegalFunctionCall : DosError::deviceIoError;
 }
 
 std::string_view dosErrorMessage(int osError, FileOperation operation) {

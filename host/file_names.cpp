@@ -1,12 +1,13 @@
 #include "host/file_names.h"
 
 #include "dos/rules/dos_names.h"
+#include "dos/rules/dos_wildcards.h"
 #include "host/dos_errors.h"
 #include "host/files.h"
+#include "host/host_failure.h"
 #include "host/program_end.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,19 +36,6 @@ const char* folderToList(const SplitName& split) {
     return split.folder.empty() ? "." : split.folder.c_str();
 }
 
-// Only * and ? are wildcards to DOS; brackets and backslashes are name
-// characters, so they are escaped before fnmatch sees them.
-std::string fnmatchPattern(std::string_view dosPattern) {
-    std::string pattern;
-    for (const char each : dosPattern) {
-        if (each == '[' || each == ']' || each == '\\') {
-            pattern += '\\';
-        }
-        pattern += each;
-    }
-    return pattern;
-}
-
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -61,8 +49,6 @@ bool isReadOnlyFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && isReadOnly(info);
 }
-
-bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 // The entries of one folder by their upper-cased names. Making a new file
 // must first rule out an entry that differs only in case, and listing the
@@ -127,7 +113,7 @@ HostName hostNameFor(std::string_view name) {
         return {asGiven, true, isReadOnly(info)};
     }
     if (lstat(asGiven.c_str(), &info) == 0) {
-        return {asGiven, true};   // a link to nothing: opening it makes its target
+        return {asGiven, true, false, true};
     }
     const SplitName split = splitName(name);
     const FolderIndex* index = currentIndex(split);
@@ -140,8 +126,11 @@ HostName hostNameFor(std::string_view name) {
     }
     std::string onDisk = split.folder + found->second;
     const bool readOnly = isReadOnlyFile(onDisk);
-    return {std::move(onDisk), true, readOnly};
+    const bool linkToNothing = stat(onDisk.c_str(), &info) != 0 && lstat(onDisk.c_str(), &info) == 0;
+    return {std::move(onDisk), true, readOnly, linkToNothing};
 }
+
+bool isLinkToNothing(std::string_view name) { return hostNameFor(name).linkToNothing; }
 
 void noteFileCreated(std::string_view name) {
     const SplitName split = splitName(name);
@@ -156,7 +145,7 @@ void noteFileCreated(std::string_view name) {
 
 void deleteMatching(std::string_view pattern) {
     std::vector<std::string> doomed;
-    if (!hasWildcards(pattern)) {
+    if (!hasDosWildcards(pattern)) {
         // A plain name is one file: the one that opening the name would open.
         const HostName host = hostNameFor(pattern);
         if (host.exists && isRegularFile(host.name)) {
@@ -164,16 +153,14 @@ void deleteMatching(std::string_view pattern) {
         }
     } else {
         const SplitName split = splitName(pattern);
-        const std::string leafPattern = fnmatchPattern(split.leaf);
         DIR* folder = opendir(folderToList(split));
         if (folder == nullptr) {
-            reportFatalError(dosErrorMessage(errno, FileOperation::open));
+            failWithHostError(errno, FileOperation::open, folderToList(split), "list");
         }
         // Names are gathered before any is deleted, so that the listing does
-        // not change under readdir. FNM_PERIOD keeps hidden (dot) files out of
-        // reach of a wildcard, as hidden files are on DOS.
+        // not change under readdir.
         while (const dirent* entry = readdir(folder)) {
-            if (fnmatch(leafPattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
+            if (!matchesDosWildcard(split.leaf, entry->d_name)) {
                 continue;
             }
             std::string path = split.folder + entry->d_name;
@@ -184,14 +171,14 @@ void deleteMatching(std::string_view pattern) {
         closedir(folder);
     }
     if (doomed.empty()) {
-        reportFatalError(dosMessage(DosError::fileNotFound));
+        failWithHostError(ENOENT, FileOperation::remove, pattern, "delete");
     }
     for (const std::string& path : doomed) {
         if (isReadOnlyFile(path)) {
-            reportFatalError(dosMessage(DosError::accessDenied));
+            reportFatalError(dosMessage(DosError::accessDenied), {path, "delete", "read-only file"});
         }
         if (unlink(path.c_str()) != 0) {
-            reportFatalError(dosErrorMessage(errno, FileOperation::remove));
+            failWithHostError(errno, FileOperation::remove, path, "delete");
         }
     }
 }

@@ -11,13 +11,19 @@ struct HostName {
     std::string name;
     bool exists = false;     // false: a file still to be made, under the name as given
     bool readOnly = false;   // DOS's read-only attribute: a regular file nobody may write
+    bool linkToNothing = false;   // a symbolic link whose target is missing: opening it makes the target
 };
 HostName hostNameFor(std::string_view name);
+
+// Whether the file the name stands for is a link to nothing, which opening
+// would turn into a new file wherever the link points.
+bool isLinkToNothing(std::string_view name);
 
 // Tells the lookup that this process has just made the file, so that the
 // folder's new change time does not cost a fresh listing.
 void noteFileCreated(std::string_view name);
 
-// Deletes every regular file whose name matches; * and ? are wildcards.
-// No match ends the program with "File not found".
+// Deletes every regular file whose name matches; * and ? are wildcards, as
+// DOS reads them (dos/rules/dos_wildcards.h). No match ends the program with
+// "File not found".
 void deleteMatching(std::string_view pattern);

@@ -1,8 +1,9 @@
 #include "host/files.h"
 
-#include "host/program_end.h"
 #include "host/dos_errors.h"
 #include "host/file_names.h"
+#include "host/host_failure.h"
+#include "host/program_end.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -32,13 +35,19 @@ constexpr std::array<int, maxOpenFiles> emptyFileTable() {
 // whatever a failure left open.
 std::array<int, maxOpenFiles> openDescriptors = emptyFileTable();
 
-[[noreturn]] void failWith(int osError, FileOperation operation) {
-    reportFatalError(dosErrorMessage(osError, operation));
-}
+// What each slot's file is on the host, for the reason line of a failure and
+// for taking back a file that a full disk cut short.
+struct OpenFileFacts {
+    std::string hostName;
+    bool startedEmpty = false;   // this open made the file or emptied it
+};
+std::array<OpenFileFacts, maxOpenFiles> openFiles;
+
+const std::string& nameOf(ByteFile file) { return openFiles[file.slot].hostName; }
 
 int descriptorOf(ByteFile file, FileOperation operation) {
     if (file.slot < 0 || file.slot >= maxOpenFiles || openDescriptors[file.slot] == noDescriptor) {
-        failWith(EBADF, operation);
+        failWithHostError(EBADF, operation, "handle " + std::to_string(file.slot), "use");
     }
     return openDescriptors[file.slot];
 }
@@ -50,13 +59,27 @@ int releaseSlot(ByteFile file) {
     return descriptor;
 }
 
-int freeSlot() {
+int freeSlot(std::string_view name) {
     for (int slot = 0; slot < maxOpenFiles; ++slot) {
         if (openDescriptors[slot] == noDescriptor) {
             return slot;
         }
     }
-    reportFatalError(dosMessage(DosError::tooManyFiles));
+    reportFatalError(dosMessage(DosError::tooManyFiles),
+                     {std::string(name), "open", std::to_string(maxOpenFiles) + " files are open already"});
+}
+
+ByteFile takeSlot(int slot, int descriptor, std::string hostName, bool startedEmpty) {
+    openDescriptors[slot] = descriptor;
+    openFiles[slot] = {std::move(hostName), startedEmpty};
+    return ByteFile{slot};
+}
+
+// A file size limit is a full disk to DOS, so its signal must not end the
+// program: the write it stops then fails with EFBIG.
+void treatFileSizeLimitAsFullDisk() {
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
 }
 
 // Refusals that a narrower access may get round: permission bits, a
@@ -75,7 +98,7 @@ int openRetrying(const std::string& hostName, int flags) {
 
 // Reads from the position until count bytes or the end of the file; the
 // bytes not there stay 0, since a short read is no failure to DOS.
-std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
+std::vector<std::uint8_t> readFromPosition(ByteFile file, int descriptor, std::int32_t count) {
     std::vector<std::uint8_t> bytes(count > 0 ? static_cast<std::size_t>(count) : 0U, 0);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -84,7 +107,7 @@ std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
             continue;
         }
         if (got < 0) {
-            failWith(errno, FileOperation::read);
+            failWithHostError(errno, FileOperation::read, nameOf(file), "read");
         }
         if (got == 0) {
             break;
@@ -98,7 +121,7 @@ std::vector<std::uint8_t> readFromPosition(int descriptor, std::int32_t count) {
 
 ByteFile openByteFile(std::string_view name, ExistingContents contents) {
     const bool replace = contents == ExistingContents::discard;
-    const int slot = freeSlot();
+    const int slot = freeSlot(name);
     const int truncate = replace ? O_TRUNC : 0;
     // Most opens name a file that exists under exactly that spelling: one
     // call, with no look-up, serves them. Root's opens ignore the write
@@ -108,15 +131,14 @@ ByteFile openByteFile(std::string_view name, ExistingContents contents) {
     if (openRefusesReadOnlyFiles) {
         const int existing = openRetrying(asGiven, O_RDWR | O_CLOEXEC | truncate);
         if (existing >= 0) {
-            openDescriptors[slot] = existing;
-            return ByteFile{slot};
+            return takeSlot(slot, existing, asGiven, replace);
         }
     }
 
     const HostName host = hostNameFor(name);
     const std::string& hostName = host.name;
     if (host.readOnly && replace) {
-        failWith(EACCES, FileOperation::open);
+        reportFatalError(dosErrorMessage(EACCES, FileOperation::open), {hostName, "open", "read-only file"});
     }
     const int commonFlags = O_CREAT | O_CLOEXEC | truncate;
     const std::vector<int> accesses =
@@ -125,11 +147,10 @@ ByteFile openByteFile(std::string_view name, ExistingContents contents) {
     for (const int access : accesses) {
         const int descriptor = openRetrying(hostName, access | commonFlags);
         if (descriptor >= 0) {
-            openDescriptors[slot] = descriptor;
             if (!host.exists) {
                 noteFileCreated(hostName);
             }
-            return ByteFile{slot};
+            return takeSlot(slot, descriptor, hostName, replace || !host.exists);
         }
         // The refusal of reading and writing together is what the user must
         // hear about, not the narrower tries after it.
@@ -140,16 +161,16 @@ ByteFile openByteFile(std::string_view name, ExistingContents contents) {
             break;
         }
     }
-    failWith(firstError, FileOperation::open);
+    failWithHostError(firstError, FileOperation::open, hostName, "open");
 }
 
 std::int32_t fileLength(ByteFile file) {
     struct stat info {};
     if (fstat(descriptorOf(file, FileOperation::read), &info) != 0) {
-        failWith(errno, FileOperation::read);
+        failWithHostError(errno, FileOperation::read, nameOf(file), "length");
     }
     if (info.st_size > std::numeric_limits<std::int32_t>::max()) {
-        failWith(EOVERFLOW, FileOperation::read);
+        failWithHostError(EOVERFLOW, FileOperation::read, nameOf(file), "length");
     }
     return static_cast<std::int32_t>(info.st_size);
 }
@@ -158,16 +179,17 @@ std::vector<std::uint8_t> readAt(ByteFile file, std::int32_t offset, std::int32_
     // A seek then a read, as on DOS: the position ends after the bytes read.
     const int descriptor = descriptorOf(file, FileOperation::read);
     if (lseek(descriptor, offset, SEEK_SET) < 0) {
-        failWith(errno, FileOperation::read);
+        failWithHostError(errno, FileOperation::read, nameOf(file), "seek");
     }
-    return readFromPosition(descriptor, count);
+    return readFromPosition(file, descriptor, count);
 }
 
 std::vector<std::uint8_t> readNext(ByteFile file, std::int32_t count) {
-    return readFromPosition(descriptorOf(file, FileOperation::read), count);
+    return readFromPosition(file, descriptorOf(file, FileOperation::read), count);
 }
 
 void writeNext(ByteFile file, std::span<const std::uint8_t> bytes) {
+    treatFileSizeLimitAsFullDisk();
     const int descriptor = descriptorOf(file, FileOperation::write);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -181,20 +203,31 @@ void writeNext(ByteFile file, std::span<const std::uint8_t> bytes) {
         }
         // A write that takes nothing is a full disk, whether or not the
         // host says so.
-        const DosError error = put == 0 ? DosError::diskFull : dosErrorFor(errno, FileOperation::write);
+        const int osError = put == 0 ? ENOSPC : errno;
+        const FailureDetail detail{nameOf(file), "write", put == 0 ? "the disk took no more bytes" : std::strerror(errno)};
+        const DosError error = dosErrorFor(osError, FileOperation::write);
         if (error == DosError::diskFull) {
+            // A file this open made or emptied holds nothing of before and only
+            // part of what was meant: a cut picture is not left to pass for one.
+            const OpenFileFacts facts = openFiles[file.slot];
+            struct stat info {};
+            const bool regularFile = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
             close(releaseSlot(file));
+            if (facts.startedEmpty && regularFile) {
+                unlink(facts.hostName.c_str());
+            }
         }
-        reportFatalError(dosMessage(error));
+        reportFatalError(dosMessage(error), detail);
     }
 }
 
 void closeFile(ByteFile file) {
     const int descriptor = releaseSlot(file);
+    const std::string& name = nameOf(file);
     // A file system that writes late reports a full disk only now. On Linux
     // the descriptor is gone even when close is interrupted.
     if (close(descriptor) != 0 && errno != EINTR) {
-        failWith(errno, FileOperation::write);
+        failWithHostError(errno, FileOperation::write, name, "close");
     }
 }
 

@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr std::string_view programName = "mok2dump";
 constexpr std::string_view moduleName = "MOK2DUMP";
 constexpr std::string_view keyPrompt = "Hit any key to return to system";
 constexpr auto pauseBeforeKeyWait = std::chrono::milliseconds(250);
@@ -50,6 +51,10 @@ void endProgram(ExitStatus status) {
 }
 
 void reportFatalError(std::string_view message, std::source_location where) {
+    reportFatalError(message, FailureDetail{}, where);
+}
+
+void reportFatalError(std::string_view message, const FailureDetail& detail, std::source_location where) {
     const std::string report =
         std::string(message) + " in module " + std::string(moduleName) + " at address " + failureAddress(where);
 
@@ -61,10 +66,16 @@ void reportFatalError(std::string_view message, std::source_location where) {
         // lasts, and let redirected screen output have the report as it would
         // have had it on the text screen.
         writeErrorStream((report + "\n").c_str());
-        if (screenRedirected()) {
+        if (screenRedirected() && !errorStreamIsScreen()) {
             std::fputs(("\n" + report + "\n").c_str(), stdout);
             std::fflush(stdout);
         }
+    }
+    if (!detail.subject.empty()) {
+        const std::string line = std::string(programName) + ": " + detail.subject + ": " + std::string(detail.action) +
+                                 ": " + detail.reason + "\n";
+        std::fflush(stdout);
+        writeErrorStream(line.c_str());
     }
 
     if (!keyboardRedirected() && !screenRedirected()) {

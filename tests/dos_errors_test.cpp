@@ -84,11 +84,13 @@ TEST(DosErrorTable, HostErrorsGiveTheExactDosMessage) {
         {ETXTBSY, FileOperation::run, "Illegal function call"},
         {E2BIG, FileOperation::run, "Illegal function call"},
 
-        // Errors DOS has no message for.
-        {EDOM, FileOperation::open, "Unprintable error"},
-        {ECONNRESET, FileOperation::write, "Unprintable error"},
-        {0, FileOperation::read, "Unprintable error"},
-        {ENOSPC, FileOperation::remove, "Unprintable error"},
+        // Errors the table does not name are DOS's catch-all for a disk fault.
+        {ETIMEDOUT, FileOperation::write, "Device I/O error"},
+        {ENOTCONN, FileOperation::write, "Device I/O error"},
+        {EOPNOTSUPP, FileOperation::write, "Device I/O error"},
+        {EDOM, FileOperation::open, "Device I/O error"},
+        {ECONNRESET, FileOperation::read, "Device I/O error"},
+        {ENOSPC, FileOperation::remove, "Device I/O error"},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(dosErrorMessage(each.osError, each.operation), each.message)

@@ -1,6 +1,7 @@
 #include "host/command_runner.h"
 #include "host/file_names.h"
 #include "host/files.h"
+#include "dos/rules/dos_wildcards.h"
 
 #include "support/scratch_dir.h"
 
@@ -32,6 +33,18 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 
 std::string textOf(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
+}
+
+// The text as a death test's pattern that matches only itself.
+std::string regexQuoted(std::string_view text) {
+    std::string quoted;
+    for (const char each : text) {
+        if (std::string_view("\\.*?+()[]{}|^$").find(each) != std::string_view::npos) {
+            quoted += '\\';
+        }
+        quoted += each;
+    }
+    return quoted;
 }
 
 std::set<std::string> namesInCurrentDir() {
@@ -204,12 +217,12 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
     writeFileBytes("PLAIN.BIN", bytesOf("x"));
     struct Case {
         const char* name;
-        const char* message;
+        const char* message;   // the report, then the host's reason for it
     };
     const Case cases[] = {
-        {"missing/FILE.BIN", "Path not found"},
-        {"PLAIN.BIN/FILE.BIN", "Path not found"},
-        {"sub", "Path/File access error"},
+        {"missing/FILE.BIN", "Path not found in module.*\nmok2dump: missing/FILE.BIN: open: No such file or directory\n"},
+        {"PLAIN.BIN/FILE.BIN", "Path not found in module.*\nmok2dump: PLAIN.BIN/FILE.BIN: open: Not a directory\n"},
+        {"sub", "Path/File access error in module.*\nmok2dump: SUB: open: Is a directory\n"},
     };
     for (const Case& each : cases) {
         EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, ExistingContents::keep)), testing::ExitedWithCode(1),
@@ -225,7 +238,8 @@ TEST_F(FilesDeathTest, ASixteenthOpenFileIsTooMany) {
             openByteFile("F" + std::to_string(i), ExistingContents::keep);
         }
     };
-    EXPECT_EXIT(openSixteen(), testing::ExitedWithCode(1), "Too many files");
+    EXPECT_EXIT(openSixteen(), testing::ExitedWithCode(1),
+                "Too many files in module.*\nmok2dump: F15: open: 15 files are open already\n");
 }
 
 TEST_F(FilesDeathTest, AWriteTheDiskRefusesIsDiskFull) {
@@ -235,21 +249,45 @@ TEST_F(FilesDeathTest, AWriteTheDiskRefusesIsDiskFull) {
         const ByteFile file = openByteFile("full.bmp", ExistingContents::discard);
         writeNext(file, bytesOf("header"));
     };
-    EXPECT_EXIT(writeToFullDisk(), testing::ExitedWithCode(1), "Disk full");
+    EXPECT_EXIT(writeToFullDisk(), testing::ExitedWithCode(1),
+                "Disk full in module.*\nmok2dump: FULL.BMP: write: No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink("FULL.BMP")) << "only a cut regular file is taken back";
 }
 
-TEST_F(FilesDeathTest, ADiskTakingFewerBytesThanGivenIsDiskFull) {
-    constexpr rlim_t roomBytes = 10;
-    const auto writePastTheLimit = [] {
-        screenToErrorStream();
-        // Past the size limit the first write is cut short and the next refused.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{roomBytes, roomBytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const ByteFile file = openByteFile("BIG.BMP", ExistingContents::discard);
-        writeNext(file, std::vector<std::uint8_t>(25, 0x55));
+TEST_F(FilesDeathTest, AFileSizeLimitIsAFullDiskAndACutNewFileIsTakenBack) {
+    // Past the size limit the first write is cut short and the next refused;
+    // the limit's signal, left as it is here, must not end the program. The
+    // limit holds for the death test's record of the report too, so it leaves
+    // room for that.
+    constexpr rlim_t roomBytes = 4096;
+    struct Case {
+        const char* what;
+        const char* before;   // the file's bytes before the open; null: no file
+        ExistingContents contents;
+        bool left;            // the cut file is still there afterwards
     };
-    EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(1), "Disk full");
+    const Case cases[] = {
+        {"a new file", nullptr, ExistingContents::keep, false},
+        {"a file emptied by the open", "older", ExistingContents::discard, false},
+        {"a file whose earlier bytes are kept", "older", ExistingContents::keep, true},
+    };
+    for (const Case& each : cases) {
+        fs::remove("BIG.BMP");
+        if (each.before != nullptr) {
+            writeFileBytes("BIG.BMP", bytesOf(each.before));
+        }
+        const auto writePastTheLimit = [&each] {
+            screenToErrorStream();
+            const rlimit limit{roomBytes, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const ByteFile file = openByteFile("big.bmp", each.contents);
+            writeNext(file, std::vector<std::uint8_t>(2 * roomBytes, 0x55));
+        };
+        EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(1),
+                    "Disk full in module.*\nmok2dump: (big.bmp|BIG.BMP): write: File too large\n")
+            << each.what;
+        EXPECT_EQ(fs::exists("BIG.BMP") || fs::exists("big.bmp"), each.left) << each.what;
+    }
     EXPECT_EQ(fs::file_size("BIG.BMP"), roomBytes);
 }
 
@@ -326,7 +364,7 @@ TEST_F(FilesTest, DeleteMatchingTakesWildcardsAndIgnoresCase) {
         {"notes.txt", {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", ".hidden.bmp", "[1].bmp", "DIR.BMP"}},
         // Brackets are name characters to DOS, not a set.
         {"[1].BMP", {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", "NOTES.TXT", ".hidden.bmp", "DIR.BMP"}},
-        {"*", {".hidden.bmp", "DIR.BMP"}},
+        {"*.*", {".hidden.bmp", "DIR.BMP"}},
     };
     for (const Case& each : cases) {
         for (const std::string& name : everything) {
@@ -341,11 +379,47 @@ TEST_F(FilesTest, DeleteMatchingTakesWildcardsAndIgnoresCase) {
     }
 }
 
+TEST(DosWildcards, NameAndExtensionAreMatchedApartAsDosPadsThem) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "S000P0.BMP", true},
+        {"*.*", "README", true},              // no extension: the padding matches
+        {"*.BMP", "README", false},
+        {"*", "README", true},                // no dot: no extension asked for
+        {"*", "NOTES.TXT", false},
+        {"*.", "README", true},
+        {"*.", "NOTES.TXT", false},
+        {"FILE?.TXT", "FILE.TXT", true},      // a trailing ? may match nothing
+        {"FILE?.TXT", "FILE1.TXT", true},
+        {"FILE?.TXT", "FILE12.TXT", false},
+        {"FILE.TX?", "FILE.TX", true},
+        {"F?LE.TXT", "FLE.TXT", false},       // within a part ? is one character
+        {"A*Z.TXT", "ABC.TXT", true},         // what follows * in its part is ignored
+        {"S*.BMP", "S000P0.BMP", true},
+        {"s???p?.bmp", "S000P0.BMP", true},   // letter case aside
+        {"*.B*", "S000P0.BMP", true},
+        {"*.B*", "S000P0", false},
+        {"[1].*", "[1].bmp", true},           // brackets are name characters
+        {"[1].*", "1.bmp", false},
+        {"*.*", ".hidden.bmp", false},        // hidden names match no pattern
+        {"*.GZ", "ARCHIVE.TAR.GZ", true},     // the extension follows the last dot
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(matchesDosWildcard(each.pattern, each.name), each.matches) << each.pattern << " " << each.name;
+    }
+}
+
 TEST_F(FilesDeathTest, DeleteMatchingNothingIsFileNotFound) {
     fs::create_directory("DIR.BMP");
     writeFileBytes("S000P0.BMP", bytesOf("x"));
-    for (const char* pattern : {"Sprites.m2", "*.txt", "dir.bmp"}) {
-        EXPECT_EXIT((screenToErrorStream(), deleteMatching(pattern)), testing::ExitedWithCode(1), "File not found")
+    for (const char* pattern : {"Sprites.m2", "*.txt", "dir.bmp", "*"}) {
+        EXPECT_EXIT((screenToErrorStream(), deleteMatching(pattern)), testing::ExitedWithCode(1),
+                    "File not found in module.*\nmok2dump: " + regexQuoted(pattern) +
+                        ": delete: No such file or directory\n")
             << pattern;
     }
 }
@@ -409,17 +483,28 @@ TEST_F(CommandDeathTest, ALongerLineIsAnIllegalFunctionCall) {
     writeScript("count", "touch ran\n");
     setenv("COMSPEC", "./count", 1);
     EXPECT_EXIT((screenToErrorStream(), runCommand(std::string(125, 'x'))), testing::ExitedWithCode(1),
-                "Illegal function call");
+                "Illegal function call in module.*\nmok2dump: ./count \\(named by COMSPEC\\): run: "
+                "the command line is longer than 124 characters\n");
     EXPECT_FALSE(fs::exists("ran"));
 }
 
 TEST_F(CommandDeathTest, AnInterpreterThatCannotStartIsAnIllegalFunctionCall) {
     writeFileBytes("NOTEXEC", bytesOf("#!/bin/sh\n"));
-    for (const char* interpreter : {"/nonexistent/COMMAND.COM", "./NOTEXEC", "."}) {
-        setenv("COMSPEC", interpreter, 1);
+    struct Case {
+        const char* interpreter;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/nonexistent/COMMAND.COM", "No such file or directory"},
+        {"./NOTEXEC", "Permission denied"},
+        {".", "Permission denied"},
+    };
+    for (const Case& each : cases) {
+        setenv("COMSPEC", each.interpreter, 1);
         EXPECT_EXIT((screenToErrorStream(), runCommand("Diet")), testing::ExitedWithCode(1),
-                    "Illegal function call")
-            << interpreter;
+                    "Illegal function call in module.*\nmok2dump: " + std::string(each.interpreter) +
+                        " \\(named by COMSPEC\\): run: " + each.reason + "\n")
+            << each.interpreter;
     }
 }
 
