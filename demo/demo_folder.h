@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
 
 #include "sprites/catalogue.h"
 
@@ -25,10 +26,24 @@ struct DemoFolderSizes {
 // The native `diet` beside the running program; throws if it is not there.
 std::filesystem::path decompressorBesideThisProgram();
 
+// What to do with a game file in the folder that this maker did not make.
+// A file is its own when its bytes are exactly what it would write now:
+// replacing such a file loses nothing, whatever made it.
+enum class OtherFiles { refuse, replace };
+
+// A folder that holds a game file of someone else's (names are compared
+// without regard to case); nothing has been changed.
+struct FolderHoldsOtherFiles : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Makes `folder` if missing and writes the three files into it, each under a
-// temporary name first. Throws std::runtime_error naming what failed.
+// temporary name first and under the spelling already there, if any. Throws
+// FolderHoldsOtherFiles, before it changes anything, when the folder holds a
+// game file it did not make and `others` is refuse; std::runtime_error naming
+// what failed otherwise.
 DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const SpriteCatalogue& catalogue,
-                               const std::filesystem::path& decompressor);
+                               const std::filesystem::path& decompressor, OtherFiles others = OtherFiles::refuse);
 
 // The file appears whole or not at all: written beside itself, then renamed.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable);

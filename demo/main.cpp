@@ -1,4 +1,6 @@
-// mok2demo DIR: makes a demo folder that the viewer can open.
+// mok2demo [--force] DIR: makes a demo folder that the viewer can open. It
+// replaces a game file already there only when that holds its own bytes,
+// unless --force is given.
 // mok2demo --preview FILE.ppm [PALETTE [FIRST [COUNT [SCALE]]]]: a contact
 // sheet of the demo sprites, for looking at the art.
 
@@ -7,6 +9,7 @@
 #include <stdexcept>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +56,29 @@ int writePreview(int argc, char** argv, const SpriteCatalogue& catalogue) {
     return 0;
 }
 
+struct FolderRequest {
+    std::string folder;
+    OtherFiles others = OtherFiles::refuse;
+};
+
+// `DIR` or `--force DIR`, in either order; nothing else.
+std::optional<FolderRequest> folderRequest(int argc, char** argv) {
+    FolderRequest request;
+    bool named = false;
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view word(argv[at]);
+        if (word == "--force" && request.others == OtherFiles::refuse) {
+            request.others = OtherFiles::replace;
+        } else if (!word.starts_with('-') && !named) {
+            request.folder = word;
+            named = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return named ? std::optional(request) : std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,11 +88,13 @@ int main(int argc, char** argv) {
         if (argc >= 3 && std::string_view(argv[1]) == "--preview") {
             return writePreview(argc, argv, catalogue);
         }
-        if (argc != 2 || argv[1][0] == '-') {
-            std::fprintf(stderr, "usage: mok2demo DIR\n");
+        const std::optional<FolderRequest> request = folderRequest(argc, argv);
+        if (!request) {
+            std::fprintf(stderr, "usage: mok2demo [--force] DIR\n");
             return 2;
         }
-        const DemoFolderSizes sizes = makeDemoFolder(argv[1], catalogue, decompressorBesideThisProgram());
+        const DemoFolderSizes sizes =
+            makeDemoFolder(request->folder, catalogue, decompressorBesideThisProgram(), request->others);
         std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveName,
                     sizes.archiveBytes, sizes.spriteDataBytes, paletteBankName, sizes.paletteBytes, decompressorName,
                     sizes.decompressorBytes);

@@ -1,5 +1,6 @@
 // The demo maker: its sprite data, palettes and the folder it writes.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +18,13 @@
 #include "demo/shading.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/rules/dos_names.h"
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 using namespace demo;
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -246,10 +249,45 @@ TEST_F(DemoFolder, HoldsTheArchivePalettesAndDecompressorAndNothingElse) {
 TEST_F(DemoFolder, EveryRunWritesTheSameBytes) {
     ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"first"}).exitStatus, 0);
     ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"second"}).exitStatus, 0);
-    writeFileBytes("first/Mok2.pal", {1, 2, 3});
-    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"first"}).exitStatus, 0) << "over an existing folder";
+    fs::remove("first/Mok2.pal");
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"first"}).exitStatus, 0) << "over a folder of its own";
     for (const char* name : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
         EXPECT_EQ(readFileBytes(fs::path("first") / name), readFileBytes(fs::path("second") / name)) << name;
+    }
+}
+
+TEST_F(DemoFolder, AGameFileItDidNotMakeIsLeftAloneUnlessForced) {
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"own"}).exitStatus, 0);
+    struct Case {
+        const char* name;   // a file of someone else's, in any case
+        const char* own;    // the name the maker gives it
+    };
+    const Case cases[] = {
+        {"Diet.exe", "Diet.exe"}, {"SPRITES.SQZ", "Sprites.sqz"}, {"mok2.pal", "Mok2.pal"}, {"MOK2.PAL", "Mok2.pal"}};
+    for (const Case& c : cases) {
+        fs::remove_all("game");
+        fs::copy("own", "game");
+        for (const auto& entry : fs::directory_iterator("game")) {
+            if (sameNameIgnoringCase(entry.path().filename().string(), c.name)) fs::remove(entry.path());
+        }
+        writeFileBytes(fs::path("game") / c.name, {'r', 'e', 'a', 'l'});
+        fs::remove("game/Sprites.sqz");   // one to make, so a refusal that writes anything shows
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const auto& entry : fs::directory_iterator("game")) before[entry.path().filename()] = readFileBytes(entry);
+
+        const ProgramResult refused = makeDemo(builtProgram("mok2demo"), {"game"});
+        EXPECT_NE(refused.exitStatus, 0) << c.name;
+        EXPECT_THAT(refused.standardError, HasSubstr(c.name)) << c.name;
+        EXPECT_THAT(refused.standardError, HasSubstr("--force")) << c.name;
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : fs::directory_iterator("game")) after[entry.path().filename()] = readFileBytes(entry);
+        EXPECT_EQ(after, before) << c.name << ": nothing touched";
+
+        const ProgramResult forced = makeDemo(builtProgram("mok2demo"), {"--force", "game"});
+        EXPECT_EQ(forced.exitStatus, 0) << c.name << forced.standardError;
+        // Replaced under the spelling that was there, not beside it.
+        EXPECT_EQ(readFileBytes(fs::path("game") / c.name), readFileBytes(fs::path("own") / c.own)) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator("game"), fs::directory_iterator()), 3) << c.name;
     }
 }
 
@@ -267,6 +305,7 @@ TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
         {"no folder named", builtProgram("mok2demo"), {}},
         {"two folders named", builtProgram("mok2demo"), {"out", "other"}},
         {"an unknown switch", builtProgram("mok2demo"), {"-x"}},
+        {"only the switch", builtProgram("mok2demo"), {"--force"}},
         {"no diet beside it", fs::absolute("alone/mok2demo"), {"out"}},
     };
     for (const Case& c : cases) {
