@@ -61,8 +61,8 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
         }
     }
     if (!others.empty()) {
-        throw FolderHoldsOtherFiles(folder.string() + " holds " + others +
-                                    " that mok2demo did not make; nothing was changed (--force replaces what is there)");
+        throw FolderHoldsOtherFiles(folder.string() + " holds " + others + " that mok2demo did not make; " +
+                                    "nothing was changed (--force replaces what is there)");
     }
 }
 

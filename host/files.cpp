@@ -204,7 +204,8 @@ void writeNext(ByteFile file, std::span<const std::uint8_t> bytes) {
         // A write that takes nothing is a full disk, whether or not the
         // host says so.
         const int osError = put == 0 ? ENOSPC : errno;
-        const FailureDetail detail{nameOf(file), "write", put == 0 ? "the disk took no more bytes" : std::strerror(errno)};
+        const std::string reason = put == 0 ? "the disk took no more bytes" : std::strerror(errno);
+        const FailureDetail detail{nameOf(file), "write", reason};
         const DosError error = dosErrorFor(osError, FileOperation::write);
         if (error == DosError::diskFull) {
             // A file this open made or emptied holds nothing of before and only

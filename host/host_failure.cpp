@@ -7,6 +7,6 @@
 
 void failWithHostError(int osError, FileOperation operation, std::string_view subject, std::string_view action,
                        std::source_location where) {
-    reportFatalError(dosErrorMessage(osError, operation), FailureDetail{std::string(subject), action, std::strerror(osError)},
-                     where);
+    const FailureDetail detail{std::string(subject), action, std::strerror(osError)};
+    reportFatalError(dosErrorMessage(osError, operation), detail, where);
 }

@@ -254,7 +254,8 @@ TEST_F(EndToEnd, AFatalReportIsFollowedByTheFileTheOperationAndTheHostsReason) {
     const Case cases[] = {
         {"a required file that is a folder", "x", {}, true, "Path/File access error",
          "mok2dump: Mok2.pal: open: Is a directory\n"},
-        {"an interpreter that does not exist", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}, false, "Illegal function call",
+        {"an interpreter that does not exist", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}, false,
+         "Illegal function call",
          "mok2dump: /no/such/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
         {"a dump over a read-only file", "D", {}, false, "Path/File access error",
          "mok2dump: S000P0.bmp: open: read-only file\n"},

@@ -220,12 +220,14 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
         const char* message;   // the report, then the host's reason for it
     };
     const Case cases[] = {
-        {"missing/FILE.BIN", "Path not found in module.*\nmok2dump: missing/FILE.BIN: open: No such file or directory\n"},
+        {"missing/FILE.BIN",
+         "Path not found in module.*\nmok2dump: missing/FILE.BIN: open: No such file or directory\n"},
         {"PLAIN.BIN/FILE.BIN", "Path not found in module.*\nmok2dump: PLAIN.BIN/FILE.BIN: open: Not a directory\n"},
         {"sub", "Path/File access error in module.*\nmok2dump: SUB: open: Is a directory\n"},
     };
     for (const Case& each : cases) {
-        EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, ExistingContents::keep)), testing::ExitedWithCode(1),
+        EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, ExistingContents::keep)),
+                    testing::ExitedWithCode(1),
                     each.message)
             << each.name;
     }
