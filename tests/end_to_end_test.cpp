@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "export/bmp_writer.h"
 #include "sprites/catalogue.h"
 
 #include "support/run_program.h"
@@ -354,15 +354,14 @@ TEST_F(EndToEnd, AFileSizeLimitDuringTheExportIsAFullDisk) {
            static_cast<std::int32_t>(limitBytes)) {
         ++firstTooBig;
     }
-    const std::string cutName = "S" + std::string(3 - std::to_string(firstTooBig).size(), '0') +
-                                std::to_string(firstTooBig) + "P0.bmp";
+    const std::string cutName = makeDumpFileName(0, static_cast<std::int16_t>(firstTooBig));
     EXPECT_THAT(result.standardError, HasSubstr("mok2dump: " + cutName + ": write: File too large\n"));
     std::set<std::string> expected = {"Diet.exe", "Sprites.sqz", "Mok2.pal", "Sprites.m2", "decompressor.log",
                                       "NOTES.TXT"};
     for (int sprite = 0; sprite < firstTooBig; ++sprite) {
         for (int palette = 0; palette < 10; ++palette) {
-            char name[16];
-            std::snprintf(name, sizeof name, "S%03dP%d.bmp", sprite, palette);
+            const std::string name =
+                makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
             expected.insert(name);
             const std::vector<std::uint8_t> bmp = readFileBytes(name);
             ASSERT_EQ(bmp.size(), 118u + static_cast<std::size_t>(spriteByteCount(catalogue[sprite].width,
