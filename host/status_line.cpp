@@ -86,7 +86,7 @@ void update(Pace pace) {
 }  // namespace
 
 void startStatusLine(bool windowOpen) {
-    status.active = !windowOpen && isatty(STDOUT_FILENO) == 1;
+    status.active = !windowOpen && !screenRedirected();
     status.shownText.clear();
     lineOnScreen = 0;
 }
