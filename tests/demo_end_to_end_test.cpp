@@ -76,8 +76,9 @@ TEST_F(DemoEndToEnd, ADamagedArchiveIsReportedAndNothingIsExported) {
 
     const ProgramResult result = runViewer("A\x1b");
     EXPECT_EQ(result.exitStatus, 1);
-    // The decompressor's reason stays on the text screen, above the message.
-    EXPECT_THAT(result.standardOutput, HasSubstr("Sprites.sqz"));
+    // The decompressor gives its reason on standard error, which shares the
+    // text screen with the message; nothing is drawn over it.
+    EXPECT_THAT(result.standardError, HasSubstr("Sprites.sqz"));
     EXPECT_THAT(result.standardOutput, EndsWith("\nCan't find Sprites.m2.\n"));
     EXPECT_FALSE(fs::exists("Sprites.m2"));
     EXPECT_EQ(readFileBytes("S000P0.bmp"), (std::vector<std::uint8_t>{1, 2, 3}));
