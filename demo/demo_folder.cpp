@@ -56,7 +56,8 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
     for (const GameFile& file : files) {
         for (const std::string& spelling : spellingsOf(entries, file.name)) {
             if (!holdsExactly(folder / spelling, file.bytes)) {
-                others += (others.empty() ? "" : ", ") + spelling;
+                others += others.empty() ? "" : ", ";
+                others += spelling;
             }
         }
     }
