@@ -1,10 +1,14 @@
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "host/keyboard.h"
+#include "toolkit/toolkit_main.h"
 
-// The program takes no arguments and reads no settings: every file it uses
-// is a fixed name in the current directory.
-int main() {
+// With no arguments, the viewer: it reads no settings, and every file it uses
+// is a fixed name in the current directory. Arguments mean the toolkit.
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        return runToolkit(argc, argv);
+    }
     initKeyboard();
     startUp();
     CommandLoop();

@@ -33,27 +33,39 @@ std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite) {
     return name;
 }
 
-void writeSpriteBmp(std::string_view fileName, BmpHeader& header, const PaletteRecord& palette,
-                    std::int16_t width, std::int16_t height) {
+std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette,
+                                       int width, int height, std::span<const std::uint8_t> pixels) {
     const std::int32_t pixelBytes = spriteByteCount(width, height);
+    BmpHeader header = headerTemplate;
     putLittleEndian32(header, bmpFileSizeAt, static_cast<std::uint32_t>(bmpHeaderBytes + pixelBytes));
     putLittleEndian32(header, bmpWidthAt, static_cast<std::uint32_t>(width));
     putLittleEndian32(header, bmpHeightAt, static_cast<std::uint32_t>(height));
     std::memcpy(&header.bytes[bmpColourTableAt], &palette, paletteRecordBytes);
 
-    const ByteFile file = openByteFile(fileName, ExistingContents::discard);
-    writeNext(file, header.bytes);
-
-    // Positive height: the bottom row comes first; the left pixel of each
-    // pair goes in the high nibble.
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(pixelBytes));
+    std::vector<std::uint8_t> file(header.bytes.begin(), header.bytes.end());
+    file.reserve(static_cast<std::size_t>(bmpHeaderBytes + pixelBytes));
+    // Positive height: the bottom row comes first.
     for (int y = height - 1; y >= 0; --y) {
+        const std::uint8_t* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; x += 2) {
-            pixels.push_back(static_cast<std::uint8_t>(16 * readPixel(x, y) + readPixel(x + 1, y)));
+            file.push_back(static_cast<std::uint8_t>(16 * row[x] + row[x + 1]));
         }
     }
-    writeNext(file, pixels);
+    return file;
+}
+
+void writeSpriteBmp(std::string_view fileName, const BmpHeader& header, const PaletteRecord& palette,
+                    std::int16_t width, std::int16_t height) {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.push_back(static_cast<std::uint8_t>(readPixel(x, y)));
+        }
+    }
+    const std::vector<std::uint8_t> bytes = bmpFileBytes(header, palette, width, height, pixels);
+    const ByteFile file = openByteFile(fileName, ExistingContents::discard);
+    writeNext(file, bytes);
     closeFile(file);
 
     setTextColor(textColour);

@@ -7,7 +7,7 @@
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 
-void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, BmpHeader& header) {
+void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header) {
     for (std::int16_t sprite = 0; sprite < spriteCount; ++sprite) {
         const SpriteEntry& entry = catalogue[sprite];
         // The writer reads its pixels back from the screen, so the sprite is

@@ -1,17 +1,24 @@
 #include "palette/palette_bank.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "host/files.h"
 #include "pc/ega.h"
 
+PaletteBank paletteBankFromBytes(std::span<const std::uint8_t> bytes) {
+    PaletteBank bank{};
+    if (bytes.empty()) {
+        return bank;
+    }
+    std::memcpy(bank.data(), bytes.data(), std::min<std::size_t>(bytes.size(), paletteBankBytes));
+    return bank;
+}
+
 void loadPaletteBank(PaletteBank& bank) {
     const ByteFile file = openByteFile(paletteBankFileName, ExistingContents::keep);
-    for (PaletteRecord& record : bank) {
-        const std::vector<std::uint8_t> bytes = readNext(file, paletteRecordBytes);
-        std::memcpy(&record, bytes.data(), paletteRecordBytes);
-    }
+    bank = paletteBankFromBytes(readNext(file, paletteBankBytes));
     closeFile(file);
 }
 

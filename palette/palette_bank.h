@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr std::string_view paletteBankFileName = "Mok2.pal";
@@ -26,9 +27,14 @@ inline constexpr int paletteRecordBytes = 64;
 static_assert(sizeof(PaletteRecord) == paletteRecordBytes);
 
 using PaletteBank = std::array<PaletteRecord, paletteCount>;
+inline constexpr int paletteBankBytes = paletteCount * paletteRecordBytes;
+static_assert(sizeof(PaletteBank) == paletteBankBytes);
 
-// Reads ten 64-byte records; a short file pads with zero bytes, bytes from
-// offset 640 on are ignored.
+// The ten records of a palette-bank file's bytes: a short file pads with zero
+// bytes, bytes from offset 640 on are ignored.
+PaletteBank paletteBankFromBytes(std::span<const std::uint8_t> bytes);
+
+// Reads the palette-bank file's ten records, as paletteBankFromBytes takes them.
 void loadPaletteBank(PaletteBank& bank);
 
 // Programs the 16 display colours' registers with the palette.

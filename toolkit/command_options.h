@@ -1,0 +1,23 @@
+#pragma once
+// The options that several commands share, spelled and explained once.
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+// -C DIR: the game folder, the current one unless given.
+void addFolderOption(CLI::App& command, std::string& folder);
+
+// -o PATH, required: where the command's output goes; `name` is how the
+// usage shows it (OUT, FILE.png).
+void addOutputOption(CLI::App& command, std::string& output, const std::string& name, const std::string& what);
+
+// --sprites LIST: which sprites, all unless given.
+void addSpritesOption(CLI::App& command, std::string& sprites);
+
+// --transparent N: the palette index made transparent in PNG files.
+void addTransparentOption(CLI::App& command, int& transparentIndex);
+
+// The transparent index chosen, when the option was given.
+std::optional<int> chosenTransparentIndex(int transparentIndex);

@@ -1,0 +1,20 @@
+#pragma once
+// `mok2dump export`: one file per sprite and palette, named as the viewer
+// names its dumps, as indexed PNG or as the viewer's own BMP.
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+struct ExportRequest {
+    std::string folder = ".";
+    std::string output;
+    std::string format = "png";
+    std::string palette = "all";
+    std::string sprites;
+    int transparentIndex = -1;
+    int scale = 1;
+};
+
+CLI::App* addExportCommand(CLI::App& app, ExportRequest& request);
+void runExport(const ExportRequest& request);

@@ -1,0 +1,35 @@
+#pragma once
+// A game folder read for the tools: the sprite data unpacked in memory (from
+// the archive, or from an unpacked data file when there is no archive), the
+// palette bank and the catalogue. Nothing in the folder is made or changed.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "palette/palette_bank.h"
+#include "sprites/catalogue.h"
+
+inline constexpr std::string_view spriteArchiveFileName = "Sprites.sqz";
+
+struct GameFolder {
+    std::filesystem::path spriteSource;    // the archive or the data file read
+    std::filesystem::path paletteSource;
+    std::vector<std::uint8_t> spriteData;  // the data file's bytes; may be short
+    PaletteBank palettes{};
+    SpriteCatalogue catalogue{};
+};
+
+// The entry of `folder` that a DOS name stands for, matched without regard
+// to case; nothing when the folder has none.
+std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& folder, std::string_view name);
+
+// Throws ToolError naming the folder or file and the reason: no such folder,
+// no sprite data, no palette bank, a damaged archive, a file that cannot be read.
+GameFolder readGameFolder(const std::filesystem::path& folder);
+
+// The pixels of one sprite, one colour index a byte, top row first; bytes
+// the data lacks read as 0.
+std::vector<std::uint8_t> spritePixels(const GameFolder& game, int sprite);

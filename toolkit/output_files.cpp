@@ -1,0 +1,68 @@
+#include "toolkit/output_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "toolkit/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void failWith(const fs::path& path, int error) {
+    throw ToolError(path.string() + ": " + std::strerror(error));
+}
+
+// Writes everything, through short writes and interruptions; the errno of a
+// failure, else 0. A disk that takes nothing more counts as full.
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return wrote < 0 ? errno : ENOSPC;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void makeOutputFolder(const fs::path& folder) {
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    if (failure) {
+        throw ToolError(folder.string() + ": cannot make the folder: " + failure.message());
+    }
+    if (!fs::is_directory(folder, failure)) {
+        throw ToolError(folder.string() + ": not a folder");
+    }
+}
+
+void writeOutputFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failWith(path, errno);
+    }
+    int error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(path.c_str());
+        failWith(path, error);
+    }
+}
+
+void removeOutputFile(const fs::path& path) {
+    ::unlink(path.c_str());
+}

@@ -1,0 +1,324 @@
+#include "toolkit/palette_files.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "dos/dos_names.h"
+#include "toolkit/indexed_image.h"
+#include "toolkit/png_write.h"
+#include "toolkit/tool_error.h"
+
+namespace {
+
+struct FormatName {
+    PaletteFileFormat format;
+    std::string_view name;
+};
+constexpr std::array<FormatName, 4> formatNames{{{PaletteFileFormat::gpl, "gpl"},
+                                                 {PaletteFileFormat::jasc, "pal"},
+                                                 {PaletteFileFormat::act, "act"},
+                                                 {PaletteFileFormat::png, "png"}}};
+
+constexpr std::string_view gplSignature = "GIMP Palette";
+constexpr std::string_view jascSignature = "JASC-PAL";
+constexpr std::string_view jascVersion = "0100";
+constexpr std::size_t actTableColours = 256;
+constexpr std::size_t actTableBytes = actTableColours * 3;
+constexpr std::size_t actCountBytes = 4;            // colour count, then transparent index
+constexpr std::uint16_t actNoTransparentIndex = 0xFFFF;
+constexpr int maxComponent = 255;
+
+// ---- writers ----
+
+std::string colourLine(const RgbColour& colour) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%3d %3d %3d", colour.red, colour.green, colour.blue);
+    return text.data();
+}
+
+std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> gplFile(const std::vector<RgbColour>& colours, int paletteNumber) {
+    std::string text = std::string(gplSignature) + "\nName: Mok2 palette " + std::to_string(paletteNumber) +
+                       "\nColumns: 16\n#\n";
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        text += colourLine(colours[i]) + "\tIndex " + std::to_string(i) + "\n";
+    }
+    return textBytes(text);
+}
+
+// Paint Shop Pro wrote these on DOS and Windows, with CR LF line ends.
+std::vector<std::uint8_t> jascFile(const std::vector<RgbColour>& colours) {
+    std::string text = std::string(jascSignature) + "\r\n" + std::string(jascVersion) + "\r\n" +
+                       std::to_string(colours.size()) + "\r\n";
+    for (const RgbColour& colour : colours) {
+        text += std::to_string(colour.red) + " " + std::to_string(colour.green) + " " +
+                std::to_string(colour.blue) + "\r\n";
+    }
+    return textBytes(text);
+}
+
+void putBigEndian16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    bytes.push_back(static_cast<std::uint8_t>(value));
+}
+
+std::vector<std::uint8_t> actFile(const std::vector<RgbColour>& colours) {
+    std::vector<std::uint8_t> bytes(actTableBytes, 0);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        bytes[3 * i] = colours[i].red;
+        bytes[3 * i + 1] = colours[i].green;
+        bytes[3 * i + 2] = colours[i].blue;
+    }
+    putBigEndian16(bytes, static_cast<std::uint16_t>(colours.size()));
+    putBigEndian16(bytes, actNoTransparentIndex);
+    return bytes;
+}
+
+std::vector<std::uint8_t> pngSwatch(const PaletteRecord& palette) {
+    IndexedImage swatch = blankImage(paletteColourCount, 1, 0);
+    for (int i = 0; i < paletteColourCount; ++i) {
+        swatch.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
+    return indexedPngBytes(swatch, palette, std::nullopt);
+}
+
+// ---- readers ----
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string_view> textLines(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(trimmed(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+[[noreturn]] void badLine(std::size_t index, std::string_view what) {
+    throw ToolError("line " + std::to_string(index + 1) + ": " + std::string(what));
+}
+
+// Reads a decimal number at the front of `text` after blanks and moves past it.
+bool takeNumber(std::string_view& text, int& value) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    text.remove_prefix(first);
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || (stop != text.data() + text.size() && *stop != ' ' && *stop != '\t')) {
+        return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(stop - text.data()));
+    return true;
+}
+
+// "R G B", optionally followed by a name when `nameAllowed`.
+RgbColour colourFromLine(std::string_view line, std::size_t index, bool nameAllowed) {
+    std::array<int, 3> components{};
+    for (int& component : components) {
+        if (!takeNumber(line, component) || component < 0 || component > maxComponent) {
+            badLine(index, "not three numbers 0 to 255 (red, green, blue)");
+        }
+    }
+    if (!nameAllowed && !trimmed(line).empty()) {
+        badLine(index, "more than three numbers");
+    }
+    return RgbColour{static_cast<std::uint8_t>(components[0]), static_cast<std::uint8_t>(components[1]),
+                     static_cast<std::uint8_t>(components[2])};
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::vector<RgbColour> readGpl(std::span<const std::uint8_t> bytes) {
+    const std::vector<std::string_view> lines = textLines(bytes);
+    if (lines.empty() || lines[0] != gplSignature) {
+        throw ToolError("not a GIMP palette (no \"GIMP Palette\" first line)");
+    }
+    std::vector<RgbColour> colours;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty() || startsWith(line, "#") || startsWith(line, "Name:") || startsWith(line, "Columns:")) {
+            continue;
+        }
+        colours.push_back(colourFromLine(line, i, true));
+    }
+    return colours;
+}
+
+std::vector<RgbColour> readJasc(std::span<const std::uint8_t> bytes) {
+    const std::vector<std::string_view> lines = textLines(bytes);
+    if (lines.size() < 3 || lines[0] != jascSignature || lines[1] != jascVersion) {
+        throw ToolError("not a JASC palette (no \"JASC-PAL\" and \"0100\" lines)");
+    }
+    std::string_view countText = lines[2];
+    int count = 0;
+    if (!takeNumber(countText, count) || !trimmed(countText).empty() || count < 0) {
+        badLine(2, "not a colour count");
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    if (lines.size() - 3 < wanted) {
+        throw ToolError("the file promises " + std::to_string(count) + " colours but holds " +
+                        std::to_string(lines.size() - 3));
+    }
+    std::vector<RgbColour> colours;
+    for (std::size_t i = 3; i < 3 + wanted; ++i) {
+        colours.push_back(colourFromLine(lines[i], i, false));
+    }
+    return colours;
+}
+
+std::vector<RgbColour> readAct(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != actTableBytes && bytes.size() != actTableBytes + actCountBytes) {
+        throw ToolError("not an Adobe colour table (" + std::to_string(bytes.size()) +
+                        " bytes, not 768 or 772)");
+    }
+    std::size_t count = actTableColours;
+    if (bytes.size() > actTableBytes) {
+        count = static_cast<std::size_t>(bytes[actTableBytes] << 8 | bytes[actTableBytes + 1]);
+        if (count == 0 || count > actTableColours) {
+            throw ToolError("the colour count " + std::to_string(count) + " is not 1 to 256");
+        }
+    }
+    std::vector<RgbColour> colours;
+    for (std::size_t i = 0; i < count; ++i) {
+        colours.push_back(RgbColour{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+    }
+    return colours;
+}
+
+struct PngSource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t next = 0;
+};
+
+struct PngPaletteResult {
+    std::array<png_color, PNG_MAX_PALETTE_LENGTH> colours{};
+    int count = 0;
+    bool indexed = false;
+    std::array<char, 200> message{};
+};
+
+void readFromSource(png_structp png, png_bytep data, std::size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->next < length) {
+        png_error(png, "the file ends early");
+    }
+    std::copy_n(source->bytes.begin() + static_cast<std::ptrdiff_t>(source->next), length, data);
+    source->next += length;
+}
+
+[[noreturn]] void keepReadErrorAndJump(png_structp png, png_const_charp message) {
+    auto* result = static_cast<PngPaletteResult*>(png_get_error_ptr(png));
+    std::snprintf(result->message.data(), result->message.size(), "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreReadWarning(png_structp, png_const_charp) {}
+
+// Every libpng call of the palette reader; false when libpng reported an error.
+bool readPngPalette(png_structp png, png_infop info, PngSource& source, PngPaletteResult& result) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_read_fn(png, &source, readFromSource);
+    png_read_info(png, info);
+    result.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    png_colorp colours = nullptr;
+    if (png_get_PLTE(png, info, &colours, &result.count) != 0) {
+        std::copy_n(colours, result.count, result.colours.begin());
+    }
+    return true;
+}
+
+std::vector<RgbColour> readPngSwatch(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        throw ToolError("not a PNG file");
+    }
+    PngSource source{bytes};
+    PngPaletteResult result;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &result, keepReadErrorAndJump, ignoreReadWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    const bool read = info != nullptr && readPngPalette(png, info, source, result);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        throw ToolError(std::string("damaged PNG: ") + result.message.data());
+    }
+    if (!result.indexed || result.count == 0) {
+        throw ToolError("not an indexed PNG (no palette to take the colours from)");
+    }
+    std::vector<RgbColour> colours;
+    for (int i = 0; i < result.count; ++i) {
+        const png_color& c = result.colours[static_cast<std::size_t>(i)];
+        colours.push_back(RgbColour{c.red, c.green, c.blue});
+    }
+    return colours;
+}
+
+}  // namespace
+
+std::string_view paletteFormatName(PaletteFileFormat format) {
+    for (const FormatName& entry : formatNames) {
+        if (entry.format == format) {
+            return entry.name;
+        }
+    }
+    return {};
+}
+
+std::optional<PaletteFileFormat> paletteFormatNamed(std::string_view name) {
+    if (startsWith(name, ".")) {
+        name.remove_prefix(1);
+    }
+    for (const FormatName& entry : formatNames) {
+        if (sameNameIgnoringCase(entry.name, name)) {
+            return entry.format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<RgbColour> paletteColours(const PaletteRecord& palette) {
+    std::vector<RgbColour> colours;
+    for (const PaletteEntry& entry : palette.entries) {
+        colours.push_back(RgbColour{entry.red, entry.green, entry.blue});
+    }
+    return colours;
+}
+
+std::vector<std::uint8_t> paletteFileBytes(PaletteFileFormat format, const PaletteRecord& palette,
+                                           int paletteNumber) {
+    switch (format) {
+        case PaletteFileFormat::gpl: return gplFile(paletteColours(palette), paletteNumber);
+        case PaletteFileFormat::jasc: return jascFile(paletteColours(palette));
+        case PaletteFileFormat::act: return actFile(paletteColours(palette));
+        case PaletteFileFormat::png: return pngSwatch(palette);
+    }
+    return {};
+}
+
+std::vector<RgbColour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes) {
+    switch (format) {
+        case PaletteFileFormat::gpl: return readGpl(bytes);
+        case PaletteFileFormat::jasc: return readJasc(bytes);
+        case PaletteFileFormat::act: return readAct(bytes);
+        case PaletteFileFormat::png: return readPngSwatch(bytes);
+    }
+    return {};
+}

@@ -1,0 +1,49 @@
+#include "toolkit/palettes_command.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "toolkit/command_options.h"
+#include "toolkit/game_folder.h"
+#include "toolkit/output_files.h"
+#include "toolkit/palette_files.h"
+#include "toolkit/selection.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
+    if (name == "all") {
+        return {std::begin(allPaletteFileFormats), std::end(allPaletteFileFormats)};
+    }
+    return {*paletteFormatNamed(name)};
+}
+
+}  // namespace
+
+CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
+    CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
+    addFolderOption(*command, request.folder);
+    addOutputOption(*command, request.output, "OUT", "folder for the files (made if missing)");
+    command->add_option("--format", request.format, "gpl, pal, act, png or all (default)")
+        ->check(CLI::IsMember({"gpl", "pal", "act", "png", "all"}))
+        ->option_text("gpl|pal|act|png|all");
+    command->add_option("--palette", request.palette, "palette number 0-9, or all (default)")->option_text("N|all");
+    return command;
+}
+
+void runPalettes(const PalettesRequest& request) {
+    const std::vector<PaletteFileFormat> formats = chosenFormats(request.format);
+    const std::vector<int> palettes = parsePaletteChoice(request.palette);
+    const GameFolder game = readGameFolder(request.folder);
+    const fs::path folder(request.output);
+    makeOutputFolder(folder);
+    for (const int palette : palettes) {
+        for (const PaletteFileFormat format : formats) {
+            const fs::path name = "palette" + std::to_string(palette) + "." + std::string(paletteFormatName(format));
+            writeOutputFile(folder / name,
+                            paletteFileBytes(format, game.palettes[static_cast<std::size_t>(palette)], palette));
+        }
+    }
+}

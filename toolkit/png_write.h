@@ -1,0 +1,16 @@
+#pragma once
+// Indexed PNG that keeps the game's colour numbers: colour type 3, 4 bits a
+// pixel, a palette chunk of exactly the palette's 16 entries in their order,
+// each pixel value the sprite's own colour number.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "palette/palette_bank.h"
+#include "toolkit/indexed_image.h"
+
+// The whole file. With a transparent index, a transparency chunk makes that
+// index alone transparent; no index is moved. Throws ToolError if libpng fails.
+std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const PaletteRecord& palette,
+                                          std::optional<int> transparentIndex);

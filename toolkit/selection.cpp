@@ -1,0 +1,80 @@
+#include "toolkit/selection.h"
+
+#include <charconv>
+#include <string>
+
+#include "palette/palette_bank.h"
+#include "sprites/catalogue.h"
+#include "toolkit/tool_error.h"
+
+namespace {
+
+// A plain decimal number, no sign, no blanks.
+bool readNumber(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc{} && stop == end;
+}
+
+int spriteNumber(std::string_view text, std::string_view item) {
+    int value = 0;
+    if (!readNumber(text, value)) {
+        throw UsageError("--sprites: '" + std::string(item) + "' is not a sprite number or a range A-B");
+    }
+    if (value > lastSpriteIndex) {
+        throw UsageError("--sprites: " + std::string(text) + " is past the last sprite, " +
+                         std::to_string(lastSpriteIndex));
+    }
+    return value;
+}
+
+std::vector<int> allNumbersBelow(int count) {
+    std::vector<int> numbers;
+    for (int n = 0; n < count; ++n) {
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::vector<int> parseSpriteList(std::string_view text) {
+    if (text.empty()) {
+        return allNumbersBelow(spriteCount);
+    }
+    std::vector<bool> chosen(spriteCount, false);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string_view item = text.substr(start, comma - start);
+        const std::size_t dash = item.find('-');
+        const int first = spriteNumber(item.substr(0, dash), item);
+        const int last = dash == std::string_view::npos ? first : spriteNumber(item.substr(dash + 1), item);
+        if (last < first) {
+            throw UsageError("--sprites: the range " + std::string(item) + " runs backwards");
+        }
+        for (int n = first; n <= last; ++n) {
+            chosen[static_cast<std::size_t>(n)] = true;
+        }
+        start = comma + 1;
+    }
+    std::vector<int> numbers;
+    for (int n = 0; n < spriteCount; ++n) {
+        if (chosen[static_cast<std::size_t>(n)]) {
+            numbers.push_back(n);
+        }
+    }
+    return numbers;
+}
+
+std::vector<int> parsePaletteChoice(std::string_view text) {
+    if (text == "all") {
+        return allNumbersBelow(paletteCount);
+    }
+    int value = 0;
+    if (!readNumber(text, value) || value >= paletteCount) {
+        throw UsageError("--palette: '" + std::string(text) + "' is not a palette number 0 to " +
+                         std::to_string(paletteCount - 1) + " or all");
+    }
+    return {value};
+}

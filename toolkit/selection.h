@@ -1,0 +1,13 @@
+#pragma once
+// Which sprites and palettes a command works on, from its arguments.
+
+#include <string_view>
+#include <vector>
+
+// "0-39,271,438": numbers and inclusive ranges, in any order, overlaps
+// allowed; the result is in number order without repeats. Empty text means
+// every sprite. Throws UsageError for anything else or a number past 459.
+std::vector<int> parseSpriteList(std::string_view text);
+
+// "all" (every palette) or one palette number 0-9. Throws UsageError.
+std::vector<int> parsePaletteChoice(std::string_view text);

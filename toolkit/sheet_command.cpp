@@ -1,0 +1,79 @@
+#include "toolkit/sheet_command.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "toolkit/command_options.h"
+#include "toolkit/game_folder.h"
+#include "toolkit/output_files.h"
+#include "toolkit/png_write.h"
+#include "toolkit/selection.h"
+#include "toolkit/sheet_layout.h"
+#include "toolkit/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int widestSheet = 16384;
+constexpr int widestPadding = 256;
+constexpr int atlasIndent = 1;
+
+std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request) {
+    CLI::App* command = app.add_subcommand("sheet", "one indexed PNG of the sprites, with a JSON atlas beside it");
+    addFolderOption(*command, request.folder);
+    addOutputOption(*command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
+    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")->option_text("N");
+    addSpritesOption(*command, request.sprites);
+    command->add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
+        ->option_text("PX")
+        ->check(CLI::Range(1, widestSheet));
+    command->add_option("--padding", request.padding, "pixels between sprites (default 1)")
+        ->option_text("PX")
+        ->check(CLI::Range(0, widestPadding));
+    addTransparentOption(*command, request.transparentIndex);
+    return command;
+}
+
+void runSheet(const SheetRequest& request) {
+    const std::vector<int> palettes = parsePaletteChoice(request.palette);
+    if (palettes.size() != 1) {
+        throw UsageError("--palette: a sheet is in one palette, 0 to 9");
+    }
+    const std::vector<int> sprites = parseSpriteList(request.sprites);
+    const std::optional<int> transparentIndex = chosenTransparentIndex(request.transparentIndex);
+    const fs::path sheetPath(request.output);
+    fs::path atlasPath = sheetPath;
+    atlasPath.replace_extension(".json");
+    if (atlasPath == sheetPath) {
+        throw UsageError("-o " + request.output + ": the sheet cannot be the .json file written beside it");
+    }
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SheetLayout layout = layOutSheet(catalogue, sprites, request.width, request.padding);
+
+    const GameFolder game = readGameFolder(request.folder);
+    const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(palettes.front())];
+    // The gaps take the padding colour: 0, or the transparent index.
+    IndexedImage sheet =
+        blankImage(layout.width, layout.height, static_cast<std::uint8_t>(transparentIndex.value_or(0)));
+    for (const SheetFrame& frame : layout.frames) {
+        pasteImage(sheet, IndexedImage{frame.width, frame.height, spritePixels(game, frame.sprite)}, frame.x,
+                   frame.y);
+    }
+    const AtlasMeta meta{sheetPath.filename().string(), palettes.front(), transparentIndex};
+    const std::string atlas = atlasJson(layout, meta).dump(atlasIndent) + "\n";
+
+    writeOutputFile(sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
+    try {
+        writeOutputFile(atlasPath, textBytes(atlas));
+    } catch (const ToolError&) {
+        // A sheet without its atlas is half a result.
+        removeOutputFile(sheetPath);
+        throw;
+    }
+}

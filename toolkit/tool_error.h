@@ -1,0 +1,19 @@
+#pragma once
+// The two ways a command fails, each with its exit status: a command line
+// that makes no sense, and a file or its data that cannot be used.
+
+#include <stdexcept>
+
+// What was wrong with the arguments, in one line; status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The file and the reason, in one line; status 1.
+struct ToolError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int successStatus = 0;
+inline constexpr int failureStatus = 1;
+inline constexpr int usageStatus = 2;

@@ -1,0 +1,85 @@
+#include "toolkit/toolkit_main.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "mok2_version.h"
+#include "toolkit/commands.h"
+#include "toolkit/tool_error.h"
+
+namespace {
+
+constexpr const char* programName = "mok2dump";
+
+void reportUsageError(const std::string& what) {
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName, what.c_str(), programName);
+}
+
+// The command the line names, for messages: "export: -o is required".
+std::string commandPrefix(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (command->parsed()) {
+            return command->get_name() + ": ";
+        }
+    }
+    return "";
+}
+
+bool namesCommand(const CLI::App& app, const std::string& word) {
+    return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
+}
+
+void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName, what.c_str()); }
+
+}  // namespace
+
+int runToolkit(int argc, char** argv) {
+    CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
+    app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
+    app.require_subcommand(1);
+    CommandRequests requests;
+    const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
+    app.footer(std::string(programName) + " COMMAND --help shows one command; " + programName +
+               " with no arguments starts the viewer.\n");
+
+    const std::string first = argv[1];
+    if ((first.empty() || first.front() != '-') && !namesCommand(app, first)) {
+        reportUsageError("no command named '" + first + "'");
+        return usageStatus;
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        // Alone, --help shows every command's options; after a command, that command's.
+        std::cout << app.help("", app.get_subcommands().empty() ? CLI::AppFormatMode::All : CLI::AppFormatMode::Normal);
+        return successStatus;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
+        return successStatus;
+    } catch (const CLI::ParseError& error) {
+        reportUsageError(commandPrefix(app) + error.what());
+        return usageStatus;
+    }
+
+    try {
+        for (const RegisteredCommand& entry : commands) {
+            if (entry.subcommand->parsed()) {
+                runCommand(entry.command, requests);
+            }
+        }
+        return successStatus;
+    } catch (const UsageError& error) {
+        reportUsageError(error.what());
+        return usageStatus;
+    } catch (const ToolError& error) {
+        reportFailure(error.what());
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
+    return failureStatus;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// `mok2dump COMMAND ...`: the modder's toolkit. The viewer runs only when
+// there are no arguments.
+
+// Parses the command line, runs the command and gives the exit status: 0 on
+// success, 1 when a file or its data fails, 2 for a command line that makes
+// no sense.
+int runToolkit(int argc, char** argv);
