@@ -1,6 +1,11 @@
 #include "toolkit/export_command.h"
 
+#include <atomic>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -19,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int largestScale = 16;
+constexpr int maxExportWorkers = 8;
 
 enum class ImageFormat { png, bmp };
 
@@ -52,6 +58,70 @@ fs::path exportFileName(ImageFormat format, int palette, int sprite) {
     return name;
 }
 
+// The first failure in export order, whichever worker met it.
+struct ExportFailure {
+    std::size_t position = 0;
+    std::string reason;
+};
+
+// What the workers share: each takes the next sprite and writes all its files.
+struct ExportRun {
+    const ExportPlan& plan;
+    const GameFolder& game;
+    const fs::path& folder;
+    Progress& progress;
+    BmpHeader header{};
+    std::atomic<std::size_t> nextSprite{0};
+    std::atomic<bool> stopped{false};
+    std::mutex lock{};   // guards the progress bar and the failure
+    std::optional<ExportFailure> failure{};
+};
+
+void exportSprite(ExportRun& run, int sprite) {
+    const ExportPlan& plan = run.plan;
+    const SpriteEntry& entry = run.game.catalogue[static_cast<std::size_t>(sprite)];
+    IndexedImage image{entry.width, entry.height, spritePixels(run.game, sprite)};
+    if (plan.scale != 1) {
+        image = enlargedImage(image, plan.scale);
+    }
+    std::vector<std::uint8_t> png;
+    for (const int palette : plan.palettes) {
+        const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
+        std::vector<std::uint8_t> bytes;
+        if (plan.format == ImageFormat::bmp) {
+            bytes = bmpFileBytes(run.header, colours, image.width, image.height, image.pixels);
+        } else {
+            png = png.empty() ? indexedPngBytes(image, colours, plan.transparentIndex)
+                              : withPngPalette(std::move(png), colours);
+            bytes = png;
+        }
+        writeOutputFile(run.folder / exportFileName(plan.format, palette, sprite), bytes);
+        const std::lock_guard hold(run.lock);
+        advanceProgress(run.progress);
+    }
+}
+
+void exportWorker(ExportRun& run) {
+    for (std::size_t n = run.nextSprite++; n < run.plan.sprites.size() && !run.stopped; n = run.nextSprite++) {
+        try {
+            exportSprite(run, run.plan.sprites[n]);
+        } catch (const ToolError& error) {
+            const std::lock_guard hold(run.lock);
+            if (!run.failure || n < run.failure->position) {
+                run.failure = ExportFailure{n, error.what()};
+            }
+            run.stopped = true;
+        }
+    }
+}
+
+// Creating and closing files waits on the file system more than on the
+// processor, so a few workers overlap those waits.
+int workerCount(std::size_t spriteTotal) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min({cores, maxExportWorkers, static_cast<int>(spriteTotal)});
+}
+
 }  // namespace
 
 CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
@@ -76,23 +146,18 @@ void runExport(const ExportRequest& request) {
     const fs::path folder(request.output);
     makeOutputFolder(folder);
 
-    BmpHeader header;
-    initBmpHeader(header);
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
-    for (const int sprite : plan.sprites) {
-        const SpriteEntry& entry = game.catalogue[static_cast<std::size_t>(sprite)];
-        IndexedImage image{entry.width, entry.height, spritePixels(game, sprite)};
-        if (plan.scale != 1) {
-            image = enlargedImage(image, plan.scale);
-        }
-        for (const int palette : plan.palettes) {
-            const PaletteRecord& colours = game.palettes[static_cast<std::size_t>(palette)];
-            const std::vector<std::uint8_t> bytes =
-                plan.format == ImageFormat::bmp
-                    ? bmpFileBytes(header, colours, image.width, image.height, image.pixels)
-                    : indexedPngBytes(image, colours, plan.transparentIndex);
-            writeOutputFile(folder / exportFileName(plan.format, palette, sprite), bytes);
-            advanceProgress(progress);
-        }
+    ExportRun run{.plan = plan, .game = game, .folder = folder, .progress = progress};
+    initBmpHeader(run.header);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < workerCount(plan.sprites.size()); ++t) {
+        helpers.emplace_back(exportWorker, std::ref(run));
+    }
+    exportWorker(run);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (run.failure) {
+        throw ToolError(run.failure->reason);
     }
 }

@@ -1,11 +1,13 @@
 #include "toolkit/png_write.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "toolkit/tool_error.h"
 
@@ -14,6 +16,8 @@ namespace {
 constexpr int bitsPerPixel = 4;
 constexpr std::uint8_t opaque = 255;
 constexpr std::uint8_t clear = 0;
+constexpr int compressionMemoryLevel = 2;
+constexpr int compressionLevel = 1;
 
 // Everything libpng needs, made before the jump point so that no object with
 // a destructor lives across it.
@@ -61,12 +65,33 @@ bool encodePng(png_structp png, png_infop info, PngInput& input, std::vector<std
     }
     // Filters do not help palette images; they only cost time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // A sprite is at most a few kilobytes: zlib's default working memory (about
+    // 256 KiB, made and freed for every file) would cost more than the packing.
+    png_set_compression_mem_level(png, compressionMemoryLevel);
+    png_set_compression_level(png, compressionLevel);
     png_write_info(png, info);
     for (int y = 0; y < input.height; ++y) {
         png_write_row(png, input.packedRows.data() + static_cast<std::size_t>(y) * input.rowBytes);
     }
     png_write_end(png, nullptr);
     return true;
+}
+
+constexpr std::size_t pngSignatureBytes = 8;
+constexpr std::size_t chunkLengthBytes = 4;
+constexpr std::size_t chunkTypeBytes = 4;
+constexpr std::size_t chunkCrcBytes = 4;
+constexpr std::string_view paletteChunkType = "PLTE";
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+void putBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
 }
 
 PngInput pngInputFor(const IndexedImage& image, const PaletteRecord& palette, std::optional<int> transparentIndex) {
@@ -113,4 +138,25 @@ std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const Palet
                         (failure.message[0] != '\0' ? failure.message.data() : "out of memory"));
     }
     return output;
+}
+
+std::vector<std::uint8_t> withPngPalette(std::vector<std::uint8_t> png, const PaletteRecord& palette) {
+    std::size_t at = pngSignatureBytes;
+    while (at + chunkLengthBytes + chunkTypeBytes <= png.size()) {
+        const std::size_t length = bigEndian32(&png[at]);
+        std::uint8_t* type = &png[at + chunkLengthBytes];
+        if (std::string_view(reinterpret_cast<const char*>(type), chunkTypeBytes) == paletteChunkType) {
+            std::uint8_t* data = type + chunkTypeBytes;
+            for (const PaletteEntry& entry : palette.entries) {
+                *data++ = entry.red;
+                *data++ = entry.green;
+                *data++ = entry.blue;
+            }
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(chunkTypeBytes + length));
+            putBigEndian32(data, static_cast<std::uint32_t>(crc));
+            return png;
+        }
+        at += chunkLengthBytes + chunkTypeBytes + length + chunkCrcBytes;
+    }
+    throw ToolError("PNG encoding failed: no palette chunk");
 }

@@ -14,3 +14,8 @@
 // index alone transparent; no index is moved. Throws ToolError if libpng fails.
 std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const PaletteRecord& palette,
                                           std::optional<int> transparentIndex);
+
+// The same picture in another palette. Only the palette chunk depends on the
+// palette, so this patches it (and its checksum) instead of packing the
+// pixels again: the ten files of a sprite cost one compression.
+std::vector<std::uint8_t> withPngPalette(std::vector<std::uint8_t> png, const PaletteRecord& palette);
