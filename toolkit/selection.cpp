@@ -13,7 +13,7 @@ namespace {
 bool readNumber(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc{} && stop == end;
+    return !text.empty() && text.front() >= '0' && text.front() <= '9' && error == std::errc{} && stop == end;
 }
 
 int spriteNumber(std::string_view text, std::string_view item) {

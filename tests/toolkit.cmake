@@ -1,0 +1,16 @@
+# The toolkit's tests: one executable per tests/toolkit/*_test.cpp, and the
+# exported pictures checked by an independent reader from Debian's packages.
+file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*_test.cpp)
+foreach(source IN LISTS toolkit_test_sources)
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE toolkit mok2testsupport GTest::gtest_main GTest::gmock)
+  foreach(program IN ITEMS mok2dump diet mok2demo)
+    add_dependencies(${name} ${program})
+  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endforeach()
+
+add_test(NAME toolkit_png_interop_pillow
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/toolkit/png_interop.py ${MOK2_BIN_DIR}/mok2dump)
+set_tests_properties(toolkit_png_interop_pillow PROPERTIES TIMEOUT 900)

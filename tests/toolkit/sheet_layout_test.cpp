@@ -1,0 +1,90 @@
+// The sheet's shelf layout: number order, wrapping, padding, no overlaps.
+// (That each rectangle holds its sprite is checked on real sheets in
+// png_interop.py.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "toolkit/sheet_layout.h"
+#include "toolkit/tool_error.h"
+
+namespace {
+
+bool overlap(const SheetFrame& a, const SheetFrame& b, int padding) {
+    return a.x < b.x + b.width + padding && b.x < a.x + a.width + padding && a.y < b.y + b.height + padding &&
+           b.y < a.y + a.height + padding;
+}
+
+TEST(SheetLayout, RowsWrapAtTheWidthAndFramesKeepThePaddingApart) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    std::vector<int> all(spriteCount);
+    std::iota(all.begin(), all.end(), 0);
+    for (const int width : {104, 333, 512, 2048}) {
+        for (const int padding : {0, 1, 5}) {
+            const SheetLayout layout = layOutSheet(catalogue, all, width, padding);
+            ASSERT_EQ(layout.frames.size(), all.size());
+            int bottom = 0;
+            for (std::size_t i = 0; i < layout.frames.size(); ++i) {
+                const SheetFrame& f = layout.frames[i];
+                const SpriteEntry& entry = catalogue[static_cast<std::size_t>(f.sprite)];
+                EXPECT_EQ(f.sprite, static_cast<int>(i));
+                EXPECT_EQ(f.width, entry.width);
+                EXPECT_EQ(f.height, entry.height);
+                EXPECT_LE(f.x + f.width, width);
+                bottom = std::max(bottom, f.y + f.height);
+                if (i > 0) {
+                    const SheetFrame& before = layout.frames[i - 1];
+                    const bool sameRow = f.y == before.y;
+                    // Left to right in a row; a new row only when the sprite would not fit.
+                    EXPECT_EQ(f.x, sameRow ? before.x + before.width + padding : 0);
+                    if (!sameRow) {
+                        EXPECT_GT(before.x + before.width + padding + f.width, width);
+                    }
+                }
+                for (std::size_t j = 0; j < i; ++j) {
+                    ASSERT_FALSE(overlap(f, layout.frames[j], padding)) << f.sprite << " and " << j;
+                }
+            }
+            EXPECT_EQ(layout.height, bottom);
+            EXPECT_EQ(layout.width, width);
+        }
+    }
+}
+
+TEST(SheetLayout, ASpriteWiderThanTheSheetIsAUsageError) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const auto widest = std::max_element(catalogue.begin(), catalogue.end(),
+                                         [](const SpriteEntry& a, const SpriteEntry& b) { return a.width < b.width; });
+    const int sprite = static_cast<int>(widest - catalogue.begin());
+    EXPECT_THROW(layOutSheet(catalogue, {sprite}, widest->width - 1, 1), UsageError);
+    EXPECT_NO_THROW(layOutSheet(catalogue, {sprite}, widest->width, 1));
+}
+
+TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 512, 1);
+    const nlohmann::ordered_json atlas = atlasJson(layout, AtlasMeta{"sheet.png", 3, 0});
+    ASSERT_EQ(atlas["frames"].size(), 3u);
+    const auto& frame = atlas["frames"]["S042"];
+    EXPECT_EQ(frame["frame"]["x"], layout.frames[1].x);
+    EXPECT_EQ(frame["frame"]["w"], catalogue[42].width);
+    EXPECT_EQ(frame["rotated"], false);
+    EXPECT_EQ(frame["trimmed"], false);
+    EXPECT_EQ(frame["spriteSourceSize"], (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", catalogue[42].width},
+                                                                 {"h", catalogue[42].height}}));
+    EXPECT_EQ(frame["sourceSize"]["h"], catalogue[42].height);
+    EXPECT_TRUE(atlas["frames"].contains("S459"));
+    EXPECT_EQ(atlas["meta"]["app"], "mok2dump");
+    EXPECT_EQ(atlas["meta"]["image"], "sheet.png");
+    EXPECT_EQ(atlas["meta"]["size"]["h"], layout.height);
+    EXPECT_EQ(atlas["meta"]["scale"], "1");
+    EXPECT_EQ(atlas["meta"]["palette"], 3);
+    EXPECT_EQ(atlas["meta"]["transparentIndex"], 0);
+}
+
+}  // namespace
