@@ -40,7 +40,7 @@ void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", p
 int runToolkit(int argc, char** argv) {
     CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
     app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     CommandRequests requests;
     const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
     app.footer(std::string(programName) + " COMMAND --help shows one command; " + programName +
@@ -66,6 +66,10 @@ int runToolkit(int argc, char** argv) {
         return usageStatus;
     }
 
+    if (app.get_subcommands().empty()) {
+        reportUsageError("no command given");
+        return usageStatus;
+    }
     try {
         for (const RegisteredCommand& entry : commands) {
             if (entry.subcommand->parsed()) {

@@ -1,0 +1,254 @@
+// The toolkit's command line as scripts meet it, through the real program:
+// help and version, usage errors (status 2), file and data failures (status
+// 1), and nothing half-written or left behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dos/diet/diet_codec.h"
+#include "mok2_version.h"
+#include "sprites/catalogue.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/test_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+class ToolkitCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch = enterScratchDir();
+        fs::create_directory("game");
+        writeFileBytes("game/Sprites.sqz", diet::compressToFile(patternSpriteData()));
+        writeFileBytes("game/Mok2.pal", patternPaletteFile());
+    }
+    void TearDown() override { leaveScratchDir(scratch); }
+
+    ProgramResult toolkit(std::vector<std::string> arguments) {
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.arguments = std::move(arguments);
+        run.workingDir = scratch.path;
+        return runProgram(run);
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(ToolkitCommands, HelpAndVersionGoToStandardOutputWithStatus0) {
+    struct HelpCase {
+        std::vector<std::string> arguments;
+        std::vector<std::string> shows;
+        std::vector<std::string> hides;
+    };
+    const HelpCase cases[] = {
+        {{"--help"}, {"list", "export", "palettes", "sheet", "--json", "--scale", "--padding", "gpl"}, {}},
+        {{"-h"}, {"list", "export", "palettes", "sheet", "--transparent"}, {}},
+        {{"list", "--help"}, {"-C DIR", "--json"}, {"--scale"}},
+        {{"export", "--help"}, {"-o OUT", "--format", "--palette", "--sprites", "--transparent", "--scale"}, {"--width"}},
+        {{"palettes", "-h"}, {"-o OUT", "gpl|pal|act|png|all"}, {"--sprites"}},
+        {{"sheet", "--help"}, {"-o FILE.png", "--width", "--padding", "--transparent"}, {"--scale"}},
+    };
+    for (const HelpCase& c : cases) {
+        const ProgramResult result = toolkit(c.arguments);
+        EXPECT_EQ(result.exitStatus, 0) << c.arguments[0];
+        EXPECT_EQ(result.standardError, "");
+        for (const std::string& text : c.shows) {
+            EXPECT_NE(result.standardOutput.find(text), std::string::npos) << c.arguments[0] << " shows " << text;
+        }
+        for (const std::string& text : c.hides) {
+            EXPECT_EQ(result.standardOutput.find(text), std::string::npos) << c.arguments[0] << " hides " << text;
+        }
+    }
+    const ProgramResult version = toolkit({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "mok2dump " + std::string(mok2Version) + "\n");
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"game", "game/Mok2.pal", "game/Sprites.sqz"}));
+}
+
+TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNothing) {
+    struct UsageCase {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const UsageCase cases[] = {
+        {{"frobnicate"}, "frobnicate"},
+        {{"--bogus"}, "--bogus"},
+        {{"export", "-C", "game"}, "-o"},
+        {{"export", "-C", "game", "-o", "out", "--palette", "10"}, "--palette"},
+        {{"export", "-C", "game", "-o", "out", "--sprites", "3-1"}, "3-1"},
+        {{"export", "-C", "game", "-o", "out", "--sprites", "460"}, "460"},
+        {{"export", "-C", "game", "-o", "out", "--scale", "17"}, "--scale"},
+        {{"export", "-C", "game", "-o", "out", "--scale", "0"}, "--scale"},
+        {{"export", "-C", "game", "-o", "out", "--format", "gif"}, "gif"},
+        {{"export", "-C", "game", "-o", "out", "--transparent", "16"}, "--transparent"},
+        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--transparent", "3"}, "PNG"},
+        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--scale", "2"}, "PNG"},
+        {{"export", "-C", "game", "-o", "out", "stray"}, "stray"},
+        {{"palettes", "-C", "game", "-o", "out", "--format", "xcf"}, "xcf"},
+        {{"palettes", "-C", "game", "-o", "out", "--palette", "all9"}, "all9"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "one palette"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--width", "64"}, "--width"},
+        {{"sheet", "-C", "game", "-o", "s.json"}, "s.json"},
+        {{"list", "-C", "game", "--csv"}, "--csv"},
+    };
+    for (const UsageCase& c : cases) {
+        const ProgramResult result = toolkit(c.arguments);
+        const std::string& said = result.standardError;
+        EXPECT_EQ(result.exitStatus, 2) << said;
+        EXPECT_EQ(lineCount(said), 1u) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("mok2dump --help"), std::string::npos) << said;
+        EXPECT_EQ(result.standardOutput, "");
+    }
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"game", "game/Mok2.pal", "game/Sprites.sqz"}));
+}
+
+TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing) {
+    struct FailureCase {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> arguments;
+        std::string names;
+    };
+    const FailureCase cases[] = {
+        {"missing folder", [] {}, {"export", "-C", "nowhere", "-o", "out"}, "nowhere"},
+        {"missing archive", [] { fs::remove("game/Sprites.sqz"); }, {"export", "-C", "game", "-o", "out"},
+         "Sprites.sqz"},
+        {"damaged archive",
+         [] {
+             std::vector<std::uint8_t> archive = readFileBytes("game/Sprites.sqz");
+             archive[archive.size() / 3] ^= 0x01;
+             writeFileBytes("game/Sprites.sqz", archive);
+         },
+         {"export", "-C", "game", "-o", "out"}, "Sprites.sqz: damaged"},
+        {"missing palette", [] { fs::remove("game/Mok2.pal"); }, {"sheet", "-C", "game", "-o", "out.png"},
+         "Mok2.pal"},
+        {"output is a file", [] { writeFileBytes("out", {1}); }, {"export", "-C", "game", "-o", "out"}, "out"},
+        {"output under a file", [] { writeFileBytes("out", {1}); }, {"palettes", "-C", "game", "-o", "out/p"},
+         "out/p"},
+        {"sheet in no folder", [] { writeFileBytes("out", {1}); }, {"sheet", "-C", "game", "-o", "out/s.png"},
+         "out/s.png"},
+        {"list of a damaged folder", [] { writeFileBytes("game/Sprites.sqz", {'d', 'l', 'z'}); },
+         {"list", "-C", "game"}, "Sprites.sqz"},
+    };
+    for (const FailureCase& c : cases) {
+        fs::remove_all("game");
+        fs::remove_all("out");
+        fs::create_directory("game");
+        writeFileBytes("game/Sprites.sqz", diet::compressToFile(patternSpriteData()));
+        writeFileBytes("game/Mok2.pal", patternPaletteFile());
+        c.make();
+        const std::vector<std::string> before = listing(".");
+        const ProgramResult result = toolkit(c.arguments);
+        const std::string& said = result.standardError;
+        EXPECT_EQ(result.exitStatus, 1) << c.what << ": " << said;
+        EXPECT_EQ(lineCount(said), 1u) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind("mok2dump: ", 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.names), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(result.standardOutput, "") << c.what;
+        EXPECT_EQ(listing("."), before) << c.what;
+    }
+}
+
+TEST_F(ToolkitCommands, AFailedWriteRemovesItsPartialFileAndKeepsTheFilesBeforeIt) {
+    fs::create_directory("out");
+    // A name that leads to /dev/full makes a real full disk without privileges.
+    fs::create_symlink("/dev/full", "out/S001P3.png");
+    const ProgramResult result = toolkit({"export", "-C", "game", "-o", "out"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(lineCount(result.standardError), 1u) << result.standardError;
+    EXPECT_NE(result.standardError.find("out/S001P3.png: No space left on device"), std::string::npos)
+        << result.standardError;
+    EXPECT_FALSE(fs::exists(fs::symlink_status("out/S001P3.png")));
+    for (const char* earlier : {"S000P0.png", "S000P9.png", "S001P0.png", "S001P2.png"}) {
+        EXPECT_GT(fs::file_size(fs::path("out") / earlier), 0u) << earlier;
+    }
+}
+
+TEST_F(ToolkitCommands, ASheetWhoseAtlasCannotBeWrittenIsRemovedToo) {
+    fs::create_directory("sheet.json");
+    const ProgramResult result = toolkit({"sheet", "-C", "game", "-o", "sheet.png"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("sheet.json"), std::string::npos) << result.standardError;
+    EXPECT_FALSE(fs::exists("sheet.png"));
+}
+
+TEST_F(ToolkitCommands, ListGivesEverySpriteAsTextAndAsJson) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const ProgramResult text = toolkit({"list", "-C", "game"});
+    ASSERT_EQ(text.exitStatus, 0) << text.standardError;
+    EXPECT_EQ(lineCount(text.standardOutput), 1u + spriteCount) << "a heading, then one row per sprite";
+    const SpriteEntry& last = catalogue[lastSpriteIndex];
+    std::istringstream lastRow(text.standardOutput.substr(text.standardOutput.rfind('\n', text.standardOutput.size() - 2)));
+    std::vector<long> fields{std::istream_iterator<long>(lastRow), std::istream_iterator<long>()};
+    EXPECT_EQ(fields, (std::vector<long>{lastSpriteIndex, last.width, last.height, last.offset, spriteByteCount(last)}));
+
+    const ProgramResult json = toolkit({"list", "-C", "game", "--json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json rows = nlohmann::json::parse(json.standardOutput);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(spriteCount));
+    for (int sprite = 0; sprite < spriteCount; ++sprite) {
+        const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];
+        const nlohmann::json& row = rows[static_cast<std::size_t>(sprite)];
+        EXPECT_EQ(row["sprite"], sprite);
+        EXPECT_EQ(row["width"], entry.width);
+        EXPECT_EQ(row["height"], entry.height);
+        EXPECT_EQ(row["offset"], entry.offset);
+        EXPECT_EQ(row["bytes"], spriteByteCount(entry));
+    }
+}
+
+// The demo folder as mok2demo makes it; the viewer's A in one copy, the
+// toolkit's BMP export from the other, which it must leave as it was.
+TEST(ToolkitExport, BmpFilesEqualTheViewersExportByteForByte) {
+    ScratchDir scratch = enterScratchDir();
+    ProgramRun make;
+    make.program = builtProgram("mok2demo");
+    make.arguments = {"game"};
+    ASSERT_EQ(runProgram(make).exitStatus, 0);
+    fs::copy("game", "viewer");
+    const std::vector<std::string> gameBefore = listing("game");
+
+    const ProgramResult viewer = runViewerIn("viewer", "A\x1b");
+    ASSERT_EQ(viewer.exitStatus, 0) << viewer.standardError;
+    ProgramRun exportRun;
+    exportRun.program = builtProgram("mok2dump");
+    exportRun.arguments = {"export", "-C", "game", "-o", "out", "--format", "bmp"};
+    const ProgramResult exported = runProgram(exportRun);
+    ASSERT_EQ(exported.exitStatus, 0) << exported.standardError;
+    EXPECT_EQ(exported.standardError, "") << "no progress bar when standard error is not a terminal";
+
+    std::vector<std::string> files = listing("out");
+    ASSERT_EQ(files.size(), 4600u);
+    for (const std::string& name : files) {
+        ASSERT_EQ(readFileBytes("out/" + name), readFileBytes("viewer/" + name)) << name;
+    }
+    EXPECT_EQ(listing("game"), gameBefore) << "no Sprites.m2 made or deleted";
+    leaveScratchDir(scratch);
+}
+
+}  // namespace
