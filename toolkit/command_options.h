@@ -13,6 +13,12 @@ void addFolderOption(CLI::App& command, std::string& folder);
 // usage shows it (OUT, FILE.png).
 void addOutputOption(CLI::App& command, std::string& output, const std::string& name, const std::string& what);
 
+// -o OUT, required: the folder that takes the files, made if missing.
+void addOutputFolderOption(CLI::App& command, std::string& folder);
+
+// --palette N|all: one palette or every one, all unless given.
+void addPaletteChoiceOption(CLI::App& command, std::string& palette);
+
 // --sprites LIST: which sprites, all unless given.
 void addSpritesOption(CLI::App& command, std::string& sprites);
 

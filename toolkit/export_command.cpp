@@ -127,11 +127,11 @@ int workerCount(std::size_t spriteTotal) {
 CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
     CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
     addFolderOption(*command, request.folder);
-    addOutputOption(*command, request.output, "OUT", "folder for the files (made if missing)");
+    addOutputFolderOption(*command, request.output);
     command->add_option("--format", request.format, "png (indexed, the game's colour numbers) or bmp (as the viewer)")
         ->check(CLI::IsMember({"png", "bmp"}))
         ->option_text("png|bmp");
-    command->add_option("--palette", request.palette, "palette number 0-9, or all (default)")->option_text("N|all");
+    addPaletteChoiceOption(*command, request.palette);
     addSpritesOption(*command, request.sprites);
     addTransparentOption(*command, request.transparentIndex);
     command->add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")

@@ -1,9 +1,8 @@
 #include "toolkit/game_folder.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -17,15 +16,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
+// Far more than any archive of the sprite data: a file this long is not one,
+// and reading it whole would only cost memory before the codec refuses it.
+constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
+
+// The file's bytes, up to `limit` of them: what lies past the data the tools
+// use is never read.
+std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw ToolError(path.string() + ": " + std::strerror(errno));
+        throw ToolError(path.string() + ": " + std::generic_category().message(errno));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code failure;
+    const std::uintmax_t size = fs::file_size(path, failure);
+    std::vector<std::uint8_t> bytes(failure ? limit : static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         throw ToolError(path.string() + ": cannot be read");
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
@@ -63,13 +72,13 @@ GameFolder readGameFolder(const fs::path& folder) {
     if (const auto archive = findInFolder(folder, spriteArchiveFileName)) {
         game.spriteSource = *archive;
         try {
-            game.spriteData = diet::decompressFile(readWholeFile(*archive));
+            game.spriteData = diet::decompressFile(readFileStart(*archive, largestArchiveBytes));
         } catch (const diet::Error& error) {
             throw ToolError(archive->string() + ": damaged archive: " + error.what());
         }
     } else if (const auto unpacked = findInFolder(folder, spriteDataFileName)) {
         game.spriteSource = *unpacked;
-        game.spriteData = readWholeFile(*unpacked);
+        game.spriteData = readFileStart(*unpacked, spriteDataFileBytes);
     } else {
         throw ToolError((folder / spriteArchiveFileName).string() + ": no sprite archive (nor " +
                         std::string(spriteDataFileName) + ") in the folder");
@@ -80,7 +89,7 @@ GameFolder readGameFolder(const fs::path& folder) {
         throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
     }
     game.paletteSource = *palettes;
-    game.palettes = paletteBankFromBytes(readWholeFile(*palettes));
+    game.palettes = paletteBankFromBytes(readFileStart(*palettes, paletteBankBytes));
     return game;
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -15,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void failWith(const fs::path& path, int error) {
-    throw ToolError(path.string() + ": " + std::strerror(error));
+    throw ToolError(path.string() + ": " + std::generic_category().message(error));
 }
 
 // Writes everything, through short writes and interruptions; the errno of a

@@ -25,11 +25,11 @@ std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
 CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
     CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
     addFolderOption(*command, request.folder);
-    addOutputOption(*command, request.output, "OUT", "folder for the files (made if missing)");
+    addOutputFolderOption(*command, request.output);
     command->add_option("--format", request.format, "gpl, pal, act, png or all (default)")
         ->check(CLI::IsMember({"gpl", "pal", "act", "png", "all"}))
         ->option_text("gpl|pal|act|png|all");
-    command->add_option("--palette", request.palette, "palette number 0-9, or all (default)")->option_text("N|all");
+    addPaletteChoiceOption(*command, request.palette);
     return command;
 }
 
