@@ -3,5 +3,5 @@
 # whole command).
 if(benchmark_FOUND AND TARGET toolkit)
   add_executable(toolkit_encode_bench ${CMAKE_CURRENT_LIST_DIR}/toolkit_encode_bench.cpp)
-  target_link_libraries(toolkit_encode_bench PRIVATE toolkit mok2demoart benchmark::benchmark)
+  target_link_libraries(toolkit_encode_bench PRIVATE toolkit demoart benchmark::benchmark)
 endif()

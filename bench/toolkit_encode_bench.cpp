@@ -15,7 +15,7 @@ const GameFolder& demoGame() {
     static const GameFolder game = [] {
         GameFolder folder;
         buildCatalogue(folder.catalogue);
-        folder.spriteData = buildSpriteData(folder.catalogue);
+        folder.spriteData = demo::buildSpriteData(folder.catalogue);
         std::vector<std::uint8_t> bank(paletteBankBytes);
         for (std::size_t i = 0; i < bank.size(); ++i) {
             bank[i] = static_cast<std::uint8_t>(i * 37 + 11);

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "dos/diet/diet_codec.h"
-#include "dos/dos_names.h"
+#include "dos/rules/dos_names.h"
+#include "pc/planar.h"
 #include "sprites/sprite_data.h"
-#include "toolkit/planar_stand_in.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -41,23 +41,11 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit)
 }  // namespace
 
 std::optional<fs::path> findInFolder(const fs::path& folder, std::string_view name) {
-    std::error_code failure;
-    if (fs::is_regular_file(folder / name, failure)) {
-        return folder / name;
-    }
-    // Of several spellings the least in byte order wins, whatever order the
-    // folder lists them in.
-    std::optional<std::string> chosen;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
-        const std::string leaf = entry.path().filename().string();
-        if (sameNameIgnoringCase(leaf, name) && entry.is_regular_file(failure) && (!chosen || leaf < *chosen)) {
-            chosen = leaf;
-        }
-    }
-    if (!chosen) {
+    const std::optional<std::string> entry = findNameIgnoringCase(folder.string(), name);
+    if (!entry) {
         return std::nullopt;
     }
-    return folder / *chosen;
+    return folder / *entry;
 }
 
 GameFolder readGameFolder(const fs::path& folder) {

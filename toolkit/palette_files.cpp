@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dos/dos_names.h"
+#include "dos/rules/dos_names.h"
 #include "toolkit/indexed_image.h"
 #include "toolkit/png_write.h"
 #include "toolkit/tool_error.h"
