@@ -1,12 +1,15 @@
 #include "toolkit/export_command.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "export/bmp_header.h"
@@ -87,15 +90,14 @@ void exportSprite(ExportRun& run, int sprite) {
     std::vector<std::uint8_t> png;
     for (const int palette : plan.palettes) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
-        std::vector<std::uint8_t> bytes;
+        const fs::path path = run.folder / exportFileName(plan.format, palette, sprite);
         if (plan.format == ImageFormat::bmp) {
-            bytes = bmpFileBytes(run.header, colours, image.width, image.height, image.pixels);
+            writeOutputFile(path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
         } else {
             png = png.empty() ? indexedPngBytes(image, colours, plan.transparentIndex)
                               : withPngPalette(std::move(png), colours);
-            bytes = png;
+            writeOutputFile(path, png);
         }
-        writeOutputFile(run.folder / exportFileName(plan.format, palette, sprite), bytes);
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);
     }
@@ -105,7 +107,8 @@ void exportWorker(ExportRun& run) {
     for (std::size_t n = run.nextSprite++; n < run.plan.sprites.size() && !run.stopped; n = run.nextSprite++) {
         try {
             exportSprite(run, run.plan.sprites[n]);
-        } catch (const ToolError& error) {
+        } catch (const std::exception& error) {
+            // Nothing may leave a worker thread: the first failure is reported once all have stopped.
             const std::lock_guard hold(run.lock);
             if (!run.failure || n < run.failure->position) {
                 run.failure = ExportFailure{n, error.what()};
@@ -151,7 +154,11 @@ void runExport(const ExportRequest& request) {
     initBmpHeader(run.header);
     std::vector<std::thread> helpers;
     for (int t = 1; t < workerCount(plan.sprites.size()); ++t) {
-        helpers.emplace_back(exportWorker, std::ref(run));
+        try {
+            helpers.emplace_back(exportWorker, std::ref(run));
+        } catch (const std::system_error&) {
+            break;   // no more threads to be had: the ones started do the work
+        }
     }
     exportWorker(run);
     for (std::thread& helper : helpers) {
