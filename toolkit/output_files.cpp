@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "dos/rules/replace_file.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -15,23 +16,6 @@ namespace {
 
 [[noreturn]] void failWith(const fs::path& path, int error) {
     throw ToolError(path.string() + ": " + std::generic_category().message(error));
-}
-
-// Writes everything, through short writes and interruptions; the errno of a
-// failure, else 0. A disk that takes nothing more counts as full.
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return wrote < 0 ? errno : ENOSPC;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -52,7 +36,7 @@ void writeOutputFile(const fs::path& path, std::span<const std::uint8_t> bytes) 
     if (fd < 0) {
         failWith(path, errno);
     }
-    int error = writeAll(fd, bytes);
+    int error = writeAllBytes(fd, bytes) ? 0 : errno;
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }

@@ -28,7 +28,24 @@ ReplaceOutcome flushFolder(const std::filesystem::path& folder) {
     return outcome;
 }
 
-bool writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
+// The steps between making the temporary and closing it.
+ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions) {
+    if (!writeAllBytes(descriptor, bytes)) {
+        return failedAt(ReplaceStep::write);
+    }
+    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) != 0) {
+        return failedAt(ReplaceStep::setMode);
+    }
+    // On disk before it takes the name, so that a crash cannot leave it short.
+    if (::fsync(descriptor) != 0) {
+        return failedAt(ReplaceStep::flush);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
@@ -45,23 +62,6 @@ bool writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
     }
     return true;
 }
-
-// The steps between making the temporary and closing it.
-ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions) {
-    if (!writeAll(descriptor, bytes)) {
-        return failedAt(ReplaceStep::write);
-    }
-    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) != 0) {
-        return failedAt(ReplaceStep::setMode);
-    }
-    // On disk before it takes the name, so that a crash cannot leave it short.
-    if (::fsync(descriptor) != 0) {
-        return failedAt(ReplaceStep::flush);
-    }
-    return {};
-}
-
-}  // namespace
 
 std::filesystem::path fileReplacedAt(const std::filesystem::path& path) {
     std::filesystem::path target = path;

@@ -15,6 +15,11 @@ struct ReplaceOutcome {
     bool succeeded() const { return failedStep == ReplaceStep::none; }
 };
 
+// Writes all the bytes to an open file, through short writes and
+// interruptions; false on failure, with errno set (ENOSPC when the disk takes
+// no more).
+bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes);
+
 // Writes the bytes under a unique temporary name in the same folder, gives it
 // these permission bits, flushes it to disk, renames it over `path` and
 // flushes the folder, so that the new name survives a crash too. A symbolic
