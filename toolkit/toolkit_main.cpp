@@ -1,9 +1,11 @@
 #include "toolkit/toolkit_main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +37,17 @@ bool namesCommand(const CLI::App& app, const std::string& word) {
 
 void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName, what.c_str()); }
 
+// A listing or help that did not reach standard output (a full disk, a closed
+// pipe) is a failure, not a success.
+int statusAfterOutput(int status) {
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
+        reportFailure("standard output: " + std::generic_category().message(errno));
+        return failureStatus;
+    }
+    return status;
+}
+
 }  // namespace
 
 int runToolkit(int argc, char** argv) {
@@ -57,10 +70,10 @@ int runToolkit(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         // Alone, --help shows every command's options; after a command, that command's.
         std::cout << app.help("", app.get_subcommands().empty() ? CLI::AppFormatMode::All : CLI::AppFormatMode::Normal);
-        return successStatus;
+        return statusAfterOutput(successStatus);
     } catch (const CLI::CallForVersion& version) {
         std::cout << version.what() << '\n';
-        return successStatus;
+        return statusAfterOutput(successStatus);
     } catch (const CLI::ParseError& error) {
         reportUsageError(commandPrefix(app) + error.what());
         return usageStatus;
@@ -76,9 +89,9 @@ int runToolkit(int argc, char** argv) {
                 runCommand(entry.command, requests);
             }
         }
-        return successStatus;
+        return statusAfterOutput(successStatus);
     } catch (const UsageError& error) {
-        reportUsageError(error.what());
+        reportUsageError(commandPrefix(app) + error.what());
         return usageStatus;
     } catch (const ToolError& error) {
         reportFailure(error.what());

@@ -188,6 +188,18 @@ TEST_F(ToolkitCommands, AFailedWriteRemovesItsPartialFileAndKeepsTheFilesBeforeI
     }
 }
 
+TEST_F(ToolkitCommands, OutputThatCannotBeWrittenIsAFailure) {
+    for (const std::string command : {"list -C game", "list -C game --json", "--help", "--version"}) {
+        ProgramRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c", "exec \"$0\" " + command + " >/dev/full", builtProgram("mok2dump").string()};
+        run.workingDir = scratch.path;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1) << command;
+        EXPECT_EQ(result.standardError, "mok2dump: standard output: No space left on device\n") << command;
+    }
+}
+
 TEST_F(ToolkitCommands, ASheetWhoseAtlasCannotBeWrittenIsRemovedToo) {
     fs::create_directory("sheet.json");
     const ProgramResult result = toolkit({"sheet", "-C", "game", "-o", "sheet.png"});
