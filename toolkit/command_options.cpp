@@ -15,14 +15,14 @@ void addFolderOption(CLI::App& command, std::string& folder) {
 }
 
 void addOutputOption(CLI::App& command, std::string& output, const std::string& name, const std::string& what) {
-    command.add_option("-o", output, what)
+    command.add_option("-o", output, what + " (required)")
         ->required()
         ->option_text(name)
         ->check([](const std::string& path) { return path.empty() ? std::string("an empty path") : std::string(); });
 }
 
 void addOutputFolderOption(CLI::App& command, std::string& folder) {
-    addOutputOption(command, folder, "OUT", "folder for the files (made if missing)");
+    addOutputOption(command, folder, "OUT", "folder for the files, made if missing");
 }
 
 void addPaletteChoiceOption(CLI::App& command, std::string& palette) {

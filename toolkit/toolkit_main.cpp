@@ -54,6 +54,8 @@ int runToolkit(int argc, char** argv) {
     CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
     app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
     app.require_subcommand(0, 1);
+    app.get_formatter()->label("Subcommands", "Commands");
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     CommandRequests requests;
     const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
     app.footer(std::string(programName) + " COMMAND --help shows one command; " + programName +
