@@ -44,7 +44,8 @@ std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const Pa
 
     std::vector<std::uint8_t> file(header.bytes.begin(), header.bytes.end());
     file.reserve(static_cast<std::size_t>(bmpHeaderBytes + pixelBytes));
-    // Positive height: the bottom row comes first.
+    // Positive height: the bottom row comes first; the left pixel of each
+    // pair goes in the high nibble.
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; x += 2) {
