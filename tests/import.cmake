@@ -1,0 +1,13 @@
+# The import side of the toolkit: the picture readers, colour matching and
+# name parsing, against fixtures the tests make byte by byte.
+add_library(toolkitfixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/toolkit/picture_fixtures.cpp)
+target_include_directories(toolkitfixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(toolkitfixtures PUBLIC ZLIB::ZLIB)
+
+add_executable(import_readers_test
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/png_read_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/bmp_read_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/colour_match_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/names_and_atlas_test.cpp)
+target_link_libraries(import_readers_test PRIVATE toolkit toolkitfixtures GTest::gtest_main GTest::gmock)
+gtest_discover_tests(import_readers_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

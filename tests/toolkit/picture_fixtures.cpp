@@ -1,0 +1,163 @@
+#include "toolkit/picture_fixtures.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+void put32be(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    put32be(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(data.size() + 4));
+    put32be(out, static_cast<std::uint32_t>(crc));
+}
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+    case 0: case 3: return 1;
+    case 4: return 2;
+    case 2: return 3;
+    default: return 4;
+    }
+}
+
+// One row of the pass's pixels, filter byte 0 first, samples packed high bits first.
+void putRow(std::vector<std::uint8_t>& raw, const PngSpec& spec, int y, int firstX, int stepX) {
+    raw.push_back(0);
+    const int channels = channelsOf(spec.colourType);
+    unsigned bits = 0;
+    int bitCount = 0;
+    for (int x = firstX; x < spec.width; x += stepX) {
+        for (int c = 0; c < channels; ++c) {
+            const unsigned sample = spec.samples[std::size_t((y * spec.width + x) * channels + c)];
+            if (spec.bitDepth == 16) {
+                raw.push_back(static_cast<std::uint8_t>(sample >> 8));
+                raw.push_back(static_cast<std::uint8_t>(sample));
+                continue;
+            }
+            bits = bits << spec.bitDepth | sample;
+            bitCount += spec.bitDepth;
+            if (bitCount == 8) {
+                raw.push_back(static_cast<std::uint8_t>(bits));
+                bits = 0;
+                bitCount = 0;
+            }
+        }
+    }
+    if (bitCount > 0) {
+        raw.push_back(static_cast<std::uint8_t>(bits << (8 - bitCount)));
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> makePng(const PngSpec& spec) {
+    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    put32be(header, static_cast<std::uint32_t>(spec.width));
+    put32be(header, static_cast<std::uint32_t>(spec.height));
+    header.insert(header.end(), {static_cast<std::uint8_t>(spec.bitDepth),
+                                 static_cast<std::uint8_t>(spec.colourType), 0, 0,
+                                 static_cast<std::uint8_t>(spec.interlaced ? 1 : 0)});
+    putChunk(out, "IHDR", header);
+    if (!spec.palette.empty()) {
+        putChunk(out, "PLTE", spec.palette);
+    }
+    if (!spec.transparency.empty()) {
+        putChunk(out, "tRNS", spec.transparency);
+    }
+    std::vector<std::uint8_t> raw;
+    if (spec.interlaced) {
+        // Adam7: seven passes, each a smaller picture of every n-th pixel.
+        constexpr std::array<std::array<int, 4>, 7> passes{{
+            {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+        for (const auto& [x0, y0, dx, dy] : passes) {
+            if (x0 >= spec.width) {
+                continue;
+            }
+            for (int y = y0; y < spec.height; y += dy) {
+                putRow(raw, spec, y, x0, dx);
+            }
+        }
+    } else {
+        for (int y = 0; y < spec.height; ++y) {
+            putRow(raw, spec, y, 0, 1);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) {
+        throw std::runtime_error("zlib compress failed");
+    }
+    packed.resize(packedSize);
+    putChunk(out, "IDAT", packed);
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+namespace {
+
+void put16le(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    out[at] = static_cast<std::uint8_t>(value);
+    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put32le(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    put16le(out, at, value & 0xFFFF);
+    put16le(out, at + 2, value >> 16);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
+    const bool masksAfterHeader = spec.compression == 3 && spec.headerBytes == 40;
+    const std::size_t tableAt = 14 + spec.headerBytes + (masksAfterHeader ? 12 : 0);
+    const std::size_t pixelsAt = tableAt + 4 * spec.colourTable.size();
+    const std::size_t rowBytes = (std::size_t(spec.width) * std::size_t(spec.bitsPerPixel) + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(pixelsAt + rowBytes * std::size_t(spec.height), 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32le(out, 2, static_cast<std::uint32_t>(out.size()));
+    put32le(out, 10, static_cast<std::uint32_t>(pixelsAt));
+    put32le(out, 14, spec.headerBytes);
+    put32le(out, 18, static_cast<std::uint32_t>(spec.width));
+    put32le(out, 22, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height));
+    put16le(out, 26, 1);
+    put16le(out, 28, static_cast<std::uint32_t>(spec.bitsPerPixel));
+    put32le(out, 30, spec.compression);
+    put32le(out, 46, spec.coloursUsed);
+    for (std::size_t m = 0; m < spec.masks.size(); ++m) {
+        put32le(out, 54 + 4 * m, spec.masks[m]);
+    }
+    for (std::size_t i = 0; i < spec.colourTable.size(); ++i) {
+        put32le(out, tableAt + 4 * i, spec.colourTable[i]);
+    }
+    for (int y = 0; y < spec.height; ++y) {
+        const int stored = spec.topDown ? y : spec.height - 1 - y;
+        std::uint8_t* row = out.data() + pixelsAt + rowBytes * std::size_t(stored);
+        for (int x = 0; x < spec.width; ++x) {
+            const std::uint32_t value = spec.values[std::size_t(y * spec.width + x)];
+            const int bits = spec.bitsPerPixel;
+            if (bits <= 8) {
+                const int bitAt = x * bits;
+                row[bitAt / 8] = static_cast<std::uint8_t>(row[bitAt / 8] | value << (8 - bits - bitAt % 8));
+            } else {
+                for (int b = 0; b < bits / 8; ++b) {
+                    row[std::size_t(x * bits / 8 + b)] = static_cast<std::uint8_t>(value >> (8 * b));
+                }
+            }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,158 @@
+// The PNG reader against files of every colour type and depth made by hand.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "toolkit/picture_fixtures.h"
+#include "toolkit/read_picture.h"
+
+namespace {
+
+constexpr int width = 5;    // odd, so that packed rows end part-way into a byte
+constexpr int height = 3;
+
+struct DepthCase {
+    int colourType;
+    int bitDepth;
+    bool interlaced;
+};
+
+int channelsOf(int colourType) {
+    return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+}
+
+// A sample for every channel of every pixel, using the whole range of the depth.
+std::vector<std::uint16_t> samplesFor(const DepthCase& c) {
+    const int top = c.bitDepth == 16 ? 255 : (1 << c.bitDepth) - 1;
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i < width * height * channelsOf(c.colourType); ++i) {
+        const int value = (i * 7 + 3) % (top + 1);
+        samples.push_back(static_cast<std::uint16_t>(c.bitDepth == 16 ? value * 257 : value));
+    }
+    return samples;
+}
+
+std::uint8_t toEightBits(std::uint16_t sample, int bitDepth) {
+    return static_cast<std::uint8_t>(bitDepth == 16 ? sample / 257 : sample * 255 / ((1 << bitDepth) - 1));
+}
+
+Rgba expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samples, int pixel) {
+    const int channels = channelsOf(c.colourType);
+    auto s = [&](int channel) {
+        return toEightBits(samples[std::size_t(pixel * channels + channel)], c.bitDepth);
+    };
+    switch (c.colourType) {
+    case 0: return {s(0), s(0), s(0), 255};
+    case 4: return {s(0), s(0), s(0), s(1)};
+    case 2: return {s(0), s(1), s(2), 255};
+    default: return {s(0), s(1), s(2), s(3)};
+    }
+}
+
+TEST(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
+    const DepthCase cases[] = {
+        {0, 1, false}, {0, 2, false}, {0, 4, false}, {0, 8, false}, {0, 16, false},
+        {4, 8, false}, {4, 16, false}, {2, 8, false}, {2, 16, false}, {6, 8, false},
+        {6, 16, false}, {2, 8, true}, {0, 2, true}};
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE("colour type " + std::to_string(c.colourType) + ", depth " +
+                     std::to_string(c.bitDepth) + (c.interlaced ? ", interlaced" : ""));
+        PngSpec spec{width, height, c.colourType, c.bitDepth, c.interlaced, samplesFor(c), {}, {}};
+        const Picture picture = readPng(makePng(spec));
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        EXPECT_TRUE(picture.indices.empty());
+        ASSERT_EQ(picture.pixels.size(), std::size_t(width * height));
+        for (int i = 0; i < width * height; ++i) {
+            EXPECT_EQ(picture.pixels[std::size_t(i)], expectedColour(c, spec.samples, i)) << "pixel " << i;
+        }
+    }
+}
+
+TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
+    for (const int depth : {1, 2, 4, 8}) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + (interlaced ? ", interlaced" : ""));
+            const int entries = 1 << std::min(depth, 4);
+            PngSpec spec{width, height, 3, depth, interlaced, {}, {}, {}};
+            for (int e = 0; e < entries; ++e) {
+                spec.palette.insert(spec.palette.end(), {std::uint8_t(e * 16), std::uint8_t(255 - e), 7});
+            }
+            for (int i = 0; i < width * height; ++i) {
+                spec.samples.push_back(static_cast<std::uint16_t>((i * 5 + 1) % entries));
+            }
+            spec.transparency = {255, 0};   // entry 1 transparent, the rest opaque
+            const Picture picture = readPng(makePng(spec));
+            ASSERT_EQ(picture.fileColours.size(), std::size_t(entries));
+            EXPECT_EQ(picture.fileColours[1], (Rgba{16, 254, 7, 0}));
+            EXPECT_EQ(picture.fileColours[0].alpha, 255);
+            ASSERT_EQ(picture.indices.size(), std::size_t(width * height));
+            for (int i = 0; i < width * height; ++i) {
+                EXPECT_EQ(picture.indices[std::size_t(i)], spec.samples[std::size_t(i)]) << "pixel " << i;
+                EXPECT_EQ(picture.pixels[std::size_t(i)], picture.fileColours[spec.samples[std::size_t(i)]]);
+            }
+        }
+    }
+}
+
+TEST(PngRead, ATransparencyColourBecomesAlpha) {
+    PngSpec spec{2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}};
+    const Picture picture = readPng(makePng(spec));
+    EXPECT_EQ(picture.pixels[0], (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(picture.pixels[1], (Rgba{40, 50, 60, 0}));
+}
+
+// The file with its header claiming another size (and a CRC to match).
+std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> png, std::uint32_t w, std::uint32_t h) {
+    for (int b = 0; b < 4; ++b) {
+        png[std::size_t(16 + b)] = static_cast<std::uint8_t>(w >> (24 - 8 * b));
+        png[std::size_t(20 + b)] = static_cast<std::uint8_t>(h >> (24 - 8 * b));
+    }
+    const uLong crc = crc32(0, png.data() + 12, 17);
+    for (int b = 0; b < 4; ++b) {
+        png[std::size_t(29 + b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
+    }
+    return png;
+}
+
+TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
+    PngSpec good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
+                 std::vector<std::uint8_t>(3 * 4, 9), {}};
+    const std::vector<std::uint8_t> file = makePng(good);
+
+    std::vector<std::uint8_t> badCrc = file;
+    badCrc[20] ^= 1;   // inside IHDR's data
+    std::vector<std::uint8_t> badSignature = file;
+    badSignature[1] = 'Q';
+    std::vector<std::uint8_t> truncated(file.begin(), file.end() - 20);   // IDAT cut short
+    PngSpec beyondPalette = good;
+    beyondPalette.samples[7] = 6;   // the palette has four entries
+    PngSpec noPalette = good;
+    noPalette.palette.clear();
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"bad CRC", badCrc, "not a readable PNG file"},
+        {"not a PNG", badSignature, "not a readable PNG file"},
+        {"truncated", truncated, "not a readable PNG file"},
+        {"empty", {}, "not a readable PNG file"},
+        {"index beyond the palette", makePng(beyondPalette), "pixel x 2, y 1 uses palette entry 6"},
+        {"too wide", claimingSize(file, 70000, 1), "not a readable PNG file"},
+        {"too many pixels", claimingSize(file, 5000, 5000), "too large"},
+        {"no palette", makePng(noPalette), "not a readable PNG file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readPng(c.bytes);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const PictureError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "toolkit/sprite_file_name.h"
+
+#include <charconv>
+
+#include "dos/dos_names.h"
+
+namespace {
+
+// Longer runs of digits are no sprite or palette number of any kind.
+constexpr std::size_t maxDigits = 4;
+
+bool isLetter(char c, char upper) { return c == upper || c == upper - 'A' + 'a'; }
+
+// The number that opens `text` after the letter, and the rest of the text.
+std::optional<int> takeNumber(std::string_view& text, char letter) {
+    if (text.empty() || !isLetter(text[0], letter)) {
+        return std::nullopt;
+    }
+    std::size_t end = 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    if (end == 1 || end - 1 > maxDigits) {
+        return std::nullopt;
+    }
+    int value = 0;
+    std::from_chars(text.data() + 1, text.data() + end, value);
+    text.remove_prefix(end);
+    return value;
+}
+
+}  // namespace
+
+std::optional<int> parseSpriteName(std::string_view name) {
+    const std::optional<int> sprite = takeNumber(name, 'S');
+    return name.empty() ? sprite : std::nullopt;
+}
+
+std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
+    SpriteFileName parsed;
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view extension = fileName.substr(dot);
+    if (sameNameIgnoringCase(extension, ".png")) {
+        parsed.format = PictureFormat::png;
+    } else if (sameNameIgnoringCase(extension, ".bmp")) {
+        parsed.format = PictureFormat::bmp;
+    } else {
+        return std::nullopt;
+    }
+    std::string_view stem = fileName.substr(0, dot);
+    const std::optional<int> sprite = takeNumber(stem, 'S');
+    if (!sprite) {
+        return std::nullopt;
+    }
+    parsed.sprite = *sprite;
+    if (!stem.empty()) {
+        parsed.palette = takeNumber(stem, 'P');
+        if (!parsed.palette || !stem.empty()) {
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
