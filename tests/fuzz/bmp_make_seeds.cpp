@@ -1,0 +1,64 @@
+// Writes the BMP reader's seed corpus: a small file of each depth and row
+// order, and 32-bit ones with colour masks. Usage: bmp_make_seeds DIR
+
+#include <cstdio>
+#include <string>
+
+#include "toolkit/picture_fixtures.h"
+
+namespace {
+
+bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written) {
+        std::perror(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+BmpSpec seedSpec(int bits, bool topDown) {
+    BmpSpec spec;
+    spec.width = 5;
+    spec.height = 3;
+    spec.bitsPerPixel = bits;
+    spec.topDown = topDown;
+    const std::uint32_t entries = bits <= 8 ? 1u << bits : 0;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        spec.colourTable.push_back(e * 0x030507);
+    }
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        spec.values.push_back(entries ? i % entries : 0x80000000u + i * 0x112233);
+    }
+    return spec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: bmp_make_seeds DIR\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        for (const bool topDown : {false, true}) {
+            const std::string name = std::to_string(bits) + (topDown ? "-top-down" : "-bottom-up") + ".bmp";
+            if (!writeSeed(folder + "/" + name, makeBmp(seedSpec(bits, topDown)))) {
+                return 1;
+            }
+        }
+    }
+    for (const std::uint32_t headerBytes : {40u, 124u}) {
+        BmpSpec spec = seedSpec(32, false);
+        spec.compression = 3;
+        spec.headerBytes = headerBytes;
+        spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        spec.masks.resize(headerBytes == 40 ? 3 : 4);
+        if (!writeSeed(folder + "/32-masks-" + std::to_string(headerBytes) + ".bmp", makeBmp(spec))) {
+            return 1;
+        }
+    }
+    return 0;
+}
