@@ -8,6 +8,8 @@ add_executable(import_readers_test
   ${CMAKE_CURRENT_LIST_DIR}/toolkit/png_read_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolkit/bmp_read_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolkit/colour_match_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/toolkit/names_and_atlas_test.cpp)
-target_link_libraries(import_readers_test PRIVATE toolkit toolkitfixtures GTest::gtest_main GTest::gmock)
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/names_and_atlas_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/sprite_import_test.cpp)
+target_link_libraries(import_readers_test PRIVATE toolkit toolkitfixtures mok2testsupport
+  GTest::gtest_main GTest::gmock)
 gtest_discover_tests(import_readers_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

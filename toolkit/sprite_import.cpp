@@ -1,0 +1,96 @@
+#include "toolkit/sprite_import.h"
+
+#include <algorithm>
+
+#include "toolkit/colour_match.h"
+#include "toolkit/planar_stand_in.h"
+
+namespace {
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " × " + std::to_string(height);
+}
+
+std::vector<std::uint8_t> blockInData(std::span<const std::uint8_t> data, const SpriteEntry& entry) {
+    std::vector<std::uint8_t> block(std::size_t(spriteByteCount(entry)), 0);
+    const std::size_t start = std::size_t(entry.offset);
+    for (std::size_t i = 0; i < block.size() && start + i < data.size(); ++i) {
+        block[i] = data[start + i];
+    }
+    return block;
+}
+
+int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        changed += before[i] != after[i] ? 1 : 0;
+    }
+    return changed;
+}
+
+}  // namespace
+
+void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context) {
+    if (source.sprite < 0 || source.sprite >= spriteCount) {
+        plan.problems.push_back(source.label + ": no sprite " + std::to_string(source.sprite) +
+                                " (sprites are 0 to " + std::to_string(lastSpriteIndex) + ")");
+        return;
+    }
+    if (source.palette < 0 || source.palette >= paletteCount) {
+        plan.problems.push_back(source.label + ": no palette " + std::to_string(source.palette) +
+                                " (palettes are 0 to " + std::to_string(paletteCount - 1) + ")");
+        return;
+    }
+    const SpriteEntry& entry = (*context.catalogue)[std::size_t(source.sprite)];
+    const Picture& picture = source.picture;
+    if (picture.width != entry.width || picture.height != entry.height) {
+        plan.problems.push_back(source.label + ": " + sizeText(picture.width, picture.height) + ", sprite " +
+                                std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height));
+        return;
+    }
+    const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
+                              context.transparentIndex};
+    MatchedColours matched = matchColours(picture, target, source.label);
+    if (!matched.problems.empty()) {
+        plan.problems.insert(plan.problems.end(), matched.problems.begin(), matched.problems.end());
+        return;
+    }
+    std::vector<std::uint8_t> block = encodeSpriteBlock(matched.indices, entry.width, entry.height);
+    const auto [found, isNew] = plan.bySprite.try_emplace(source.sprite);
+    SpriteChange& change = found->second;
+    if (!isNew) {
+        if (change.block != block) {
+            plan.problems.push_back(source.label + ": sprite " + std::to_string(source.sprite) +
+                                    " differs from " + change.label + ", which also gives it");
+        }
+        return;
+    }
+    const std::vector<std::uint8_t> before =
+        decodeSpriteBlock(blockInData(context.spriteData, entry), entry.width, entry.height);
+    change = {source.sprite, source.label, std::move(block), countChanged(before, matched.indices)};
+}
+
+std::vector<SpriteChange> changedSprites(const ImportPlan& plan) {
+    std::vector<SpriteChange> changes;
+    for (const auto& [sprite, change] : plan.bySprite) {
+        if (change.changedPixels > 0) {
+            changes.push_back(change);
+        }
+    }
+    return changes;
+}
+
+std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data,
+                                      const std::vector<SpriteChange>& changes,
+                                      const SpriteCatalogue& catalogue) {
+    std::vector<std::uint8_t> result(data.begin(), data.end());
+    for (const SpriteChange& change : changes) {
+        const SpriteEntry& entry = catalogue[std::size_t(change.sprite)];
+        const std::size_t end = std::size_t(entry.offset) + change.block.size();
+        if (result.size() < end) {
+            result.resize(end, 0);
+        }
+        std::copy(change.block.begin(), change.block.end(), result.begin() + entry.offset);
+    }
+    return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Checking pictures against the catalogue and a palette, and turning those
+// that pass into sprite blocks: every picture is checked before anything is
+// written, and every problem is kept for the report.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "palette/palette_bank.h"
+#include "sprites/catalogue.h"
+#include "toolkit/read_picture.h"
+
+// One picture to import: a file, or one frame of a sheet.
+struct ImportSource {
+    std::string label;   // names it in messages: S042P3.png, sheet.png frame S042
+    int sprite = 0;
+    int palette = 0;
+    Picture picture;
+};
+
+struct SpriteChange {
+    int sprite = 0;
+    std::string label;                  // the first source that gave it
+    std::vector<std::uint8_t> block;    // the new planes, as the viewer reads them
+    int changedPixels = 0;              // against the sprite data as it was
+};
+
+struct ImportContext {
+    const SpriteCatalogue* catalogue = nullptr;
+    const PaletteBank* palettes = nullptr;
+    std::span<const std::uint8_t> spriteData;   // as read: short reads as zeros
+    std::optional<int> transparentIndex;
+};
+
+struct ImportPlan {
+    std::map<int, SpriteChange> bySprite;   // every sprite named, changed or not
+    std::vector<std::string> problems;
+};
+
+// Checks the source and adds its sprite to the plan, or its problems. The
+// same sprite may come more than once (exported in several palettes) as long
+// as every copy gives the same pixels.
+void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context);
+
+// The sprites whose bytes differ from the data's, in sprite order.
+std::vector<SpriteChange> changedSprites(const ImportPlan& plan);
+
+// The data with each change's block in place; bytes no change covers are
+// kept, past the catalogue's end too, and a short file is first padded with
+// zeros as far as a change needs.
+std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data,
+                                      const std::vector<SpriteChange>& changes,
+                                      const SpriteCatalogue& catalogue);
