@@ -43,6 +43,38 @@ ProgramResult runViewerIn(const std::filesystem::path& folder, const std::string
     return runProgram(run);
 }
 
+void execInChild(const ProgramRun& run) {
+    for (const std::string& name : run.unsetEnvironment) {
+        unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : run.setEnvironment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (run.fileSizeLimit) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = *run.fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(126);
+        }
+    }
+    if (run.user && (setgroups(0, nullptr) != 0 || setgid(*run.user) != 0 || setuid(*run.user) != 0)) {
+        _exit(126);
+    }
+    if (chdir(run.workingDir.c_str()) != 0) {
+        _exit(126);
+    }
+    std::vector<std::string> words{run.program.string()};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 ProgramResult runProgram(const ProgramRun& run) {
     // A program that ends before reading all its keys must not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -81,35 +113,7 @@ ProgramResult runProgram(const ProgramRun& run) {
         for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]}) {
             close(fd);
         }
-        for (const std::string& name : run.unsetEnvironment) {
-            unsetenv(name.c_str());
-        }
-        for (const auto& [name, value] : run.setEnvironment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (run.fileSizeLimit) {
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = *run.fileSizeLimit;
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                _exit(126);
-            }
-        }
-        if (run.user && (setgroups(0, nullptr) != 0 || setgid(*run.user) != 0 || setuid(*run.user) != 0)) {
-            _exit(126);
-        }
-        if (chdir(run.workingDir.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<std::string> words{run.program.string()};
-        words.insert(words.end(), run.arguments.begin(), run.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execInChild(run);
     }
     close(input[0]);
     close(output[1]);

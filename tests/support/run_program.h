@@ -34,6 +34,10 @@ struct ProgramResult {
 
 ProgramResult runProgram(const ProgramRun& run);
 
+// In a forked child whose standard streams are set: the environment, limits,
+// user, folder and program of the run. Never returns.
+[[noreturn]] void execInChild(const ProgramRun& run);
+
 // An unprivileged user for cases about refused access, which root would pass.
 inline constexpr uid_t ordinaryUserId = 65534;
 
