@@ -6,6 +6,8 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& 
         {Command::exportSprites, addExportCommand(app, requests.exportSprites)},
         {Command::palettes, addPalettesCommand(app, requests.palettes)},
         {Command::sheet, addSheetCommand(app, requests.sheet)},
+        {Command::importSprites, addImportCommand(app, requests.importSprites)},
+        {Command::importPalette, addPaletteImportCommand(app, requests.importPalette)},
     };
 }
 
@@ -15,5 +17,7 @@ void runCommand(Command command, const CommandRequests& requests) {
         case Command::exportSprites: return runExport(requests.exportSprites);
         case Command::palettes: return runPalettes(requests.palettes);
         case Command::sheet: return runSheet(requests.sheet);
+        case Command::importSprites: return runImport(requests.importSprites);
+        case Command::importPalette: return runPaletteImport(requests.importPalette);
     }
 }

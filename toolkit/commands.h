@@ -8,11 +8,12 @@
 #include <CLI/CLI.hpp>
 
 #include "toolkit/export_command.h"
+#include "toolkit/import_command.h"
 #include "toolkit/list_command.h"
 #include "toolkit/palettes_command.h"
 #include "toolkit/sheet_command.h"
 
-enum class Command { list, exportSprites, palettes, sheet };
+enum class Command { list, exportSprites, palettes, sheet, importSprites, importPalette };
 
 // What the command line asked of each command.
 struct CommandRequests {
@@ -20,6 +21,8 @@ struct CommandRequests {
     ExportRequest exportSprites;
     PalettesRequest palettes;
     SheetRequest sheet;
+    ImportRequest importSprites;
+    PaletteImportRequest importPalette;
 };
 
 struct RegisteredCommand {

@@ -14,14 +14,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Far more than any archive of the sprite data: a file this long is not one,
-// and reading it whole would only cost memory before the codec refuses it.
-constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
-
-// The file's bytes, up to `limit` of them: what lies past the data the tools
-// use is never read.
 std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -37,8 +29,6 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit)
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
-
-}  // namespace
 
 std::optional<fs::path> findInFolder(const fs::path& folder, std::string_view name) {
     const std::optional<std::string> entry = findNameIgnoringCase(folder.string(), name);

@@ -26,6 +26,14 @@ struct GameFolder {
 // to case; nothing when the folder has none.
 std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& folder, std::string_view name);
 
+// Far more than any archive of the sprite data: a file this long is not one,
+// and reading it whole would only cost memory before the codec refuses it.
+inline constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
+
+// The file's bytes, up to `limit` of them: what lies past the data the tools
+// use is never read. Throws ToolError naming the file and the reason.
+std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t limit);
+
 // Throws ToolError naming the folder or file and the reason: no such folder,
 // no sprite data, no palette bank, a damaged archive, a file that cannot be read.
 GameFolder readGameFolder(const std::filesystem::path& folder);

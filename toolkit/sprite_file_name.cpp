@@ -36,21 +36,26 @@ std::optional<int> parseSpriteName(std::string_view name) {
     return name.empty() ? sprite : std::nullopt;
 }
 
-std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
-    SpriteFileName parsed;
+std::optional<PictureFormat> pictureFormatOf(std::string_view fileName) {
     const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view extension = fileName.substr(dot);
+    const std::string_view extension = dot == std::string_view::npos ? "" : fileName.substr(dot);
     if (sameNameIgnoringCase(extension, ".png")) {
-        parsed.format = PictureFormat::png;
-    } else if (sameNameIgnoringCase(extension, ".bmp")) {
-        parsed.format = PictureFormat::bmp;
-    } else {
+        return PictureFormat::png;
+    }
+    if (sameNameIgnoringCase(extension, ".bmp")) {
+        return PictureFormat::bmp;
+    }
+    return std::nullopt;
+}
+
+std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
+    const std::optional<PictureFormat> format = pictureFormatOf(fileName);
+    if (!format) {
         return std::nullopt;
     }
-    std::string_view stem = fileName.substr(0, dot);
+    SpriteFileName parsed;
+    parsed.format = *format;
+    std::string_view stem = fileName.substr(0, fileName.rfind('.'));
     const std::optional<int> sprite = takeNumber(stem, 'S');
     if (!sprite) {
         return std::nullopt;

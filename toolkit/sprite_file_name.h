@@ -13,6 +13,9 @@ struct SpriteFileName {
     PictureFormat format = PictureFormat::png;
 };
 
+// PNG or BMP by the name's extension, in any case.
+std::optional<PictureFormat> pictureFormatOf(std::string_view fileName);
+
 // The name without its folder; nothing when it is no such name.
 std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName);
 

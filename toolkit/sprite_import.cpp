@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sprites/sprite_data.h"
 #include "toolkit/colour_match.h"
 #include "toolkit/planar_stand_in.h"
 
@@ -9,15 +10,6 @@ namespace {
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
-}
-
-std::vector<std::uint8_t> blockInData(std::span<const std::uint8_t> data, const SpriteEntry& entry) {
-    std::vector<std::uint8_t> block(std::size_t(spriteByteCount(entry)), 0);
-    const std::size_t start = std::size_t(entry.offset);
-    for (std::size_t i = 0; i < block.size() && start + i < data.size(); ++i) {
-        block[i] = data[start + i];
-    }
-    return block;
 }
 
 int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
@@ -66,7 +58,7 @@ void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext
         return;
     }
     const std::vector<std::uint8_t> before =
-        decodeSpriteBlock(blockInData(context.spriteData, entry), entry.width, entry.height);
+        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry), entry.width, entry.height);
     change = {source.sprite, source.label, std::move(block), countChanged(before, matched.indices)};
 }
 

@@ -1,17 +1,21 @@
 #include "support/running_program.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
 
 namespace {
+
+constexpr auto pollInterval = std::chrono::milliseconds(20);
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -20,61 +24,71 @@ std::string fileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-RunningProgram startProgram(const ProgramRun& run, const std::filesystem::path& logStem) {
-    std::signal(SIGPIPE, SIG_IGN);
+RunningProgram startOnTerminal(const ProgramRun& run, const std::filesystem::path& logStem) {
     RunningProgram program;
     program.outputFile = logStem.string() + ".out";
     program.errorFile = logStem.string() + ".err";
-    int input[2];
-    if (pipe(input) != 0) {
-        throw std::runtime_error("pipe failed");
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
     }
+    const std::string typedSide = ptsname(terminal);
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        setsid();
+        const int in = open(typedSide.c_str(), O_RDWR);
         const int out = open(program.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(program.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) {
+        if (in < 0 || out < 0 || err < 0) {
             _exit(126);
         }
-        dup2(input[0], 0);
+        ioctl(in, TIOCSCTTY, 0);
+        dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (const int fd : {input[0], input[1], out, err}) {
+        for (const int fd : {terminal, in, out, err}) {
             close(fd);
         }
         execInChild(run);
     }
-    close(input[0]);
     program.pid = child;
-    program.input = input[1];
+    program.terminal = terminal;
     return program;
 }
 
-void sendInput(RunningProgram& program, const std::string& bytes) {
+void typeAt(RunningProgram& program, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t put = write(program.input, bytes.data() + written, bytes.size() - written);
+        const ssize_t put = write(program.terminal, bytes.data() + written, bytes.size() - written);
         if (put <= 0) {
-            throw std::runtime_error("the program no longer reads its input");
+            throw std::runtime_error("the terminal takes no more keys");
         }
         written += static_cast<std::size_t>(put);
     }
 }
 
-ProgramResult finishProgram(RunningProgram& program) {
+ProgramResult finishProgram(RunningProgram& program, int seconds) {
     ProgramResult result;
-    if (program.input >= 0) {
-        close(program.input);
-        program.input = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (program.pid > 0) {
+        if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
+            result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            program.pid = -1;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            program.pid = -1;
+        } else {
+            std::this_thread::sleep_for(pollInterval);
+        }
     }
-    if (program.pid > 0) {
-        int status = 0;
-        waitpid(program.pid, &status, 0);
-        program.pid = -1;
-        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (program.terminal >= 0) {
+        close(program.terminal);
+        program.terminal = -1;
     }
     result.standardOutput = fileText(program.outputFile);
     result.standardError = fileText(program.errorFile);
@@ -88,7 +102,7 @@ bool waitForFileSize(const std::filesystem::path& path, std::uintmax_t bytes, in
         if (std::filesystem::file_size(path, error) == bytes && !error) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(pollInterval);
     }
     return false;
 }

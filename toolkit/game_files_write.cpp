@@ -1,0 +1,73 @@
+#include "toolkit/game_files_write.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "toolkit/game_folder.h"
+#include "toolkit/replace_file_stand_in.h"
+#include "toolkit/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr unsigned permissionBits = 07777;
+
+const char* stepName(ReplaceStep step) {
+    switch (step) {
+    case ReplaceStep::createTemporary: return "cannot make a temporary file beside it";
+    case ReplaceStep::write: return "cannot write the temporary file";
+    case ReplaceStep::setMode: return "cannot set the temporary file's permissions";
+    case ReplaceStep::flush: return "cannot flush the temporary file to disk";
+    case ReplaceStep::rename: return "cannot rename the temporary file over it";
+    case ReplaceStep::none: break;
+    }
+    return "";
+}
+
+unsigned permissionsOf(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        throw ToolError(path.string() + ": " + error.message());
+    }
+    return static_cast<unsigned>(status.permissions()) & permissionBits;
+}
+
+void writeReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned permissions) {
+    const ReplaceOutcome outcome = writeFileReplacing(path, bytes, permissions);
+    if (!outcome.succeeded()) {
+        throw ToolError(path.string() + ": " + stepName(outcome.failedStep) + ": " + std::strerror(outcome.error));
+    }
+}
+
+}  // namespace
+
+std::string keptOriginalName(const fs::path& path) {
+    return path.filename().string() + std::string(keptOriginalSuffix);
+}
+
+void refuseReadOnly(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!error && fs::is_regular_file(status) && (status.permissions() & anyWrite) == fs::perms::none) {
+        throw ToolError(path.string() + ": read-only; nothing was written");
+    }
+}
+
+KeptOriginal replaceGameFile(const fs::path& path, std::span<const std::uint8_t> oldBytes,
+                             std::span<const std::uint8_t> bytes) {
+    const unsigned permissions = permissionsOf(path);
+    KeptOriginal kept = KeptOriginal::alreadyThere;
+    if (!findInFolder(path.parent_path(), keptOriginalName(path))) {
+        writeReplacing(path.parent_path() / keptOriginalName(path), oldBytes, permissions);
+        kept = KeptOriginal::keptNow;
+    }
+    writeReplacing(path, bytes, permissions);
+    return kept;
+}
+
+void rewriteGameFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    writeReplacing(path, bytes, permissionsOf(path));
+}

@@ -1,0 +1,280 @@
+#include "toolkit/import_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "dos/diet/diet_codec.h"
+#include "sprites/sprite_data.h"
+#include "toolkit/atlas_read.h"
+#include "toolkit/command_options.h"
+#include "toolkit/game_files_write.h"
+#include "toolkit/game_folder.h"
+#include "toolkit/palette_files.h"
+#include "toolkit/sprite_file_name.h"
+#include "toolkit/sprite_import.h"
+#include "toolkit/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int notGiven = -1;
+
+// The palette asked for, else the one the file or atlas names.
+std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int> named) {
+    return request.palette != notGiven ? std::optional<int>(request.palette) : named;
+}
+
+// " (the old one kept as Sprites.sqz.orig)" the first time.
+std::string keptNote(const fs::path& path, KeptOriginal kept) {
+    return kept == KeptOriginal::keptNow ? " (the old one kept as " + keptOriginalName(path) + ")" : "";
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The picture and its sources, or a problem line; never throws for a bad file.
+std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
+                                       std::vector<std::string>& problems) {
+    try {
+        return readPicture(format, readWholeFile(path));
+    } catch (const PictureError& error) {
+        problems.push_back(label + ": " + error.what());
+    } catch (const ToolError& error) {
+        problems.push_back(error.what());
+    }
+    return std::nullopt;
+}
+
+void addFile(ImportPlan& plan, const std::string& file, const ImportRequest& request, const ImportContext& context) {
+    const fs::path path(file);
+    const std::string label = path.filename().string();
+    const std::optional<SpriteFileName> name = parseSpriteFileName(label);
+    if (!name) {
+        plan.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
+        return;
+    }
+    const std::optional<int> palette = chosenPalette(request, name->palette);
+    if (!palette) {
+        plan.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
+        return;
+    }
+    if (std::optional<Picture> picture = readPictureFile(path, name->format, label, plan.problems)) {
+        addToPlan(plan, {label, name->sprite, *palette, std::move(*picture)}, context);
+    }
+}
+
+bool fitsSheet(const AtlasFrame& frame, const Picture& sheet) {
+    return std::int64_t{frame.x} + frame.width <= sheet.width && std::int64_t{frame.y} + frame.height <= sheet.height;
+}
+
+void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
+    const fs::path atlasPath(request.sheet);
+    const std::string atlasLabel = atlasPath.filename().string();
+    const std::vector<std::uint8_t> text = readWholeFile(atlasPath);
+    AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
+    plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
+    if (atlas.atlas.image.empty()) {
+        return;
+    }
+    const std::optional<int> palette = chosenPalette(request, atlas.atlas.palette);
+    if (!palette) {
+        plan.problems.push_back(atlasLabel + ": the atlas gives no palette; say which with --palette N");
+        return;
+    }
+    const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
+    const std::string imageLabel = imagePath.filename().string();
+    const std::optional<Picture> sheet = readPictureFile(
+        imagePath, pictureFormatOf(imageLabel).value_or(PictureFormat::png), imageLabel, plan.problems);
+    if (!sheet) {
+        return;
+    }
+    for (const AtlasFrame& frame : atlas.atlas.frames) {
+        const std::string label = imageLabel + " frame " + frame.name;
+        if (!fitsSheet(frame, *sheet)) {
+            plan.problems.push_back(label + ": " + std::to_string(frame.width) + " × " + std::to_string(frame.height) +
+                                    " at " + std::to_string(frame.x) + ", " + std::to_string(frame.y) +
+                                    " lies outside the " + std::to_string(sheet->width) + " × " +
+                                    std::to_string(sheet->height) + " sheet");
+            continue;
+        }
+        addToPlan(plan, {label, frame.sprite, *palette, cropPicture(*sheet, frame.x, frame.y, frame.width, frame.height)},
+                  context);
+    }
+}
+
+void reportDryRun(const std::vector<SpriteChange>& changes) {
+    if (changes.empty()) {
+        std::printf("nothing would change\n");
+        return;
+    }
+    for (const SpriteChange& change : changes) {
+        std::printf("sprite %d (%s): %s would change\n", change.sprite, change.label.c_str(),
+                    plural(std::size_t(change.changedPixels), "pixel", "pixels").c_str());
+    }
+}
+
+// The archive packed in the era of the one it replaces, and proved to unpack
+// to exactly the new data before anything is written.
+std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std::span<const std::uint8_t> data,
+                                   const fs::path& archive) {
+    (void)oldArchive;
+    std::vector<std::uint8_t> packed;
+    try {
+        packed = diet::compressToFile(data);
+        if (diet::decompressFile(packed) != std::vector<std::uint8_t>(data.begin(), data.end())) {
+            throw ToolError(archive.string() + ": the new archive does not unpack to the new data; nothing was written");
+        }
+    } catch (const diet::Error& error) {
+        throw ToolError(archive.string() + ": cannot pack the new data: " + error.what());
+    }
+    return packed;
+}
+
+// Writes the new data where the viewer will read it: into the archive, and
+// into an unpacked data file beside it or in its place.
+void writeSpriteData(const fs::path& folder, const GameFolder& game, std::span<const std::uint8_t> data) {
+    const std::optional<fs::path> archive = findInFolder(folder, spriteArchiveFileName);
+    const std::optional<fs::path> unpacked = findInFolder(folder, spriteDataFileName);
+    for (const auto& file : {archive, unpacked}) {
+        if (file) {
+            refuseReadOnly(*file);
+        }
+    }
+    std::vector<std::string> written;
+    if (archive) {
+        const std::vector<std::uint8_t> oldArchive = readWholeFile(*archive);
+        const std::vector<std::uint8_t> packed = packLike(oldArchive, data, *archive);
+        const KeptOriginal kept = replaceGameFile(*archive, oldArchive, packed);
+        written.push_back(archive->filename().string() + keptNote(*archive, kept));
+        if (unpacked) {
+            rewriteGameFile(*unpacked, data);
+            written.push_back(unpacked->filename().string());
+        }
+    } else if (unpacked) {
+        const KeptOriginal kept = replaceGameFile(*unpacked, game.spriteData, data);
+        written.push_back(unpacked->filename().string() + keptNote(*unpacked, kept));
+    }
+    for (const std::string& line : written) {
+        std::printf("wrote %s\n", line.c_str());
+    }
+}
+
+}  // namespace
+
+CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
+    CLI::App* command =
+        app.add_subcommand("import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites");
+    addFolderOption(*command, request.folder);
+    command->add_option("--palette", request.palette, "match colours against palette N (default: each name's P digit)")
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteCount - 1));
+    command->add_option("--transparent", request.transparentIndex, "fully transparent pixels stand for index N")
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteColourCount - 1));
+    command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
+    command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
+        ->option_text("FILE.json");
+    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("FILE...");
+    return command;
+}
+
+void runImport(const ImportRequest& request) {
+    if (request.sheet.empty() == request.files.empty()) {
+        throw UsageError(request.sheet.empty() ? "import: name the pictures, or a sheet with --sheet FILE.json"
+                                               : "import: --sheet takes the place of FILE...; give one or the other");
+    }
+    const GameFolder game = readGameFolder(request.folder);
+    const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, chosenTransparentIndex(request.transparentIndex)};
+    ImportPlan plan;
+    if (request.sheet.empty()) {
+        for (const std::string& file : request.files) {
+            addFile(plan, file, request, context);
+        }
+    } else {
+        addSheet(plan, request, context);
+    }
+    if (!plan.problems.empty()) {
+        for (const std::string& problem : plan.problems) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        }
+        throw ToolError("import refused (" + plural(plan.problems.size(), "problem", "problems") +
+                        "); nothing was written");
+    }
+    const std::vector<SpriteChange> changes = changedSprites(plan);
+    if (request.dryRun) {
+        reportDryRun(changes);
+        return;
+    }
+    if (changes.empty()) {
+        std::printf("nothing changed: every sprite given already has these pixels; nothing was written\n");
+        return;
+    }
+    writeSpriteData(request.folder, game, withChanges(game.spriteData, changes, game.catalogue));
+    std::string numbers;
+    for (const SpriteChange& change : changes) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(change.sprite);
+    }
+    std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(), numbers.c_str());
+}
+
+CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) {
+    CLI::App* command =
+        app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
+    addFolderOption(*command, request.folder);
+    command->add_option("--palette", request.palette, "the palette to replace, 0-9")
+        ->required()
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteCount - 1));
+    command->add_option("FILE", request.file, "the palette file")->required()->option_text("FILE");
+    return command;
+}
+
+void runPaletteImport(const PaletteImportRequest& request) {
+    const fs::path source(request.file);
+    const std::string label = source.filename().string();
+    const std::optional<PaletteFileFormat> format = paletteFormatNamed(source.extension().string());
+    if (!format) {
+        throw ToolError(label + ": not a palette file (.gpl, .pal, .act or .png)");
+    }
+    std::vector<RgbColour> colours;
+    try {
+        colours = readPaletteFile(*format, readWholeFile(source));
+    } catch (const ToolError& error) {
+        throw ToolError(label + ": " + error.what());
+    }
+    if (colours.size() < std::size_t(paletteColourCount)) {
+        throw ToolError(label + ": " + plural(colours.size(), "colour", "colours") + "; a palette has " +
+                        std::to_string(paletteColourCount));
+    }
+    const fs::path folder(request.folder);
+    std::error_code failure;
+    if (!fs::is_directory(folder, failure)) {
+        throw ToolError(folder.string() + ": no such folder");
+    }
+    const std::optional<fs::path> bank = findInFolder(folder, paletteBankFileName);
+    if (!bank) {
+        throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
+    }
+    refuseReadOnly(*bank);
+    const std::vector<std::uint8_t> before = readWholeFile(*bank);
+    std::vector<std::uint8_t> after = before;
+    const std::size_t start = std::size_t(request.palette) * paletteRecordBytes;
+    after.resize(std::max(after.size(), start + paletteRecordBytes), 0);
+    for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
+        // The fourth byte of each entry is reserved and stays as it was.
+        after[start + 4 * e] = colours[e].blue;
+        after[start + 4 * e + 1] = colours[e].green;
+        after[start + 4 * e + 2] = colours[e].red;
+    }
+    if (after == before) {
+        std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
+        return;
+    }
+    const KeptOriginal kept = replaceGameFile(*bank, before, after);
+    std::printf("wrote palette %d into %s%s\n", request.palette, bank->filename().string().c_str(),
+                keptNote(*bank, kept).c_str());
+}
