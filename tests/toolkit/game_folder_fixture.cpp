@@ -1,0 +1,64 @@
+#include "toolkit/game_folder_fixture.h"
+
+#include "dos/diet/diet_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int dumpHeaderBytes = 118;
+
+}  // namespace
+
+void GameFolderTest::SetUp() {
+    scratch = enterScratchDir();
+    ProgramRun make;
+    make.program = builtProgram("mok2demo");
+    make.arguments = {(scratch.path / gameFolder).string()};
+    const ProgramResult made = runProgram(make);
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+}
+
+void GameFolderTest::TearDown() { leaveScratchDir(scratch); }
+
+ProgramResult GameFolderTest::toolkit(const std::vector<std::string>& arguments) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.arguments = arguments;
+    return runProgram(run);
+}
+
+ProgramResult GameFolderTest::python(const std::string& script) {
+    ProgramRun run;
+    run.program = debianPython;
+    run.arguments = {"-c", script};
+    return runProgram(run);
+}
+
+FolderSnapshot GameFolderTest::snapshot(const fs::path& folder) {
+    FolderSnapshot files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = readFileBytes(entry.path());
+    }
+    return files;
+}
+
+std::vector<std::uint8_t> GameFolderTest::unpackedSpriteData() {
+    return diet::decompressFile(readFileBytes(gameFolder / "Sprites.sqz"));
+}
+
+int blockPixel(const std::vector<std::uint8_t>& block, int width, int height, int x, int y) {
+    const int planeBytes = width / 8 * height;
+    int colour = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const std::uint8_t byte = block[std::size_t(plane * planeBytes + y * (width / 8) + x / 8)];
+        colour |= ((byte >> (7 - x % 8)) & 1) << plane;
+    }
+    return colour;
+}
+
+int dumpPixel(const std::vector<std::uint8_t>& bmp, int width, int height, int x, int y) {
+    const int rowBytes = (width / 2 + 3) / 4 * 4;
+    const std::uint8_t byte = bmp[std::size_t(dumpHeaderBytes + (height - 1 - y) * rowBytes + x / 2)];
+    return x % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
