@@ -1,0 +1,209 @@
+// What import refuses, and that a refusal leaves the game folder byte for
+// byte as it was: every picture is checked before anything is written.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "toolkit/game_folder_fixture.h"
+#include "toolkit/picture_fixtures.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr int spriteWidth = 32;   // sprite 42
+constexpr int spriteHeight = 14;
+constexpr int rgbType = 2;
+constexpr int rgbaType = 6;
+
+struct Colour {
+    std::uint8_t red, green, blue;
+    bool operator==(const Colour&) const = default;
+};
+
+class ImportRefusals : public GameFolderTest {
+protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        bank = readFileBytes(gameFolder / "Mok2.pal");
+        before = snapshot(gameFolder);
+    }
+    // Entry e of palette p as stored in Mok2.pal (blue, green, red, reserved).
+    Colour colourOf(int palette, int entry) const {
+        const std::size_t at = std::size_t(palette * 64 + entry * 4);
+        return {bank[at + 2], bank[at + 1], bank[at]};
+    }
+    // The first entry whose colour no other entry of the palette has.
+    int uniqueEntry(int palette) const {
+        for (int e = 0;; ++e) {
+            int same = 0;
+            for (int other = 0; other < 16; ++other) same += colourOf(palette, other) == colourOf(palette, e);
+            if (same == 1) return e;
+        }
+    }
+    // An RGB(A) PNG of the size, all one unique colour of the palette, with one pixel set apart.
+    std::vector<std::uint8_t> picture(int palette, int width = spriteWidth, int height = spriteHeight,
+                                      std::optional<Colour> odd = std::nullopt, bool transparentOdd = false) const {
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colourType = transparentOdd ? rgbaType : rgbType;
+        for (int i = 0; i < width * height; ++i) {
+            const Colour c = i == oddPixel && odd ? *odd : colourOf(palette, uniqueEntry(palette));
+            spec.samples.insert(spec.samples.end(), {c.red, c.green, c.blue});
+            if (transparentOdd) {
+                spec.samples.push_back(i == oddPixel ? 0 : 255);
+            }
+        }
+        return makePng(spec);
+    }
+    // A colour in none of palette p's 16 entries.
+    Colour strayColour(int palette) const {
+        for (std::uint8_t v = 1;; ++v) {
+            const Colour c{v, std::uint8_t(v * 3), std::uint8_t(v * 7)};
+            bool used = false;
+            for (int e = 0; e < 16; ++e) used = used || colourOf(palette, e) == c;
+            if (!used) return c;
+        }
+    }
+    // Two entries of palette p with the same colour.
+    std::pair<int, int> sharedEntries(int palette) const {
+        for (int a = 0; a < 16; ++a) {
+            for (int b = a + 1; b < 16; ++b) {
+                if (colourOf(palette, a) == colourOf(palette, b)) return {a, b};
+            }
+        }
+        return {-1, -1};
+    }
+    // "1, 4 and 5": the entries of palette p with colour c, as a message lists them.
+    std::string entriesText(int palette, Colour c) const {
+        std::vector<int> entries;
+        for (int e = 0; e < 16; ++e) {
+            if (colourOf(palette, e) == c) entries.push_back(e);
+        }
+        std::string text;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            text += (i == 0 ? "" : i + 1 == entries.size() ? " and " : ", ") + std::to_string(entries[i]);
+        }
+        return text;
+    }
+    void expectRefusedAndUntouched(const ProgramResult& result, const std::string& says) {
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(says));
+        EXPECT_THAT(result.standardError, HasSubstr("nothing was written"));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+
+    static constexpr int oddPixel = 2 * spriteWidth + 3;   // x 3, y 2
+    std::vector<std::uint8_t> bank;
+    FolderSnapshot before;
+};
+
+TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
+    const int first = sharedEntries(7).first;
+    ASSERT_GE(first, 0) << "the demo's palette 7 repeats colours";
+    const Colour stray = strayColour(3);
+    std::vector<std::uint8_t> damaged = picture(3);
+    damaged.resize(damaged.size() - 30);
+    char strayText[8];
+    std::snprintf(strayText, sizeof strayText, "#%02X%02X%02X", stray.red, stray.green, stray.blue);
+
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {"S042P3.png", picture(3, 64, 28), {}, "S042P3.png: 64 × 28, sprite 42 is 32 × 14"},
+        {"S042P3.png", picture(3, spriteWidth, spriteHeight, stray), {},
+         std::string("S042P3.png: x 3, y 2: colour ") + strayText + " is not in palette 3"},
+        {"S042P7.png", picture(7, spriteWidth, spriteHeight, colourOf(7, first)), {},
+         "S042P7.png: x 3, y 2: colour"},
+        {"S042P7.png", picture(7, spriteWidth, spriteHeight, colourOf(7, first)), {},
+         "is entries " + entriesText(7, colourOf(7, first)) + " of palette 7 alike"},
+        {"S042P3.png", picture(3, spriteWidth, spriteHeight, Colour{0, 0, 0}, true), {},
+         "S042P3.png: x 3, y 2: the pixel is transparent; --transparent N"},
+        {"hero.png", picture(3), {}, "hero.png: not a sprite's file name"},
+        {"S460P3.png", picture(3), {}, "S460P3.png: no sprite 460"},
+        {"S042.png", picture(3), {}, "S042.png: the name gives no palette"},
+        {"S042P3.png", damaged, {}, "S042P3.png: not a readable PNG file"},
+        {"S042P3.bmp", picture(3), {}, "S042P3.bmp: not a BMP file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        writeFileBytes(c.file, c.bytes);
+        std::vector<std::string> arguments{"import", "-C", "game"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(c.file);
+        expectRefusedAndUntouched(toolkit(arguments), c.says);
+        fs::remove(c.file);
+    }
+}
+
+TEST_F(ImportRefusals, OneBadFileAmongGoodOnesStopsThemAllAndEveryProblemIsListed) {
+    writeFileBytes("S042P3.png", picture(3));
+    writeFileBytes("S043P3.png", picture(3, 8, 8));
+    writeFileBytes("S044P3.png", picture(3, 8, 8));
+    const ProgramResult result = toolkit({"import", "-C", "game", "S042P3.png", "S043P3.png", "S044P3.png"});
+    expectRefusedAndUntouched(result, "S043P3.png: 8 × 8, sprite 43");
+    EXPECT_THAT(result.standardError, HasSubstr("S044P3.png: 8 × 8, sprite 44"));
+    EXPECT_THAT(result.standardError, HasSubstr("(2 problems)"));
+    EXPECT_THAT(result.standardError, Not(HasSubstr("S042P3.png")));
+}
+
+TEST_F(ImportRefusals, TransparentPixelsAreTakenOnceTheyAreGivenAColour) {
+    writeFileBytes("S042P3.png", picture(3, spriteWidth, spriteHeight, Colour{9, 9, 9}, true));
+    const ProgramResult result = toolkit({"import", "-C", "game", "--transparent", "0", "S042P3.png"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "back", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
+    const ProgramResult pixels = python(
+        "from PIL import Image\n"
+        "im = Image.open('back/S042P3.png')\n"
+        "print(im.getpixel((3, 2)), im.getpixel((4, 2)))\n");
+    EXPECT_EQ(pixels.standardOutput, "0 " + std::to_string(uniqueEntry(3)) + "\n") << pixels.standardError;
+}
+
+TEST_F(ImportRefusals, ReadOnlyGameFilesAreNotReplaced) {
+    writeFileBytes("S042P3.png", picture(3));
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const char* file : {"Sprites.sqz", "Sprites.m2"}) {
+        SCOPED_TRACE(file);
+        if (!fs::exists(gameFolder / file)) {
+            writeFileBytes(gameFolder / file, unpackedSpriteData());
+            before = snapshot(gameFolder);
+        }
+        fs::permissions(gameFolder / file, readOnly);
+        expectRefusedAndUntouched(toolkit({"import", "-C", "game", "S042P3.png"}), std::string(file) + ": read-only");
+        fs::permissions(gameFolder / file, readOnly | fs::perms::owner_write);
+    }
+}
+
+TEST_F(ImportRefusals, ADryRunCountsThePixelsAndWritesNothing) {
+    writeFileBytes("S042P3.png", picture(3));
+    const ProgramResult result = toolkit({"import", "-C", "game", "--dry-run", "S042P3.png"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_THAT(result.standardOutput, testing::MatchesRegex("sprite 42 \\(S042P3.png\\): [0-9]+ pixels would change\n"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+}
+
+TEST_F(ImportRefusals, CommandLinesThatMakeNoSenseAreUsageErrors) {
+    writeFileBytes("S042P3.png", picture(3));
+    const std::vector<std::string> cases[] = {
+        {"import", "-C", "game"},
+        {"import", "-C", "game", "--palette", "10", "S042P3.png"},
+        {"import", "-C", "game", "--transparent", "16", "S042P3.png"},
+        {"import", "-C", "game", "--sheet", "a.json", "S042P3.png"},
+        {"import-palette", "-C", "game", "palette.gpl"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProgramResult result = toolkit(arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_THAT(result.standardError, HasSubstr("mok2dump --help"));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+}
+
+}  // namespace
