@@ -19,7 +19,8 @@ gtest_discover_tests(import_readers_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 add_executable(import_end_to_end_test
   ${CMAKE_CURRENT_LIST_DIR}/toolkit/game_folder_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolkit/import_end_to_end_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/toolkit/import_refusals_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/import_refusals_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolkit/sheet_and_palette_import_test.cpp)
 target_link_libraries(import_end_to_end_test PRIVATE toolkit toolkitfixtures mok2testsupport
   GTest::gtest_main GTest::gmock)
 add_dependencies(import_end_to_end_test mok2dump mok2demo diet command)

@@ -1,0 +1,170 @@
+// Reading back what `sheet` and `palettes` wrote: a sheet and its atlas into
+// the sprites, a palette file into the palette bank.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "sprites/catalogue.h"
+#include "support/test_data.h"
+#include "toolkit/game_folder_fixture.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+class SheetImport : public GameFolderTest {};
+
+nlohmann::json readJson(const fs::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+void writeJson(const fs::path& path, const nlohmann::json& json) { std::ofstream(path) << json.dump(1); }
+
+TEST_F(SheetImport, ASheetComesBackUnchangedAndAnEditInsideAFrameReachesThatSprite) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3"}).exitStatus, 0);
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult unchanged = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
+    ASSERT_EQ(unchanged.exitStatus, 0) << unchanged.standardError;
+    EXPECT_THAT(unchanged.standardOutput, HasSubstr("nothing changed"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+
+    const nlohmann::json frame = readJson("sheet.json")["frames"]["S042"]["frame"];
+    const int x = frame["x"].get<int>() + 2;
+    const int y = frame["y"].get<int>() + 1;
+    const ProgramResult edited = python(
+        "from PIL import Image\n"
+        "im = Image.open('sheet.png')\n"
+        "im.load()\n"
+        "new = (im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")) + 1) % 16\n"
+        "im.putpixel((" + std::to_string(x) + ", " + std::to_string(y) + "), new)\n"
+        "im.save('sheet.png')\n"
+        "print(new)\n");
+    ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+    const ProgramResult imported = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
+
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SpriteEntry& entry = catalogue[42];
+    const std::vector<std::uint8_t> data = unpackedSpriteData();
+    const std::vector<std::uint8_t> block(data.begin() + entry.offset, data.begin() + entry.offset + spriteByteCount(entry));
+    EXPECT_EQ(blockPixel(block, entry.width, entry.height, 2, 1), std::stoi(edited.standardOutput));
+}
+
+TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus, 0);
+    const nlohmann::json atlas = readJson("sheet.json");
+    nlohmann::json widened = atlas;
+    widened["frames"]["S042"]["frame"]["w"] = 64;
+    widened["frames"]["S042"]["spriteSourceSize"]["w"] = 64;
+    widened["frames"]["S042"]["sourceSize"]["w"] = 64;
+    nlohmann::json renamed = atlas;
+    renamed["frames"]["S460"] = renamed["frames"]["S042"];
+    nlohmann::json moved = atlas;
+    moved["frames"]["S043"]["frame"]["y"] = 5000;
+    const struct {
+        nlohmann::json atlas;
+        const char* says;
+    } cases[] = {
+        {widened, "sheet.png frame S042: 64 × 14, sprite 42 is 32 × 14"},
+        {renamed, "sheet.png frame S460: no sprite 460"},
+        {moved, "sheet.png frame S043: 24 × 15 at 75, 5000 lies outside the 512 × 17 sheet"},
+    };
+    const FolderSnapshot before = snapshot(gameFolder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        writeJson("edited.json", c.atlas);
+        const ProgramResult result = toolkit({"import", "-C", "game", "--sheet", "edited.json"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(c.says));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+}
+
+class PaletteImport : public GameFolderTest {
+protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        // Every byte distinct from its neighbours, reserved ones too, and bytes past the ten palettes.
+        bank = patternPaletteFile();
+        bank.insert(bank.end(), {1, 2, 3, 4, 5});
+        writeFileBytes(gameFolder / "Mok2.pal", bank);
+    }
+    // Palette `from`'s colours in palette `to`'s place, every other byte kept.
+    std::vector<std::uint8_t> copiedPalette(int from, int to) const {
+        std::vector<std::uint8_t> expected = bank;
+        for (int e = 0; e < 16; ++e) {
+            for (int c = 0; c < 3; ++c) {
+                expected[std::size_t(to * 64 + e * 4 + c)] = bank[std::size_t(from * 64 + e * 4 + c)];
+            }
+        }
+        return expected;
+    }
+    std::vector<std::uint8_t> bank;
+};
+
+TEST_F(PaletteImport, EachFormatReplacesOnlyThePalettesColours) {
+    ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pals", "--palette", "2"}).exitStatus, 0);
+    for (const char* format : {"gpl", "pal", "act", "png"}) {
+        SCOPED_TRACE(format);
+        writeFileBytes(gameFolder / "Mok2.pal", bank);
+        fs::remove(gameFolder / "Mok2.pal.orig");
+        const ProgramResult result =
+            toolkit({"import-palette", "-C", "game", "--palette", "5", std::string("pals/palette2.") + format});
+        ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal"), copiedPalette(2, 5));
+        EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal.orig"), bank);
+    }
+    const ProgramResult again = toolkit({"import-palette", "-C", "game", "--palette", "5", "pals/palette2.gpl"});
+    EXPECT_THAT(again.standardOutput, HasSubstr("nothing changed"));
+    EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal.orig"), bank) << "a later import keeps the first original";
+}
+
+TEST_F(PaletteImport, AShortBankGrowsWithZerosOnlyAsFarAsThePaletteNeeds) {
+    ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pals", "--palette", "2", "--format", "act"}).exitStatus, 0);
+    const std::vector<std::uint8_t> shortBank(bank.begin(), bank.begin() + 100);
+    writeFileBytes(gameFolder / "Mok2.pal", shortBank);
+    ASSERT_EQ(toolkit({"import-palette", "-C", "game", "--palette", "3", "pals/palette2.act"}).exitStatus, 0);
+    const std::vector<std::uint8_t> after = readFileBytes(gameFolder / "Mok2.pal");
+    ASSERT_EQ(after.size(), 4u * 64);
+    EXPECT_TRUE(std::equal(shortBank.begin(), shortBank.end(), after.begin()));
+    for (std::size_t i = 100; i < 3 * 64; ++i) {
+        EXPECT_EQ(after[i], 0) << "byte " << i;
+    }
+    for (int e = 0; e < 16; ++e) {
+        EXPECT_EQ(after[std::size_t(3 * 64 + e * 4 + 3)], 0) << "reserved byte of entry " << e;
+        EXPECT_EQ(after[std::size_t(3 * 64 + e * 4)], bank[std::size_t(2 * 64 + e * 4)]) << "blue of entry " << e;
+    }
+}
+
+TEST_F(PaletteImport, FilesThatAreNoPaletteAreRefusedAndTheBankKept) {
+    writeFileBytes("few.gpl", std::vector<std::uint8_t>{'G', 'I', 'M', 'P', ' ', 'P', 'a', 'l', 'e', 't', 't', 'e',
+                                                         '\n', '1', ' ', '2', ' ', '3', '\n'});
+    writeFileBytes("colours.txt", {1, 2, 3});
+    writeFileBytes("bad.act", {1, 2, 3});
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"few.gpl", "few.gpl: 1 colour; a palette has 16"},
+        {"colours.txt", "colours.txt: not a palette file"},
+        {"bad.act", "bad.act: "},
+        {"missing.gpl", "missing.gpl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProgramResult result = toolkit({"import-palette", "-C", "game", "--palette", "1", c.file});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(c.says));
+        EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal"), bank);
+        EXPECT_FALSE(fs::exists(gameFolder / "Mok2.pal.orig"));
+    }
+}
+
+}  // namespace
