@@ -106,6 +106,23 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
 }
 
+// "3-5,42": the sprites as runs, as --sprites takes them.
+std::string spriteRanges(const std::vector<SpriteChange>& changes) {
+    std::string text;
+    for (std::size_t i = 0; i < changes.size();) {
+        std::size_t end = i;
+        while (end + 1 < changes.size() && changes[end + 1].sprite == changes[end].sprite + 1) {
+            ++end;
+        }
+        text += (text.empty() ? "" : ",") + std::to_string(changes[i].sprite);
+        if (end > i) {
+            text += "-" + std::to_string(changes[end].sprite);
+        }
+        i = end + 1;
+    }
+    return text;
+}
+
 void reportDryRun(const std::vector<SpriteChange>& changes) {
     if (changes.empty()) {
         std::printf("nothing would change\n");
@@ -214,11 +231,8 @@ void runImport(const ImportRequest& request) {
         return;
     }
     writeSpriteData(request.folder, game, withChanges(game.spriteData, changes, game.catalogue));
-    std::string numbers;
-    for (const SpriteChange& change : changes) {
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(change.sprite);
-    }
-    std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(), numbers.c_str());
+    std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
+                spriteRanges(changes).c_str());
 }
 
 CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) {
