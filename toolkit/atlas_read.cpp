@@ -29,7 +29,7 @@ bool isFalseOrAbsent(const json& object, const char* key) {
 }
 
 // A rectangle's fields as the given names; width and height positive.
-bool readRectangle(const json& rectangle, AtlasFrame& frame) {
+bool readRectangle(const json& rectangle, SheetFrame& frame) {
     if (!rectangle.is_object()) {
         return false;
     }
@@ -48,7 +48,7 @@ bool readRectangle(const json& rectangle, AtlasFrame& frame) {
 }
 
 // Untrimmed frames only: the source rectangle, when given, is the whole frame.
-bool wholeFrame(const json& entry, const AtlasFrame& frame) {
+bool wholeFrame(const json& entry, const SheetFrame& frame) {
     const auto source = entry.find("spriteSourceSize");
     if (source != entry.end()) {
         if (!source->is_object() || intMember(*source, "x") != 0 || intMember(*source, "y") != 0 ||
@@ -67,14 +67,14 @@ std::string frameProblem(const std::string& name, const json& entry, AtlasFrame&
         return "frame \"" + name + "\" names no sprite (S000, S001, ...)";
     }
     frame.name = name;
-    frame.sprite = *sprite;
-    if (!entry.is_object() || !readRectangle(entry.value("frame", json()), frame)) {
+    frame.place.sprite = *sprite;
+    if (!entry.is_object() || !readRectangle(entry.value("frame", json()), frame.place)) {
         return "frame " + name + " has no rectangle (frame: x, y, w, h)";
     }
     if (!isFalseOrAbsent(entry, "rotated")) {
         return "frame " + name + " is rotated; only unrotated frames can be read back";
     }
-    if (!isFalseOrAbsent(entry, "trimmed") || !wholeFrame(entry, frame)) {
+    if (!isFalseOrAbsent(entry, "trimmed") || !wholeFrame(entry, frame.place)) {
         return "frame " + name + " is trimmed; only whole sprites can be read back";
     }
     return {};
@@ -119,9 +119,9 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         }
     }
     std::sort(read.atlas.frames.begin(), read.atlas.frames.end(),
-              [](const AtlasFrame& a, const AtlasFrame& b) { return a.sprite < b.sprite; });
+              [](const AtlasFrame& a, const AtlasFrame& b) { return a.place.sprite < b.place.sprite; });
     for (std::size_t i = 1; i < read.atlas.frames.size(); ++i) {
-        if (read.atlas.frames[i].sprite == read.atlas.frames[i - 1].sprite) {
+        if (read.atlas.frames[i].place.sprite == read.atlas.frames[i - 1].place.sprite) {
             read.problems.push_back(label + ": frames " + read.atlas.frames[i - 1].name + " and " +
                                     read.atlas.frames[i].name + " are the same sprite");
         }

@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/sheet_layout.h"
+
 struct AtlasFrame {
     std::string name;     // as in the file: S042
-    int sprite = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    SheetFrame place;     // the sprite and its rectangle in the sheet
 };
 
 struct Atlas {

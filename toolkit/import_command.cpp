@@ -67,7 +67,7 @@ void addFile(ImportPlan& plan, const std::string& file, const ImportRequest& req
     }
 }
 
-bool fitsSheet(const AtlasFrame& frame, const Picture& sheet) {
+bool fitsSheet(const SheetFrame& frame, const Picture& sheet) {
     return std::int64_t{frame.x} + frame.width <= sheet.width && std::int64_t{frame.y} + frame.height <= sheet.height;
 }
 
@@ -92,8 +92,9 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     if (!sheet) {
         return;
     }
-    for (const AtlasFrame& frame : atlas.atlas.frames) {
-        const std::string label = imageLabel + " frame " + frame.name;
+    for (const AtlasFrame& named : atlas.atlas.frames) {
+        const std::string label = imageLabel + " frame " + named.name;
+        const SheetFrame& frame = named.place;
         if (!fitsSheet(frame, *sheet)) {
             plan.problems.push_back(label + ": " + std::to_string(frame.width) + " × " + std::to_string(frame.height) +
                                     " at " + std::to_string(frame.x) + ", " + std::to_string(frame.y) +

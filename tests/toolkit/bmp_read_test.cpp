@@ -1,12 +1,15 @@
 // The BMP reader against files of each depth and row order made by hand, and
 // against the ways a BMP can be one this reader does not take.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "toolkit/picture_fixtures.h"
 #include "toolkit/read_picture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr int width = 7;   // rows of every depth end with padding
 constexpr int height = 3;
@@ -138,12 +141,7 @@ TEST(BmpRead, WhatItDoesNotTakeIsRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            readBmp(c.bytes);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const PictureError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
-        }
+        EXPECT_THAT(refusalOf(readBmp, c.bytes), HasSubstr(c.says));
     }
 }
 

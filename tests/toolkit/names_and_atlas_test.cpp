@@ -64,9 +64,9 @@ TEST(AtlasRead, ReadsTheFramesInSpriteOrder) {
     EXPECT_EQ(read.atlas.image, "sheet.png");
     EXPECT_EQ(read.atlas.palette, 4);
     ASSERT_EQ(read.atlas.frames.size(), 2u);
-    const AtlasFrame& second = read.atlas.frames[1];
-    EXPECT_EQ(read.atlas.frames[0].sprite, 0);
-    EXPECT_EQ(second.name, "S001");
+    const SheetFrame& second = read.atlas.frames[1].place;
+    EXPECT_EQ(read.atlas.frames[0].place.sprite, 0);
+    EXPECT_EQ(read.atlas.frames[1].name, "S001");
     EXPECT_EQ(second.sprite, 1);
     EXPECT_EQ(std::vector<int>({second.x, second.y, second.width, second.height}),
               std::vector<int>({41, 0, 16, 8}));

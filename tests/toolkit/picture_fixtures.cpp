@@ -161,3 +161,12 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
     }
     return out;
 }
+
+std::string refusalOf(Picture (*reader)(std::span<const std::uint8_t>), const std::vector<std::uint8_t>& bytes) {
+    try {
+        reader(bytes);
+    } catch (const PictureError& error) {
+        return error.what();
+    }
+    return {};
+}

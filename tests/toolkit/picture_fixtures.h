@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/read_picture.h"
+
 // A PNG of any colour type and depth. `samples` are row-major, channels
 // interleaved, each at the file's bit depth (the test writes 16-bit values
 // as v * 257 when it wants 8-bit v back).
@@ -38,3 +40,6 @@ struct BmpSpec {
 };
 
 std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
+
+// The reason the reader gives for refusing the bytes; empty when it reads them.
+std::string refusalOf(Picture (*reader)(std::span<const std::uint8_t>), const std::vector<std::uint8_t>& bytes);

@@ -1,5 +1,6 @@
 // The PNG reader against files of every colour type and depth made by hand.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,6 +8,8 @@
 #include "toolkit/read_picture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr int width = 5;    // odd, so that packed rows end part-way into a byte
 constexpr int height = 3;
@@ -146,12 +149,7 @@ TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            readPng(c.bytes);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const PictureError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
-        }
+        EXPECT_THAT(refusalOf(readPng, c.bytes), HasSubstr(c.says));
     }
 }
 
