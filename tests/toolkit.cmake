@@ -1,11 +1,17 @@
 # The toolkit's tests: one executable per tests/toolkit/*_test.cpp, and the
 # exported pictures checked by an independent reader from Debian's packages.
+# Their shared fixtures (tests/toolkit/*fixture*.cpp): pictures made byte by
+# byte, demo game folders made by mok2demo.
 file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*_test.cpp)
+file(GLOB toolkit_fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*fixture*.cpp)
+add_library(toolkitfixtures STATIC ${toolkit_fixture_sources})
+target_link_libraries(toolkitfixtures PUBLIC toolkit mok2testsupport GTest::gtest ZLIB::ZLIB)
 foreach(source IN LISTS toolkit_test_sources)
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE toolkit mok2testsupport GTest::gtest_main GTest::gmock)
-  foreach(program IN ITEMS mok2dump diet mok2demo)
+  target_link_libraries(${name} PRIVATE toolkitfixtures GTest::gtest_main GTest::gmock)
+  # The viewer, started by the import tests, runs its decompressor through `command`.
+  foreach(program IN ITEMS mok2dump diet command mok2demo)
     add_dependencies(${name} ${program})
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
