@@ -36,7 +36,8 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// The picture and its sources, or a problem line; never throws for a bad file.
+// The file's picture, or nothing and a problem line: a bad file is one more
+// problem to list, not the end of the checking.
 std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
@@ -96,10 +97,9 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
         const std::string label = imageLabel + " frame " + named.name;
         const SheetFrame& frame = named.place;
         if (!fitsSheet(frame, *sheet)) {
-            plan.problems.push_back(label + ": " + std::to_string(frame.width) + " × " + std::to_string(frame.height) +
-                                    " at " + std::to_string(frame.x) + ", " + std::to_string(frame.y) +
-                                    " lies outside the " + std::to_string(sheet->width) + " × " +
-                                    std::to_string(sheet->height) + " sheet");
+            plan.problems.push_back(label + ": " + sizeText(frame.width, frame.height) + " at " +
+                                    std::to_string(frame.x) + ", " + std::to_string(frame.y) + " lies outside the " +
+                                    sizeText(sheet->width, sheet->height) + " sheet");
             continue;
         }
         addToPlan(plan, {label, frame.sprite, *palette, cropPicture(*sheet, frame.x, frame.y, frame.width, frame.height)},

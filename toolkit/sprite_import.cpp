@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + " × " + std::to_string(height);
-}
-
 int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
     int changed = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -21,6 +17,10 @@ int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std:
 }
 
 }  // namespace
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " × " + std::to_string(height);
+}
 
 void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context) {
     if (source.sprite < 0 || source.sprite >= spriteCount) {

@@ -41,6 +41,9 @@ struct ImportPlan {
     std::vector<std::string> problems;
 };
 
+// "32 × 14", as the messages give a size.
+std::string sizeText(int width, int height);
+
 // Checks the source and adds its sprite to the plan, or its problems. The
 // same sprite may come more than once (exported in several palettes) as long
 // as every copy gives the same pixels.
