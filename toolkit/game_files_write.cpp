@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "toolkit/game_folder.h"
-#include "toolkit/replace_file_stand_in.h"
+#include "dos/rules/replace_file.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +43,14 @@ void writeReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, u
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> readGameFile(const fs::path& path) {
+    std::vector<std::uint8_t> bytes = readFileStart(path, largestArchiveBytes + 1);
+    if (bytes.size() > largestArchiveBytes) {
+        throw ToolError(path.string() + ": too large for a game file; nothing was written");
+    }
+    return bytes;
+}
 
 std::string keptOriginalName(const fs::path& path) {
     return path.filename().string() + std::string(keptOriginalSuffix);

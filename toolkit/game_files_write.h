@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 inline constexpr std::string_view keptOriginalSuffix = ".orig";
+
+// A game file's whole content, to be rewritten with nothing lost: a file
+// longer than any game file can be is refused rather than cut. Throws ToolError.
+std::vector<std::uint8_t> readGameFile(const std::filesystem::path& path);
 
 // A regular file that nobody may write stands for DOS's read-only attribute,
 // as in the viewer: such a file is never replaced. Throws ToolError naming it.

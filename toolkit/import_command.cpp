@@ -22,6 +22,10 @@ namespace {
 
 constexpr int notGiven = -1;
 
+// Far more than a picture of the largest size the readers take, or an atlas
+// of every sprite: what lies beyond is not read.
+constexpr std::size_t largestPictureFileBytes = std::size_t{1} << 27;
+
 // The palette asked for, else the one the file or atlas names.
 std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int> named) {
     return request.palette != notGiven ? std::optional<int>(request.palette) : named;
@@ -41,7 +45,7 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
-        return readPicture(format, readWholeFile(path));
+        return readPicture(format, readFileStart(path, largestPictureFileBytes));
     } catch (const PictureError& error) {
         problems.push_back(label + ": " + error.what());
     } catch (const ToolError& error) {
@@ -75,7 +79,7 @@ bool fitsSheet(const SheetFrame& frame, const Picture& sheet) {
 void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
     const fs::path atlasPath(request.sheet);
     const std::string atlasLabel = atlasPath.filename().string();
-    const std::vector<std::uint8_t> text = readWholeFile(atlasPath);
+    const std::vector<std::uint8_t> text = readFileStart(atlasPath, largestPictureFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
     if (atlas.atlas.image.empty()) {
@@ -153,8 +157,9 @@ std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std
 }
 
 // Writes the new data where the viewer will read it: into the archive, and
-// into an unpacked data file beside it or in its place.
-void writeSpriteData(const fs::path& folder, const GameFolder& game, std::span<const std::uint8_t> data) {
+// into an unpacked data file beside it or in its place. Every byte the
+// changes do not cover is kept, past the catalogue's end too.
+void writeSpriteData(const fs::path& folder, const GameFolder& game, const std::vector<SpriteChange>& changes) {
     const std::optional<fs::path> archive = findInFolder(folder, spriteArchiveFileName);
     const std::optional<fs::path> unpacked = findInFolder(folder, spriteDataFileName);
     for (const auto& file : {archive, unpacked}) {
@@ -164,7 +169,8 @@ void writeSpriteData(const fs::path& folder, const GameFolder& game, std::span<c
     }
     std::vector<std::string> written;
     if (archive) {
-        const std::vector<std::uint8_t> oldArchive = readWholeFile(*archive);
+        const std::vector<std::uint8_t> data = withChanges(game.spriteData, changes, game.catalogue);
+        const std::vector<std::uint8_t> oldArchive = readGameFile(*archive);
         const std::vector<std::uint8_t> packed = packLike(oldArchive, data, *archive);
         const KeptOriginal kept = replaceGameFile(*archive, oldArchive, packed);
         written.push_back(archive->filename().string() + keptNote(*archive, kept));
@@ -173,7 +179,8 @@ void writeSpriteData(const fs::path& folder, const GameFolder& game, std::span<c
             written.push_back(unpacked->filename().string());
         }
     } else if (unpacked) {
-        const KeptOriginal kept = replaceGameFile(*unpacked, game.spriteData, data);
+        const std::vector<std::uint8_t> before = readGameFile(*unpacked);
+        const KeptOriginal kept = replaceGameFile(*unpacked, before, withChanges(before, changes, game.catalogue));
         written.push_back(unpacked->filename().string() + keptNote(*unpacked, kept));
     }
     for (const std::string& line : written) {
@@ -231,7 +238,7 @@ void runImport(const ImportRequest& request) {
         std::printf("nothing changed: every sprite given already has these pixels; nothing was written\n");
         return;
     }
-    writeSpriteData(request.folder, game, withChanges(game.spriteData, changes, game.catalogue));
+    writeSpriteData(request.folder, game, changes);
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changes).c_str());
 }
@@ -257,7 +264,7 @@ void runPaletteImport(const PaletteImportRequest& request) {
     }
     std::vector<RgbColour> colours;
     try {
-        colours = readPaletteFile(*format, readWholeFile(source));
+        colours = readPaletteFile(*format, readFileStart(source, largestPictureFileBytes));
     } catch (const ToolError& error) {
         throw ToolError(label + ": " + error.what());
     }
@@ -275,7 +282,7 @@ void runPaletteImport(const PaletteImportRequest& request) {
         throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
     }
     refuseReadOnly(*bank);
-    const std::vector<std::uint8_t> before = readWholeFile(*bank);
+    const std::vector<std::uint8_t> before = readGameFile(*bank);
     std::vector<std::uint8_t> after = before;
     const std::size_t start = std::size_t(request.palette) * paletteRecordBytes;
     after.resize(std::max(after.size(), start + paletteRecordBytes), 0);

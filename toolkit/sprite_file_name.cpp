@@ -2,18 +2,16 @@
 
 #include <charconv>
 
-#include "dos/dos_names.h"
+#include "dos/rules/dos_names.h"
 
 namespace {
 
 // Longer runs of digits are no sprite or palette number of any kind.
 constexpr std::size_t maxDigits = 4;
 
-bool isLetter(char c, char upper) { return c == upper || c == upper - 'A' + 'a'; }
-
 // The number that opens `text` after the letter, and the rest of the text.
 std::optional<int> takeNumber(std::string_view& text, char letter) {
-    if (text.empty() || !isLetter(text[0], letter)) {
+    if (text.empty() || asciiUpper(text[0]) != letter) {
         return std::nullopt;
     }
     std::size_t end = 1;

@@ -4,7 +4,7 @@
 
 #include "sprites/sprite_data.h"
 #include "toolkit/colour_match.h"
-#include "toolkit/planar_stand_in.h"
+#include "pc/planar.h"
 
 namespace {
 

@@ -167,13 +167,17 @@ TEST_F(ImportEndToEnd, AViewerAlreadyRunningShowsTheImportedSpriteWhenItNextDraw
     EXPECT_EQ(ended.exitStatus, 0) << ended.standardOutput << ended.standardError;
 }
 
-TEST_F(ImportEndToEnd, TheFirstOriginalIsKeptThroughLaterImportsWithOrWithoutAnArchive) {
+TEST_F(ImportEndToEnd, TheFirstOriginalAndTheBytesPastTheLastSpriteAreKeptWithOrWithoutAnArchive) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
+    const std::vector<std::uint8_t> tail{0xA5, 0x5A, 0x01, 0x02, 0x03};
+    std::vector<std::uint8_t> longer = unpackedSpriteData();
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    writeFileBytes(gameFolder / "Sprites.sqz", diet::compressToFile(longer));
     for (const bool archive : {true, false}) {
         SCOPED_TRACE(archive ? "Sprites.sqz" : "Sprites.m2 alone");
         const std::string kept = archive ? "Sprites.sqz" : "Sprites.m2";
         if (!archive) {
-            writeFileBytes(gameFolder / "Sprites.m2", unpackedSpriteData());
+            writeFileBytes(gameFolder / "Sprites.m2", longer);
             fs::remove(gameFolder / "Sprites.sqz");
             fs::remove(gameFolder / "Sprites.sqz.orig");
         }
@@ -186,6 +190,10 @@ TEST_F(ImportEndToEnd, TheFirstOriginalIsKeptThroughLaterImportsWithOrWithoutAnA
             EXPECT_EQ(readFileBytes(gameFolder / (kept + ".orig")), original) << "round " << round;
         }
         EXPECT_EQ(fs::exists(gameFolder / "Sprites.sqz"), archive);
+        const std::vector<std::uint8_t> data =
+            archive ? unpackedSpriteData() : readFileBytes(gameFolder / "Sprites.m2");
+        ASSERT_EQ(data.size(), longer.size());
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), data.end() - std::ptrdiff_t(tail.size())));
     }
 }
 
