@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pc/planar.h"
 #include "support/test_data.h"
+#include "toolkit/game_folder_fixture.h"
 #include "toolkit/sprite_import.h"
 
 namespace {
@@ -53,7 +55,11 @@ TEST(SpriteImport, PutsExactlyThatSpritesPlanesIntoTheData) {
     const std::vector<SpriteChange> changes = changedSprites(plan);
     ASSERT_EQ(changes.size(), 1u);
     const SpriteEntry& entry = f.catalogue[42];
-    EXPECT_EQ(changes[0].block, planarBlock(entry.width, entry.height, pattern));
+    for (int y = 0; y < entry.height; ++y) {
+        for (int x = 0; x < entry.width; ++x) {
+            EXPECT_EQ(blockPixel(changes[0].block, entry.width, entry.height, x, y), pattern(x, y)) << x << ", " << y;
+        }
+    }
 
     const std::vector<std::uint8_t> after = withChanges(f.data, changes, f.catalogue);
     ASSERT_EQ(after.size(), f.data.size());
@@ -71,7 +77,13 @@ TEST(SpriteImport, PutsExactlyThatSpritesPlanesIntoTheData) {
 TEST(SpriteImport, CountsChangedPixelsAndDropsSpritesThatDoNotChange) {
     Fixture f;
     const SpriteEntry& entry = f.catalogue[7];
-    const std::vector<std::uint8_t> block = planarBlock(entry.width, entry.height, pattern);
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < entry.height; ++y) {
+        for (int x = 0; x < entry.width; ++x) {
+            pixels.push_back(static_cast<std::uint8_t>(pattern(x, y)));
+        }
+    }
+    const std::vector<std::uint8_t> block = encodeSpriteBlock(pixels, entry.width, entry.height);
     std::copy(block.begin(), block.end(), f.data.begin() + entry.offset);
 
     ImportPlan same;
