@@ -1,9 +1,12 @@
 #include "toolkit/import_command.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "dos/diet/diet_codec.h"
 #include "sprites/sprite_data.h"
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int notGiven = -1;
+constexpr int maxImportWorkers = 8;
 
 // Far more than a picture of the largest size the readers take, or an atlas
 // of every sprite: what lies beyond is not read.
@@ -54,21 +58,49 @@ std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat forma
     return std::nullopt;
 }
 
-void addFile(ImportPlan& plan, const std::string& file, const ImportRequest& request, const ImportContext& context) {
+CheckedSource checkFile(const std::string& file, const ImportRequest& request, const ImportContext& context) {
     const fs::path path(file);
     const std::string label = path.filename().string();
+    CheckedSource checked;
     const std::optional<SpriteFileName> name = parseSpriteFileName(label);
     if (!name) {
-        plan.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
-        return;
+        checked.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
+        return checked;
     }
     const std::optional<int> palette = chosenPalette(request, name->palette);
     if (!palette) {
-        plan.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
-        return;
+        checked.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
+        return checked;
     }
-    if (std::optional<Picture> picture = readPictureFile(path, name->format, label, plan.problems)) {
-        addToPlan(plan, {label, name->sprite, *palette, std::move(*picture)}, context);
+    if (std::optional<Picture> picture = readPictureFile(path, name->format, label, checked.problems)) {
+        return checkSource({label, name->sprite, *palette, std::move(*picture)}, context);
+    }
+    return checked;
+}
+
+// Reading and matching the pictures is most of an import's work, and each
+// file's needs nothing of the others': a few workers share the files, and
+// their results join the plan in the order the files were given.
+void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
+    std::vector<CheckedSource> checked(request.files.size());
+    std::atomic<std::size_t> next{0};
+    const auto checkSome = [&] {
+        for (std::size_t i = next++; i < checked.size(); i = next++) {
+            checked[i] = checkFile(request.files[i], request, context);
+        }
+    };
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = std::min({cores, maxImportWorkers, static_cast<int>(checked.size())});
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < workers; ++t) {
+        helpers.emplace_back(checkSome);
+    }
+    checkSome();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (CheckedSource& one : checked) {
+        addToPlan(plan, std::move(one));
     }
 }
 
@@ -216,9 +248,7 @@ void runImport(const ImportRequest& request) {
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, chosenTransparentIndex(request.transparentIndex)};
     ImportPlan plan;
     if (request.sheet.empty()) {
-        for (const std::string& file : request.files) {
-            addFile(plan, file, request, context);
-        }
+        addFiles(plan, request, context);
     } else {
         addSheet(plan, request, context);
     }

@@ -22,44 +22,55 @@ std::string sizeText(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
-void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context) {
+CheckedSource checkSource(const ImportSource& source, const ImportContext& context) {
+    CheckedSource checked;
     if (source.sprite < 0 || source.sprite >= spriteCount) {
-        plan.problems.push_back(source.label + ": no sprite " + std::to_string(source.sprite) +
-                                " (sprites are 0 to " + std::to_string(lastSpriteIndex) + ")");
-        return;
+        checked.problems.push_back(source.label + ": no sprite " + std::to_string(source.sprite) +
+                                   " (sprites are 0 to " + std::to_string(lastSpriteIndex) + ")");
+        return checked;
     }
     if (source.palette < 0 || source.palette >= paletteCount) {
-        plan.problems.push_back(source.label + ": no palette " + std::to_string(source.palette) +
-                                " (palettes are 0 to " + std::to_string(paletteCount - 1) + ")");
-        return;
+        checked.problems.push_back(source.label + ": no palette " + std::to_string(source.palette) +
+                                   " (palettes are 0 to " + std::to_string(paletteCount - 1) + ")");
+        return checked;
     }
     const SpriteEntry& entry = (*context.catalogue)[std::size_t(source.sprite)];
     const Picture& picture = source.picture;
     if (picture.width != entry.width || picture.height != entry.height) {
-        plan.problems.push_back(source.label + ": " + sizeText(picture.width, picture.height) + ", sprite " +
-                                std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height));
-        return;
+        checked.problems.push_back(source.label + ": " + sizeText(picture.width, picture.height) + ", sprite " +
+                                   std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height));
+        return checked;
     }
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
                               context.transparentIndex};
     MatchedColours matched = matchColours(picture, target, source.label);
     if (!matched.problems.empty()) {
-        plan.problems.insert(plan.problems.end(), matched.problems.begin(), matched.problems.end());
-        return;
-    }
-    std::vector<std::uint8_t> block = encodeSpriteBlock(matched.indices, entry.width, entry.height);
-    const auto [found, isNew] = plan.bySprite.try_emplace(source.sprite);
-    SpriteChange& change = found->second;
-    if (!isNew) {
-        if (change.block != block) {
-            plan.problems.push_back(source.label + ": sprite " + std::to_string(source.sprite) +
-                                    " differs from " + change.label + ", which also gives it");
-        }
-        return;
+        checked.problems = std::move(matched.problems);
+        return checked;
     }
     const std::vector<std::uint8_t> before =
         decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry), entry.width, entry.height);
-    change = {source.sprite, source.label, std::move(block), countChanged(before, matched.indices)};
+    checked.change = SpriteChange{source.sprite, source.label,
+                                  encodeSpriteBlock(matched.indices, entry.width, entry.height),
+                                  countChanged(before, matched.indices)};
+    return checked;
+}
+
+void addToPlan(ImportPlan& plan, CheckedSource&& checked) {
+    plan.problems.insert(plan.problems.end(), checked.problems.begin(), checked.problems.end());
+    if (!checked.change) {
+        return;
+    }
+    SpriteChange& change = *checked.change;
+    const auto [found, isNew] = plan.bySprite.try_emplace(change.sprite, change);
+    if (!isNew && found->second.block != change.block) {
+        plan.problems.push_back(change.label + ": sprite " + std::to_string(change.sprite) + " differs from " +
+                                found->second.label + ", which also gives it");
+    }
+}
+
+void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context) {
+    addToPlan(plan, checkSource(source, context));
 }
 
 std::vector<SpriteChange> changedSprites(const ImportPlan& plan) {

@@ -44,9 +44,19 @@ struct ImportPlan {
 // "32 × 14", as the messages give a size.
 std::string sizeText(int width, int height);
 
-// Checks the source and adds its sprite to the plan, or its problems. The
-// same sprite may come more than once (exported in several palettes) as long
-// as every copy gives the same pixels.
+// One source checked on its own: its sprite's new block, or its problems.
+struct CheckedSource {
+    std::optional<SpriteChange> change;
+    std::vector<std::string> problems;
+};
+
+// Reads nothing but its arguments, so that several sources can be checked at once.
+CheckedSource checkSource(const ImportSource& source, const ImportContext& context);
+
+// Adds a checked source's sprite to the plan, or its problems. The same
+// sprite may come more than once (exported in several palettes) as long as
+// every copy gives the same pixels.
+void addToPlan(ImportPlan& plan, CheckedSource&& checked);
 void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context);
 
 // The sprites whose bytes differ from the data's, in sprite order.
