@@ -1,6 +1,5 @@
 #include "toolkit/game_files_write.h"
 
-#include <cstring>
 #include <system_error>
 
 #include "toolkit/game_folder.h"
@@ -38,7 +37,7 @@ unsigned permissionsOf(const fs::path& path) {
 void writeReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned permissions) {
     const ReplaceOutcome outcome = writeFileReplacing(path, bytes, permissions);
     if (!outcome.succeeded()) {
-        throw ToolError(path.string() + ": " + stepName(outcome.failedStep) + ": " + std::strerror(outcome.error));
+        throw ToolError(path.string() + ": " + stepName(outcome.failedStep) + ": " + std::generic_category().message(outcome.error));
     }
 }
 
