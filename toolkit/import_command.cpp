@@ -235,7 +235,7 @@ CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
     command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
     command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
         ->option_text("FILE.json");
-    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("FILE...");
+    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
     return command;
 }
 
@@ -281,7 +281,7 @@ CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) 
         ->required()
         ->option_text("N")
         ->check(CLI::Range(0, paletteCount - 1));
-    command->add_option("FILE", request.file, "the palette file")->required()->option_text("FILE");
+    command->add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
     return command;
 }
 
