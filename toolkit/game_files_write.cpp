@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "toolkit/game_folder.h"
 #include "dos/rules/replace_file.h"
+#include "toolkit/game_folder.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pc/planar.h"
 #include "sprites/sprite_data.h"
 #include "toolkit/colour_match.h"
-#include "pc/planar.h"
 
 namespace {
 
