@@ -1,7 +1,5 @@
 #include "toolkit/palette_files.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,6 +9,7 @@
 #include "dos/rules/dos_names.h"
 #include "toolkit/indexed_image.h"
 #include "toolkit/png_write.h"
+#include "toolkit/read_picture.h"
 #include "toolkit/tool_error.h"
 
 namespace {
@@ -203,70 +202,21 @@ std::vector<RgbColour> readAct(std::span<const std::uint8_t> bytes) {
     return colours;
 }
 
-struct PngSource {
-    std::span<const std::uint8_t> bytes;
-    std::size_t next = 0;
-};
-
-struct PngPaletteResult {
-    std::array<png_color, PNG_MAX_PALETTE_LENGTH> colours{};
-    int count = 0;
-    bool indexed = false;
-    std::array<char, 200> message{};
-};
-
-void readFromSource(png_structp png, png_bytep data, std::size_t length) {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->bytes.size() - source->next < length) {
-        png_error(png, "the file ends early");
-    }
-    std::copy_n(source->bytes.begin() + static_cast<std::ptrdiff_t>(source->next), length, data);
-    source->next += length;
-}
-
-[[noreturn]] void keepReadErrorAndJump(png_structp png, png_const_charp message) {
-    auto* result = static_cast<PngPaletteResult*>(png_get_error_ptr(png));
-    std::snprintf(result->message.data(), result->message.size(), "%s", message);
-    png_longjmp(png, 1);
-}
-
-void ignoreReadWarning(png_structp, png_const_charp) {}
-
-// Every libpng call of the palette reader; false when libpng reported an error.
-bool readPngPalette(png_structp png, png_infop info, PngSource& source, PngPaletteResult& result) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_read_fn(png, &source, readFromSource);
-    png_read_info(png, info);
-    result.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    png_colorp colours = nullptr;
-    if (png_get_PLTE(png, info, &colours, &result.count) != 0) {
-        std::copy_n(colours, result.count, result.colours.begin());
-    }
-    return true;
-}
-
+// The palette of an indexed PNG, in its order, through the same reader as
+// the pictures that import takes.
 std::vector<RgbColour> readPngSwatch(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-        throw ToolError("not a PNG file");
+    Picture picture;
+    try {
+        picture = readPng(bytes);
+    } catch (const PictureError& error) {
+        throw ToolError(error.what());
     }
-    PngSource source{bytes};
-    PngPaletteResult result;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &result, keepReadErrorAndJump, ignoreReadWarning);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    const bool read = info != nullptr && readPngPalette(png, info, source, result);
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) {
-        throw ToolError(std::string("damaged PNG: ") + result.message.data());
-    }
-    if (!result.indexed || result.count == 0) {
+    if (picture.indices.empty()) {
         throw ToolError("not an indexed PNG (no palette to take the colours from)");
     }
     std::vector<RgbColour> colours;
-    for (int i = 0; i < result.count; ++i) {
-        const png_color& c = result.colours[static_cast<std::size_t>(i)];
-        colours.push_back(RgbColour{c.red, c.green, c.blue});
+    for (const Rgba& colour : picture.fileColours) {
+        colours.push_back(RgbColour{colour.red, colour.green, colour.blue});
     }
     return colours;
 }
