@@ -10,11 +10,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 constexpr unsigned permissionBits = 07777;
 
 const char* stepName(ReplaceStep step) {
     switch (step) {
+    case ReplaceStep::followLink: return "cannot follow the link";
     case ReplaceStep::createTemporary: return "cannot make a temporary file beside it";
     case ReplaceStep::write: return "cannot write the temporary file";
     case ReplaceStep::setMode: return "cannot set the temporary file's permissions";
@@ -56,9 +56,7 @@ std::string keptOriginalName(const fs::path& path) {
 }
 
 void refuseReadOnly(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (!error && fs::is_regular_file(status) && (status.permissions() & anyWrite) == fs::perms::none) {
+    if (isReadOnlyFile(path)) {
         throw ToolError(path.string() + ": read-only; nothing was written");
     }
 }

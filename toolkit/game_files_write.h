@@ -16,8 +16,8 @@ inline constexpr std::string_view keptOriginalSuffix = ".orig";
 // longer than any game file can be is refused rather than cut. Throws ToolError.
 std::vector<std::uint8_t> readGameFile(const std::filesystem::path& path);
 
-// A regular file that nobody may write stands for DOS's read-only attribute,
-// as in the viewer: such a file is never replaced. Throws ToolError naming it.
+// A file with DOS's read-only attribute (as the viewer sees it) is never
+// replaced. Throws ToolError naming it.
 void refuseReadOnly(const std::filesystem::path& path);
 
 // What replaceGameFile did besides the replacement.

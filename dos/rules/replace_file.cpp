@@ -86,6 +86,11 @@ bool isReadOnlyMode(unsigned mode) {
     return S_ISREG(mode) && (mode & 0222) == 0;
 }
 
+bool isReadOnlyFile(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && isReadOnlyMode(status.st_mode);
+}
+
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions) {
     const std::filesystem::path target = fileReplacedAt(path);

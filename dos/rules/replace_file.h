@@ -39,6 +39,8 @@ std::filesystem::path fileReplacedAt(const std::filesystem::path& path);
 // DOS's read-only attribute on the host: a regular file without any write
 // permission, even where root could write it anyway.
 bool isReadOnlyMode(unsigned mode);
+// The same for the file at `path` (through links); false when there is none.
+bool isReadOnlyFile(const std::filesystem::path& path);
 
 // The permission bits a new ordinary file gets here: read and write for all,
 // less the process's umask.
