@@ -175,11 +175,13 @@ void reportDryRun(const std::vector<SpriteChange>& changes) {
 // to exactly the new data before anything is written.
 std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std::span<const std::uint8_t> data,
                                    const fs::path& archive) {
-    (void)oldArchive;
+    // A sound archive (readGameFolder unpacked it) always has an era.
+    const diet::Era era = diet::fileEra(oldArchive).value_or(diet::Era::C);
     std::vector<std::uint8_t> packed;
     try {
-        packed = diet::compressToFile(data);
-        if (diet::decompressFile(packed) != std::vector<std::uint8_t>(data.begin(), data.end())) {
+        packed = diet::compressToFile(data, era);
+        if (diet::fileEra(packed) != era ||
+            diet::decompressFile(packed) != std::vector<std::uint8_t>(data.begin(), data.end())) {
             throw ToolError(archive.string() + ": the new archive does not unpack to the new data; nothing was written");
         }
     } catch (const diet::Error& error) {

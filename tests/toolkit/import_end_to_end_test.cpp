@@ -197,4 +197,19 @@ TEST_F(ImportEndToEnd, TheFirstOriginalAndTheBytesPastTheLastSpriteAreKeptWithOr
     }
 }
 
+TEST_F(ImportEndToEnd, TheNewArchiveIsPackedInTheEraOfTheOneItReplaces) {
+    const std::vector<std::uint8_t> data = unpackedSpriteData();
+    for (const diet::Era era : {diet::Era::A, diet::Era::B, diet::Era::C}) {
+        SCOPED_TRACE("era " + std::to_string(int(era)));
+        writeFileBytes(gameFolder / "Sprites.sqz", diet::compressToFile(data, era));
+        ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
+        const int newColour = editWithPillow("out/S042P3.png");
+        const ProgramResult imported = toolkit({"import", "-C", "game", "out/S042P3.png"});
+        ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+        const std::vector<std::uint8_t> archive = readFileBytes(gameFolder / "Sprites.sqz");
+        EXPECT_EQ(diet::fileEra(archive), era);
+        expectOnlyTheEditedPixelChanged(data, diet::decompressFile(archive), newColour);
+    }
+}
+
 }  // namespace
