@@ -12,6 +12,32 @@ constexpr int minHashBits = 10;
 constexpr int maxHashBits = 16;
 constexpr std::size_t longMatchMinimum = 3;
 constexpr std::int32_t none = -1;
+// The trees hold the far positions by their first treeKeyBytes bytes (hashed),
+// so that each is small; shorter far matches are found by gramHead/gramChain.
+constexpr std::size_t treeKeyBytes = 8;
+constexpr std::size_t gramLengths = treeKeyBytes - longMatchMinimum;
+
+// Up to 8 bytes from `bytes` as one little-endian word, the rest zero.
+std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t available) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, std::min(available, sizeof word));
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// The hash of the first `length` (3..16) bytes; at least `length` must be readable.
+std::size_t gramHash(const std::uint8_t* bytes, std::size_t available, std::size_t length, int hashBits) {
+    const auto keep = [](std::uint64_t word, std::size_t count) {
+        return count >= 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+    };
+    std::uint64_t key = keep(wordAt(bytes, available), length) * 0x9E3779B97F4A7C15u;
+    if (length > 8) {
+        key = (key ^ keep(wordAt(bytes + 8, available - 8), length - 8)) * 0xC2B2AE3D27D4EB4Fu;
+    }
+    return static_cast<std::size_t>(key >> (64 - hashBits));
+}
 
 std::size_t tripleHash(const std::uint8_t* bytes, int hashBits) {
     const std::uint32_t key = std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
@@ -54,7 +80,7 @@ std::int32_t& slot(std::vector<std::int32_t>& table, const MatchFinder& finder, 
 // the window (`oldest`) are cut off with everything older below them.
 void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t oldest) {
     const std::uint8_t* data = finder.data.data();
-    std::int32_t& root = finder.treeRoot[tripleHash(data + position, finder.hashBits)];
+    std::int32_t& root = finder.treeRoot[gramHash(data + position, maxMatchLength, treeKeyBytes, finder.hashBits)];
     std::int32_t node = root;
     root = static_cast<std::int32_t>(position);
     std::int32_t* beforeLink = &finder.subtrees[position & finder.slotMask][0];
@@ -86,6 +112,40 @@ void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t ol
     *afterLink = none;
 }
 
+constexpr std::size_t gramTable(std::size_t length) {
+    return length - longMatchMinimum;
+}
+
+void chainGrams(MatchFinder& finder, std::size_t position) {
+    const std::size_t hashSize = finder.gramHead.size() / gramLengths;
+    const std::size_t slots = finder.slotMask + 1;
+    for (std::size_t length = longMatchMinimum; length < treeKeyBytes; ++length) {
+        const std::size_t table = gramTable(length);
+        std::int32_t& head =
+            finder.gramHead[table * hashSize + gramHash(finder.data.data() + position, maxMatchLength, length, finder.hashBits)];
+        finder.gramChain[table * slots + (position & finder.slotMask)] = head;
+        head = static_cast<std::int32_t>(position);
+    }
+}
+
+// The nearest far position (from `oldest` on) whose first `length` bytes are those at `position`.
+std::int32_t nearestSharing(const MatchFinder& finder, std::size_t position, std::size_t length, std::ptrdiff_t oldest) {
+    const std::uint8_t* data = finder.data.data();
+    const std::size_t hashSize = finder.gramHead.size() / gramLengths;
+    const std::size_t table = gramTable(length);
+    const std::int32_t* chain = finder.gramChain.data() + table * (finder.slotMask + 1);
+    std::int32_t candidate =
+        finder.gramHead[table * hashSize + gramHash(data + position, finder.data.size() - position, length, finder.hashBits)];
+    while (candidate != none && candidate >= oldest) {
+        if (std::memcmp(data + candidate, data + position, length) == 0) {
+            return candidate;
+        }
+        const std::int32_t older = chain[static_cast<std::size_t>(candidate) & finder.slotMask];
+        candidate = older < candidate ? older : none;
+    }
+    return none;
+}
+
 void insertUpTo(MatchFinder& finder, std::size_t position) {
     const std::uint8_t* data = finder.data.data();
     const std::size_t size = finder.data.size();
@@ -106,6 +166,7 @@ void insertUpTo(MatchFinder& finder, std::size_t position) {
     const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
     for (; finder.treedUpTo + nearDistances <= position; ++finder.treedUpTo) {
         insertIntoTree(finder, finder.treedUpTo, oldest);
+        chainGrams(finder, finder.treedUpTo);
     }
 }
 
@@ -118,9 +179,25 @@ Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size
     const std::uint8_t* here = data + position;
     const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
     Match best;
+    // Up the lengths below the tree's key: the nearest sharing `length` bytes
+    // shares some more, and the next question is who shares one byte more than that.
+    for (std::size_t wanted = longMatchMinimum; wanted < treeKeyBytes; wanted = best.length + 1) {
+        if (wanted > maxLength) {
+            return best;
+        }
+        const std::int32_t at = nearestSharing(finder, position, wanted, oldest);
+        if (at == none) {
+            return best;
+        }
+        best = Match{commonLength(data + at, here, wanted, maxLength), position - static_cast<std::size_t>(at)};
+    }
+    if (best.length == maxLength) {
+        return best;
+    }
+    // Someone shares a whole key: the tree holds every far position that does.
     std::size_t beforeLength = 0;
     std::size_t afterLength = 0;
-    std::int32_t node = finder.treeRoot[tripleHash(here, finder.hashBits)];
+    std::int32_t node = finder.treeRoot[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)];
     while (node != none && node >= oldest) {
         const auto at = static_cast<std::size_t>(node);
         const std::size_t length = commonLength(data + at, here, std::min(beforeLength, afterLength), maxLength);
@@ -138,7 +215,7 @@ Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size
             node = finder.subtrees[at & finder.slotMask][0];
         }
     }
-    return best.length >= longMatchMinimum ? best : Match{};
+    return best;
 }
 
 Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
@@ -196,6 +273,8 @@ MatchFinder startMatchFinder(std::span<const std::uint8_t> data) {
     finder.pairHead.assign(hashSize, none);
     finder.subtrees.assign(slots, {none, none});
     finder.pairChain.assign(slots, none);
+    finder.gramHead.assign(gramLengths * hashSize, none);
+    finder.gramChain.assign(gramLengths * slots, none);
     return finder;
 }
 

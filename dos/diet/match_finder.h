@@ -30,6 +30,11 @@ struct MatchFinder {
     std::vector<std::int32_t> treeRoot;
     std::vector<std::array<std::int32_t, 2>> subtrees;
     std::size_t treedUpTo = 0;  // positions below this are in the trees
+    // The same far positions by their first 3, 4, ... bytes, short of a tree's
+    // key: for each length the newest of each hash (gramHead) and for each
+    // position the one before it with the same hash (gramChain), a table per length.
+    std::vector<std::int32_t> gramHead;
+    std::vector<std::int32_t> gramChain;
     // The newest position of each 3-byte hash: whether a near match can be.
     std::vector<std::int32_t> tripleNewest;
     // Most recent position of each 2-byte hash, and for each position the one
