@@ -16,27 +16,26 @@ constexpr std::int32_t none = -1;
 // so that each is small; shorter far matches are found by gramHead/gramChain.
 constexpr std::size_t treeKeyBytes = 8;
 constexpr std::size_t gramLengths = treeKeyBytes - longMatchMinimum;
+static_assert(treeKeyBytes <= sizeof(std::uint64_t));
 
 // Up to 8 bytes from `bytes` as one little-endian word, the rest zero.
 std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t available) {
     std::uint64_t word = 0;
-    std::memcpy(&word, bytes, std::min(available, sizeof word));
+    if (available >= sizeof word) {
+        std::memcpy(&word, bytes, sizeof word);
+    } else {
+        std::memcpy(&word, bytes, available);
+    }
     if constexpr (std::endian::native == std::endian::big) {
         word = __builtin_bswap64(word);
     }
     return word;
 }
 
-// The hash of the first `length` (3..16) bytes; at least `length` must be readable.
+// The hash of the first `length` (3..8) bytes; at least `length` must be readable.
 std::size_t gramHash(const std::uint8_t* bytes, std::size_t available, std::size_t length, int hashBits) {
-    const auto keep = [](std::uint64_t word, std::size_t count) {
-        return count >= 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
-    };
-    std::uint64_t key = keep(wordAt(bytes, available), length) * 0x9E3779B97F4A7C15u;
-    if (length > 8) {
-        key = (key ^ keep(wordAt(bytes + 8, available - 8), length - 8)) * 0xC2B2AE3D27D4EB4Fu;
-    }
-    return static_cast<std::size_t>(key >> (64 - hashBits));
+    const std::uint64_t keep = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    return static_cast<std::size_t>(((wordAt(bytes, available) & keep) * 0x9E3779B97F4A7C15u) >> (64 - hashBits));
 }
 
 std::size_t tripleHash(const std::uint8_t* bytes, int hashBits) {
@@ -112,35 +111,35 @@ void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t ol
     *afterLink = none;
 }
 
-constexpr std::size_t gramTable(std::size_t length) {
-    return length - longMatchMinimum;
+// Where the head of the chain of `length`-byte strings that the bytes at `position` fall in is kept.
+std::size_t gramHeadSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
+    const std::size_t hashSize = finder.gramHead.size() / gramLengths;
+    const std::size_t hash = gramHash(finder.data.data() + position, finder.data.size() - position, length, finder.hashBits);
+    return (length - longMatchMinimum) * hashSize + hash;
+}
+
+std::size_t gramChainSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
+    return (length - longMatchMinimum) * (finder.slotMask + 1) + (position & finder.slotMask);
 }
 
 void chainGrams(MatchFinder& finder, std::size_t position) {
-    const std::size_t hashSize = finder.gramHead.size() / gramLengths;
-    const std::size_t slots = finder.slotMask + 1;
     for (std::size_t length = longMatchMinimum; length < treeKeyBytes; ++length) {
-        const std::size_t table = gramTable(length);
-        std::int32_t& head =
-            finder.gramHead[table * hashSize + gramHash(finder.data.data() + position, maxMatchLength, length, finder.hashBits)];
-        finder.gramChain[table * slots + (position & finder.slotMask)] = head;
+        std::int32_t& head = finder.gramHead[gramHeadSlot(finder, position, length)];
+        finder.gramChain[gramChainSlot(finder, position, length)] = head;
         head = static_cast<std::int32_t>(position);
     }
 }
 
-// The nearest far position (from `oldest` on) whose first `length` bytes are those at `position`.
+// The nearest far position (from `oldest` on) whose first `length` bytes are
+// those at `position`: other strings with the same hash are passed over.
 std::int32_t nearestSharing(const MatchFinder& finder, std::size_t position, std::size_t length, std::ptrdiff_t oldest) {
     const std::uint8_t* data = finder.data.data();
-    const std::size_t hashSize = finder.gramHead.size() / gramLengths;
-    const std::size_t table = gramTable(length);
-    const std::int32_t* chain = finder.gramChain.data() + table * (finder.slotMask + 1);
-    std::int32_t candidate =
-        finder.gramHead[table * hashSize + gramHash(data + position, finder.data.size() - position, length, finder.hashBits)];
+    std::int32_t candidate = finder.gramHead[gramHeadSlot(finder, position, length)];
     while (candidate != none && candidate >= oldest) {
         if (std::memcmp(data + candidate, data + position, length) == 0) {
             return candidate;
         }
-        const std::int32_t older = chain[static_cast<std::size_t>(candidate) & finder.slotMask];
+        const std::int32_t older = finder.gramChain[gramChainSlot(finder, static_cast<std::size_t>(candidate), length)];
         candidate = older < candidate ? older : none;
     }
     return none;

@@ -2,9 +2,11 @@
 // The encoder's search for the longest match, with work per byte that does
 // not grow with how often short strings repeat in the window:
 // - from nearDistances bytes back to the window's end, binary trees (one per
-//   3-byte hash) of the positions ordered by the bytes that follow them,
-//   newest at the root: the path to a position's place passes, for every
-//   length, the nearest position that shares that many bytes with it;
+//   hash of the first 8 bytes) of the positions ordered by the bytes that
+//   follow them, newest at the root: the path to a position's place passes,
+//   for every length, the nearest position that shares that many bytes with it;
+//   for the far matches shorter than a tree's key, a hash chain per length
+//   (3..7), where the first entry with the same bytes is the nearest;
 // - nearer than that, where the distance caps the length, every distance is
 //   checked at once (near_match.h);
 // - for the 2-byte matches that reach only 2304 bytes back, a hash chain.
