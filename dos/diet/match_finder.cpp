@@ -153,6 +153,9 @@ void insertUpTo(MatchFinder& finder, std::size_t position) {
         if (at + 2 < size) {
             finder.tripleNewest[tripleHash(data + at, finder.hashBits)] = here;
         }
+        if (at + treeKeyBytes <= size) {
+            finder.keyNewest[gramHash(data + at, size - at, treeKeyBytes, finder.hashBits)] = here;
+        }
         if (at + 1 < size) {
             std::int32_t& head = finder.pairHead[pairHash(data + at, finder.hashBits)];
             slot(finder.pairChain, finder, at) = head;
@@ -223,7 +226,11 @@ Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::s
     // would run into its own output.
     const std::size_t atLeast = std::max(longMatchMinimum, far.length);
     const std::size_t reachBack = std::min(position, nearDistances - 1);
-    const std::int32_t newest = finder.tripleNewest[tripleHash(finder.data.data() + position, finder.hashBits)];
+    // A near match shares the first atLeast bytes, so the newest with their hash is no farther back.
+    const std::uint8_t* here = finder.data.data() + position;
+    const std::int32_t newest =
+        atLeast >= treeKeyBytes ? finder.keyNewest[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)]
+                                : finder.tripleNewest[tripleHash(here, finder.hashBits)];
     if (atLeast >= nearDistances || newest == none || position - static_cast<std::size_t>(newest) > reachBack) {
         return far;
     }
@@ -269,6 +276,7 @@ MatchFinder startMatchFinder(std::span<const std::uint8_t> data) {
     const std::size_t hashSize = std::size_t{1} << finder.hashBits;
     finder.treeRoot.assign(hashSize, none);
     finder.tripleNewest.assign(hashSize, none);
+    finder.keyNewest.assign(hashSize, none);
     finder.pairHead.assign(hashSize, none);
     finder.subtrees.assign(slots, {none, none});
     finder.pairChain.assign(slots, none);

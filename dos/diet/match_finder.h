@@ -37,8 +37,10 @@ struct MatchFinder {
     // position the one before it with the same hash (gramChain), a table per length.
     std::vector<std::int32_t> gramHead;
     std::vector<std::int32_t> gramChain;
-    // The newest position of each 3-byte hash: whether a near match can be.
+    // The newest position of each 3-byte hash and of each tree key's hash:
+    // whether a near match can be, and one as long as a key.
     std::vector<std::int32_t> tripleNewest;
+    std::vector<std::int32_t> keyNewest;
     // Most recent position of each 2-byte hash, and for each position the one
     // before it with the same hash.
     std::vector<std::int32_t> pairHead;
