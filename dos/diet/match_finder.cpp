@@ -9,7 +9,7 @@ namespace diet {
 namespace {
 
 constexpr int minHashBits = 10;
-constexpr int maxHashBits = 16;
+constexpr int maxHashBits = 14;
 constexpr std::size_t longMatchMinimum = 3;
 constexpr std::int32_t none = -1;
 // The trees hold the far positions by their first treeKeyBytes bytes (hashed),
