@@ -18,7 +18,11 @@ constexpr std::size_t treeKeyBytes = 8;
 constexpr std::size_t gramLengths = treeKeyBytes - longMatchMinimum;
 static_assert(treeKeyBytes <= sizeof(std::uint64_t));
 // Small enough that the chains' heads for every length stay in a near cache.
-constexpr int gramHashBits = 13;
+constexpr int maxGramHashBits = 13;
+
+int gramHashBits(const MatchFinder& finder) {
+    return std::min(finder.hashBits, maxGramHashBits);
+}
 
 // Up to 8 bytes from `bytes` as one little-endian word, the rest zero.
 std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t available) {
@@ -115,8 +119,9 @@ void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t ol
 
 // Where the head of the chain of `length`-byte strings that the bytes at `position` fall in is kept.
 std::size_t gramHeadSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
-    const std::size_t hash = gramHash(finder.data.data() + position, finder.data.size() - position, length, gramHashBits);
-    return (length - longMatchMinimum) << gramHashBits | hash;
+    const int hashBits = gramHashBits(finder);
+    const std::size_t hash = gramHash(finder.data.data() + position, finder.data.size() - position, length, hashBits);
+    return (length - longMatchMinimum) << hashBits | hash;
 }
 
 std::size_t gramChainSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
@@ -281,7 +286,7 @@ MatchFinder startMatchFinder(std::span<const std::uint8_t> data) {
     finder.pairHead.assign(hashSize, none);
     finder.subtrees.assign(slots, {none, none});
     finder.pairChain.assign(slots, none);
-    finder.gramHead.assign(gramLengths << gramHashBits, none);
+    finder.gramHead.assign(gramLengths << gramHashBits(finder), none);
     finder.gramChain.assign(gramLengths * slots, none);
     return finder;
 }
