@@ -1,8 +1,8 @@
 // Decoding must never show in the viewer's start-up: at least 200 MB/s of
 // output on sprite-like data and on a 4 MB mix with incompressible parts.
-// Encoding must stay at 20 MB/s or more on every input, the unlucky ones
-// (two-symbol noise, sparse bytes in zeros) included; file_bytes shows that
-// no input packs worse than before.
+// Encoding aims at 20 MB/s or more on every input (not reached yet), the
+// unlucky ones (two-symbol noise, sparse bytes in zeros) included; file_bytes
+// shows that no input packs worse than before.
 
 #include <benchmark/benchmark.h>
 
