@@ -99,7 +99,11 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
     }
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    // Built in steps: GCC 12 warns falsely about "." + string in Release builds.
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".partial-XXXXXX";
+    std::string temporary = (folder / hiddenName).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return failedAt(ReplaceStep::createTemporary);
