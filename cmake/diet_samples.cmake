@@ -6,4 +6,5 @@ add_library(dietsamples STATIC
   ${CMAKE_SOURCE_DIR}/tests/diet/reference_decoder.cpp
   ${CMAKE_SOURCE_DIR}/tests/diet/test_bytes.cpp)
 target_include_directories(dietsamples PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(dietsamples PUBLIC dietcodec)
+# The sprite-like samples pack their pictures with the PC model's plane layout.
+target_link_libraries(dietsamples PUBLIC dietcodec pc)

@@ -2,6 +2,7 @@
 
 #include "dos/rules/dos_names.h"
 #include "dos/rules/dos_wildcards.h"
+#include "dos/rules/replace_file.h"
 #include "host/dos_errors.h"
 #include "host/files.h"
 #include "host/host_failure.h"
@@ -39,15 +40,6 @@ const char* folderToList(const SplitName& split) {
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The host has no read-only attribute; a file without any write permission
-// stands for it, even where the permissions would let root write anyway.
-bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
-
-bool isReadOnlyFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && isReadOnly(info);
 }
 
 // The entries of one folder by their upper-cased names. Making a new file
@@ -110,7 +102,7 @@ HostName hostNameFor(std::string_view name) {
     std::string asGiven(name);
     struct stat info {};
     if (stat(asGiven.c_str(), &info) == 0) {
-        return {asGiven, true, isReadOnly(info)};
+        return {asGiven, true, isReadOnlyMode(info.st_mode)};
     }
     if (lstat(asGiven.c_str(), &info) == 0) {
         return {asGiven, true, false, true};

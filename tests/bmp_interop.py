@@ -13,32 +13,18 @@ import tempfile
 
 from PIL import Image
 
-SPRITE_DATA_BYTES = 156984
+from interop_game import SPRITE_DATA_BYTES, colour_indices, colours_of, random_game_data, write_file
 
 
 def make_game_folder(folder, rng):
-    sprite_data = bytes(rng.randrange(256) for _ in range(SPRITE_DATA_BYTES))
-    palettes = bytes(rng.randrange(256) for _ in range(640))
-    with open(os.path.join(folder, "Sprites.sqz"), "wb") as f:
-        f.write(sprite_data)
-    with open(os.path.join(folder, "Mok2.pal"), "wb") as f:
-        f.write(palettes)
+    sprite_data, palettes = random_game_data(rng)
+    write_file(folder, "Sprites.sqz", sprite_data)
+    write_file(folder, "Mok2.pal", palettes)
     diet = os.path.join(folder, "Diet.exe")
     with open(diet, "w") as f:
         f.write('#!/bin/sh\ncp "$3" "${1#-O}"\n')
     os.chmod(diet, stat.S_IRWXU)
     return sprite_data, palettes
-
-
-def colour_index(block, width, height, x, y):
-    """Bit p of the colour comes from plane p, bit 7 of each byte leftmost."""
-    row_bytes = width // 8
-    plane_bytes = row_bytes * height
-    index = 0
-    for plane in range(4):
-        byte = block[plane * plane_bytes + y * row_bytes + x // 8]
-        index |= ((byte >> (7 - x % 8)) & 1) << plane
-    return index
 
 
 def main():
@@ -59,16 +45,15 @@ def main():
             width, height = first.size
             block = sprite_data[offset:offset + width * height // 2]
             offset += width * height // 2
-            indices = [[colour_index(block, width, height, x, y) for x in range(width)] for y in range(height)]
+            indices = colour_indices(block, width, height)
             for palette in range(10):
                 image = Image.open(os.path.join(folder, "S%03dP%d.bmp" % (sprite, palette))).convert("RGB")
                 assert image.size == (width, height), (sprite, palette, image.size)
                 pixels = image.load()
-                table = palettes[64 * palette:64 * palette + 64]
+                colours = colours_of(palettes, palette)
                 for y in range(height):
                     for x in range(width):
-                        k = indices[y][x]
-                        expected = (table[4 * k + 2], table[4 * k + 1], table[4 * k])
+                        expected = colours[indices[y][x]]
                         if pixels[x, y] != expected:
                             sys.exit("S%03dP%d.bmp pixel (%d, %d): %s, expected %s"
                                      % (sprite, palette, x, y, pixels[x, y], expected))

@@ -1,5 +1,6 @@
-# The DIET codec's tests need nothing of the viewer: they link the codec (and
-# the tool's command-line library) alone, from tests/diet/.
+# The DIET codec's tests need nothing of the viewer: they link the codec, the
+# tool's command-line library and (for the sample pictures) the plane layout of
+# pc/, from tests/diet/.
 
 add_executable(diet_codec_test
   diet/examples_test.cpp

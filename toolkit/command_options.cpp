@@ -25,6 +25,15 @@ void addOutputFolderOption(CLI::App& command, std::string& folder) {
     addOutputOption(command, folder, "OUT", "folder for the files, made if missing");
 }
 
+void addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& names,
+                     const std::string& what) {
+    std::string choices;
+    for (const std::string& name : names) {
+        choices += (choices.empty() ? "" : "|") + name;
+    }
+    command.add_option("--format", format, what)->check(CLI::IsMember(names))->option_text(choices);
+}
+
 void addPaletteChoiceOption(CLI::App& command, std::string& palette) {
     command.add_option("--palette", palette, "palette number 0-9, or all (default)")->option_text("N|all");
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,10 @@ void addOutputOption(CLI::App& command, std::string& output, const std::string& 
 
 // -o OUT, required: the folder that takes the files, made if missing.
 void addOutputFolderOption(CLI::App& command, std::string& folder);
+
+// --format NAME: one of `names`, which the usage lists as a|b|c.
+void addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& names,
+                     const std::string& what);
 
 // --palette N|all: one palette or every one, all unless given.
 void addPaletteChoiceOption(CLI::App& command, std::string& palette);

@@ -131,9 +131,8 @@ CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
     CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
     addFolderOption(*command, request.folder);
     addOutputFolderOption(*command, request.output);
-    command->add_option("--format", request.format, "png (indexed, the game's colour numbers) or bmp (as the viewer)")
-        ->check(CLI::IsMember({"png", "bmp"}))
-        ->option_text("png|bmp");
+    addFormatOption(*command, request.format, {"png", "bmp"},
+                    "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
     addPaletteChoiceOption(*command, request.palette);
     addSpritesOption(*command, request.sprites);
     addTransparentOption(*command, request.transparentIndex);

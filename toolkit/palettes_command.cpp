@@ -1,6 +1,7 @@
 #include "toolkit/palettes_command.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "toolkit/command_options.h"
@@ -13,8 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* allFormats = "all";
+
 std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
-    if (name == "all") {
+    if (name == allFormats) {
         return {std::begin(allPaletteFileFormats), std::end(allPaletteFileFormats)};
     }
     return {*paletteFormatNamed(name)};
@@ -26,9 +29,12 @@ CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
     CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
     addFolderOption(*command, request.folder);
     addOutputFolderOption(*command, request.output);
-    command->add_option("--format", request.format, "gpl, pal, act, png or all (default)")
-        ->check(CLI::IsMember({"gpl", "pal", "act", "png", "all"}))
-        ->option_text("gpl|pal|act|png|all");
+    std::vector<std::string> names;
+    for (const PaletteFileFormat format : allPaletteFileFormats) {
+        names.emplace_back(paletteFormatName(format));
+    }
+    names.emplace_back(allFormats);
+    addFormatOption(*command, request.format, names, "one kind of palette file, or all (default)");
     addPaletteChoiceOption(*command, request.palette);
     return command;
 }

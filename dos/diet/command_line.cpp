@@ -1,16 +1,9 @@
 #include "dos/diet/command_line.h"
 
-#include <algorithm>
-#include <cctype>
+#include "dos/rules/dos_names.h"
 
 namespace diet {
 namespace {
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 bool isIgnoredSwitch(const std::string& name) {
     return name == "B" || name == "V" || name == "P" || name == "Z" || name == "ZR" ||
@@ -41,7 +34,7 @@ bool isSwitch(const std::string& argument) {
     if (argument[0] != '/') {
         return false;
     }
-    const std::string name = upperCase(argument.substr(1));
+    const std::string name = asciiUpperCased(argument.substr(1));
     return isKnownSwitch(name) && !(takesGluedValue(name) && name.find('/') != std::string::npos);
 }
 
@@ -76,7 +69,7 @@ Request parseCommandLine(std::span<const std::string> arguments) {
             continue;
         }
         const std::string body = argument.substr(1);
-        const std::string name = upperCase(body);
+        const std::string name = asciiUpperCased(body);
         if (name == "R" || name == "RA") {
             request.action = Action::Restore;
         } else if (name.starts_with("O")) {

@@ -1,5 +1,7 @@
 #include "diet/sample_data.h"
 
+#include "pc/planar.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -88,21 +90,6 @@ Picture nextFrame(const Picture& previous, Random& random) {
     return frame;
 }
 
-void appendPlanes(std::vector<std::uint8_t>& out, const Picture& picture) {
-    for (int plane = 0; plane < 4; ++plane) {
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; x += 8) {
-                unsigned byte = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    const unsigned colour = picture.pixels[static_cast<std::size_t>(y * picture.width + x + bit)];
-                    byte = byte << 1 | (colour >> plane & 1);
-                }
-                out.push_back(static_cast<std::uint8_t>(byte));
-            }
-        }
-    }
-}
-
 void appendText(std::vector<std::uint8_t>& out, std::size_t byteCount, Random& random) {
     constexpr std::array<std::string_view, 16> words{
         "the ", "sprite ", "of ", "a ", "dragon ", "palette ", "colour ", "and ",
@@ -150,7 +137,8 @@ std::vector<std::uint8_t> spriteLikeData(std::size_t byteCount, std::uint32_t se
                 drawTile(picture, random);
             }
         }
-        appendPlanes(out, picture);
+        const std::vector<std::uint8_t> block = encodeSpriteBlock(picture.pixels, picture.width, picture.height);
+        out.insert(out.end(), block.begin(), block.end());
         previous = picture;
     }
     out.resize(byteCount);

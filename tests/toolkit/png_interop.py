@@ -14,42 +14,19 @@ import tempfile
 
 from PIL import Image
 
-SPRITE_DATA_BYTES = 156984
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from interop_game import SPRITE_DATA_BYTES, colour_indices, colours_of, random_game_data, write_file  # noqa: E402
+
 SPRITES = 460
 PALETTES = 10
 
 
 def make_game_folder(folder, rng):
     # An unpacked data file and no archive: the tools read it as it is.
-    sprite_data = bytes(rng.randrange(256) for _ in range(SPRITE_DATA_BYTES))
-    palettes = bytes(rng.randrange(256) for _ in range(640))
-    with open(os.path.join(folder, "Sprites.m2"), "wb") as f:
-        f.write(sprite_data)
-    with open(os.path.join(folder, "MOK2.PAL"), "wb") as f:
-        f.write(palettes)
+    sprite_data, palettes = random_game_data(rng)
+    write_file(folder, "Sprites.m2", sprite_data)
+    write_file(folder, "MOK2.PAL", palettes)
     return sprite_data, palettes
-
-
-def colours_of(palettes, number):
-    table = palettes[64 * number:64 * number + 64]
-    return [(table[4 * k + 2], table[4 * k + 1], table[4 * k]) for k in range(16)]
-
-
-def colour_indices(block, width, height):
-    """Bit p of a colour comes from plane p, bit 7 of each byte leftmost."""
-    row_bytes = width // 8
-    plane_bytes = row_bytes * height
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            index = 0
-            for plane in range(4):
-                byte = block[plane * plane_bytes + y * row_bytes + x // 8]
-                index |= ((byte >> (7 - x % 8)) & 1) << plane
-            row.append(index)
-        rows.append(row)
-    return rows
 
 
 def png_chunks(path):
