@@ -146,6 +146,7 @@ void runExport(const ExportRequest& request) {
     const ExportPlan plan = planExport(request);
     const GameFolder game = readGameFolder(request.folder);
     const fs::path folder(request.output);
+    refuseGameFolderOutput(folder, request.folder);
     makeOutputFolder(folder);
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));

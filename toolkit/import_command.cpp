@@ -243,8 +243,8 @@ CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
 
 void runImport(const ImportRequest& request) {
     if (request.sheet.empty() == request.files.empty()) {
-        throw UsageError(request.sheet.empty() ? "import: name the pictures, or a sheet with --sheet FILE.json"
-                                               : "import: --sheet takes the place of FILE...; give one or the other");
+        throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
+                                               : "--sheet takes the place of FILE...; give one or the other");
     }
     const GameFolder game = readGameFolder(request.folder);
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, chosenTransparentIndex(request.transparentIndex)};
@@ -279,7 +279,7 @@ CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) 
     CLI::App* command =
         app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
     addFolderOption(*command, request.folder);
-    command->add_option("--palette", request.palette, "the palette to replace, 0-9")
+    command->add_option("--palette", request.palette, "the palette to replace, 0-9 (required)")
         ->required()
         ->option_text("N")
         ->check(CLI::Range(0, paletteCount - 1));

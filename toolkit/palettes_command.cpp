@@ -44,6 +44,7 @@ void runPalettes(const PalettesRequest& request) {
     const std::vector<int> palettes = parsePaletteChoice(request.palette);
     const GameFolder game = readGameFolder(request.folder);
     const fs::path folder(request.output);
+    refuseGameFolderOutput(folder, request.folder);
     makeOutputFolder(folder);
     for (const int palette : palettes) {
         for (const PaletteFileFormat format : formats) {

@@ -57,6 +57,7 @@ void runSheet(const SheetRequest& request) {
     const SheetLayout layout = layOutSheet(catalogue, sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
+    refuseGameFolderOutput(sheetPath.parent_path(), request.folder);
     const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(palettes.front())];
     // The gaps take the padding colour: 0, or the transparent index.
     IndexedImage sheet =

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "mok2_version.h"
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
+#include "support/running_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
 
@@ -113,6 +117,11 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"sheet", "-C", "game", "-o", "s.png", "--width", "64"}, "--width"},
         {{"sheet", "-C", "game", "-o", "s.json"}, "s.json"},
         {{"list", "-C", "game", "--csv"}, "--csv"},
+        {{"import", "-C", "game"}, "mok2dump: import: name the pictures"},
+        // The game folder is the import commands' alone.
+        {{"export", "-C", "game", "-o", "game"}, "game folder"},
+        {{"palettes", "-C", "game", "-o", "game/../game/"}, "game folder"},
+        {{"sheet", "-C", "game", "-o", "game/s.png"}, "game folder"},
     };
     for (const UsageCase& c : cases) {
         const ProgramResult result = toolkit(c.arguments);
@@ -185,6 +194,32 @@ TEST_F(ToolkitCommands, AFailedWriteRemovesItsPartialFileAndKeepsTheFilesBeforeI
     EXPECT_FALSE(fs::exists(fs::symlink_status("out/S001P3.png")));
     for (const char* earlier : {"S000P0.png", "S000P9.png", "S001P0.png", "S001P2.png"}) {
         EXPECT_GT(fs::file_size(fs::path("out") / earlier), 0u) << earlier;
+    }
+}
+
+TEST_F(ToolkitCommands, CtrlCDuringAnExportLeavesNoFileCutShort) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.arguments = {"export", "-C", "game", "-o", "out", "--scale", "16"};
+    run.workingDir = scratch.path;
+    RunningProgram program = startOnTerminal(run, scratch.path / "export");
+    // Ctrl+C once the files are coming, while the workers are writing.
+    const auto filesSoFar = [] {
+        std::error_code none;
+        return fs::exists("out", none) ? std::distance(fs::directory_iterator("out"), fs::directory_iterator{}) : 0;
+    };
+    while (filesSoFar() < 50 && waitpid(program.pid, nullptr, WNOHANG) == 0) {
+        usleep(1000);
+    }
+    typeAt(program, "\x03");
+    const ProgramResult result = finishProgram(program, 60);
+    EXPECT_TRUE(result.exitStatus == -1 || result.exitStatus == 0) << result.standardError;
+    const std::string pngEnd = std::string("IEND\xAE\x42\x60\x82", 8);
+    for (const fs::directory_entry& file : fs::directory_iterator("out")) {
+        const std::vector<std::uint8_t> bytes = readFileBytes(file.path());
+        const std::string ending(bytes.end() - static_cast<std::ptrdiff_t>(std::min(bytes.size(), pngEnd.size())),
+                                 bytes.end());
+        EXPECT_EQ(ending, pngEnd) << file.path() << " is cut short (" << bytes.size() << " bytes)";
     }
 }
 
