@@ -18,20 +18,20 @@ bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return true;
 }
 
-BmpSpec seedSpec(int bits, bool topDown) {
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitsPerPixel = bits;
-    spec.topDown = topDown;
+BmpRecipe seedRecipe(int bits, bool topDown) {
+    BmpRecipe recipe;
+    recipe.width = 5;
+    recipe.height = 3;
+    recipe.bitsPerPixel = bits;
+    recipe.topDown = topDown;
     const std::uint32_t entries = bits <= 8 ? 1u << bits : 0;
     for (std::uint32_t e = 0; e < entries; ++e) {
-        spec.colourTable.push_back(e * 0x030507);
+        recipe.colourTable.push_back(e * 0x030507);
     }
     for (std::uint32_t i = 0; i < 15; ++i) {
-        spec.values.push_back(entries ? i % entries : 0x80000000u + i * 0x112233);
+        recipe.values.push_back(entries ? i % entries : 0x80000000u + i * 0x112233);
     }
-    return spec;
+    return recipe;
 }
 
 }  // namespace
@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
     for (const int bits : {1, 4, 8, 24, 32}) {
         for (const bool topDown : {false, true}) {
             const std::string name = std::to_string(bits) + (topDown ? "-top-down" : "-bottom-up") + ".bmp";
-            if (!writeSeed(folder + "/" + name, makeBmp(seedSpec(bits, topDown)))) {
+            if (!writeSeed(folder + "/" + name, makeBmp(seedRecipe(bits, topDown)))) {
                 return 1;
             }
         }
     }
     for (const std::uint32_t headerBytes : {40u, 124u}) {
-        BmpSpec spec = seedSpec(32, false);
-        spec.compression = 3;
-        spec.headerBytes = headerBytes;
-        spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-        spec.masks.resize(headerBytes == 40 ? 3 : 4);
-        if (!writeSeed(folder + "/32-masks-" + std::to_string(headerBytes) + ".bmp", makeBmp(spec))) {
+        BmpRecipe recipe = seedRecipe(32, false);
+        recipe.compression = 3;
+        recipe.headerBytes = headerBytes;
+        recipe.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        recipe.masks.resize(headerBytes == 40 ? 3 : 4);
+        if (!writeSeed(folder + "/32-masks-" + std::to_string(headerBytes) + ".bmp", makeBmp(recipe))) {
             return 1;
         }
     }

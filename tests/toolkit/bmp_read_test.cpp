@@ -19,49 +19,49 @@ Rgba fromPacked(std::uint32_t argb, bool withAlpha) {
             withAlpha ? std::uint8_t(argb >> 24) : std::uint8_t{255}};
 }
 
-BmpSpec indexedSpec(int bits, bool topDown) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitsPerPixel = bits;
-    spec.topDown = topDown;
+BmpRecipe indexedRecipe(int bits, bool topDown) {
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bitsPerPixel = bits;
+    recipe.topDown = topDown;
     const int entries = 1 << bits;
     for (int e = 0; e < entries; ++e) {
-        spec.colourTable.push_back(std::uint32_t(e) * 0x010203 + 0x100000);
+        recipe.colourTable.push_back(std::uint32_t(e) * 0x010203 + 0x100000);
     }
     for (int i = 0; i < width * height; ++i) {
-        spec.values.push_back(std::uint32_t((i * 5 + 3) % entries));
+        recipe.values.push_back(std::uint32_t((i * 5 + 3) % entries));
     }
-    return spec;
+    return recipe;
 }
 
-BmpSpec directSpec(int bits, bool topDown) {
-    BmpSpec spec = indexedSpec(1, topDown);
-    spec.bitsPerPixel = bits;
-    spec.colourTable.clear();
-    spec.values.clear();
+BmpRecipe directRecipe(int bits, bool topDown) {
+    BmpRecipe recipe = indexedRecipe(1, topDown);
+    recipe.bitsPerPixel = bits;
+    recipe.colourTable.clear();
+    recipe.values.clear();
     for (int i = 0; i < width * height; ++i) {
-        spec.values.push_back(0x80000000u + std::uint32_t(i) * 0x0A0B0C);
+        recipe.values.push_back(0x80000000u + std::uint32_t(i) * 0x0A0B0C);
     }
-    return spec;
+    return recipe;
 }
 
 TEST(BmpRead, EveryDepthReadsTopRowFirstWhicheverWayItIsStored) {
     for (const int bits : {1, 4, 8, 24, 32}) {
         for (const bool topDown : {false, true}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + (topDown ? "top-down" : "bottom-up"));
-            const BmpSpec spec = bits <= 8 ? indexedSpec(bits, topDown) : directSpec(bits, topDown);
-            const Picture picture = readBmp(makeBmp(spec));
+            const BmpRecipe recipe = bits <= 8 ? indexedRecipe(bits, topDown) : directRecipe(bits, topDown);
+            const Picture picture = readBmp(makeBmp(recipe));
             ASSERT_EQ(picture.width, width);
             ASSERT_EQ(picture.height, height);
             ASSERT_EQ(picture.pixels.size(), std::size_t(width * height));
             EXPECT_EQ(picture.indices.empty(), bits > 8);
-            EXPECT_EQ(picture.fileColours.size(), spec.colourTable.size());
-            for (std::size_t i = 0; i < spec.values.size(); ++i) {
-                const std::uint32_t value = spec.values[i];
+            EXPECT_EQ(picture.fileColours.size(), recipe.colourTable.size());
+            for (std::size_t i = 0; i < recipe.values.size(); ++i) {
+                const std::uint32_t value = recipe.values[i];
                 if (bits <= 8) {
                     EXPECT_EQ(picture.indices[i], value) << "pixel " << i;
-                    EXPECT_EQ(picture.pixels[i], fromPacked(spec.colourTable[value], false));
+                    EXPECT_EQ(picture.pixels[i], fromPacked(recipe.colourTable[value], false));
                 } else {
                     // A plain 32-bit BMP's fourth byte is not alpha.
                     EXPECT_EQ(picture.pixels[i], fromPacked(value, false)) << "pixel " << i;
@@ -74,43 +74,43 @@ TEST(BmpRead, EveryDepthReadsTopRowFirstWhicheverWayItIsStored) {
 TEST(BmpRead, ThirtyTwoBitsWithStandardMasksCarryAlpha) {
     for (const std::uint32_t headerBytes : {40u, 108u, 124u}) {
         SCOPED_TRACE("header of " + std::to_string(headerBytes) + " bytes");
-        BmpSpec spec = directSpec(32, false);
-        spec.headerBytes = headerBytes;
-        spec.compression = 3;
-        spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        BmpRecipe recipe = directRecipe(32, false);
+        recipe.headerBytes = headerBytes;
+        recipe.compression = 3;
+        recipe.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
         if (headerBytes > 40) {
-            spec.masks.push_back(0xFF000000);
+            recipe.masks.push_back(0xFF000000);
         }
-        const Picture picture = readBmp(makeBmp(spec));
-        for (std::size_t i = 0; i < spec.values.size(); ++i) {
-            EXPECT_EQ(picture.pixels[i], fromPacked(spec.values[i], headerBytes > 40)) << "pixel " << i;
+        const Picture picture = readBmp(makeBmp(recipe));
+        for (std::size_t i = 0; i < recipe.values.size(); ++i) {
+            EXPECT_EQ(picture.pixels[i], fromPacked(recipe.values[i], headerBytes > 40)) << "pixel " << i;
         }
     }
 }
 
 TEST(BmpRead, AShortColourTableIsHonoured) {
-    BmpSpec spec = indexedSpec(8, false);
-    spec.colourTable.resize(20);
-    spec.coloursUsed = 20;
-    for (std::uint32_t& value : spec.values) {
+    BmpRecipe recipe = indexedRecipe(8, false);
+    recipe.colourTable.resize(20);
+    recipe.coloursUsed = 20;
+    for (std::uint32_t& value : recipe.values) {
         value %= 20;
     }
-    const Picture picture = readBmp(makeBmp(spec));
+    const Picture picture = readBmp(makeBmp(recipe));
     EXPECT_EQ(picture.fileColours.size(), 20u);
-    EXPECT_EQ(picture.indices[4], spec.values[4]);
+    EXPECT_EQ(picture.indices[4], recipe.values[4]);
 }
 
 TEST(BmpRead, WhatItDoesNotTakeIsRefusedWithTheReason) {
-    const std::vector<std::uint8_t> good = makeBmp(indexedSpec(4, false));
+    const std::vector<std::uint8_t> good = makeBmp(indexedRecipe(4, false));
     auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
         std::vector<std::uint8_t> file = good;
         std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(at));
         return file;
     };
-    BmpSpec oddMasks = directSpec(32, false);
+    BmpRecipe oddMasks = directRecipe(32, false);
     oddMasks.compression = 3;
     oddMasks.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
-    BmpSpec fewColours = indexedSpec(4, false);
+    BmpRecipe fewColours = indexedRecipe(4, false);
     fewColours.colourTable.resize(2);
     fewColours.coloursUsed = 2;
 

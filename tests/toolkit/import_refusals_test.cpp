@@ -46,18 +46,18 @@ protected:
     // An RGB(A) PNG of the size, all one unique colour of the palette, with one pixel set apart.
     std::vector<std::uint8_t> picture(int palette, int width = spriteWidth, int height = spriteHeight,
                                       std::optional<Colour> odd = std::nullopt, bool transparentOdd = false) const {
-        PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colourType = transparentOdd ? rgbaType : rgbType;
+        PngRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.colourType = transparentOdd ? rgbaType : rgbType;
         for (int i = 0; i < width * height; ++i) {
             const Colour c = i == oddPixel && odd ? *odd : colourOf(palette, uniqueEntry(palette));
-            spec.samples.insert(spec.samples.end(), {c.red, c.green, c.blue});
+            recipe.samples.insert(recipe.samples.end(), {c.red, c.green, c.blue});
             if (transparentOdd) {
-                spec.samples.push_back(i == oddPixel ? 0 : 255);
+                recipe.samples.push_back(i == oddPixel ? 0 : 255);
             }
         }
-        return makePng(spec);
+        return makePng(recipe);
     }
     // A colour in none of palette p's 16 entries.
     Colour strayColour(int palette) const {

@@ -32,21 +32,21 @@ int channelsOf(int colourType) {
 }
 
 // One row of the pass's pixels, filter byte 0 first, samples packed high bits first.
-void putRow(std::vector<std::uint8_t>& raw, const PngSpec& spec, int y, int firstX, int stepX) {
+void putRow(std::vector<std::uint8_t>& raw, const PngRecipe& recipe, int y, int firstX, int stepX) {
     raw.push_back(0);
-    const int channels = channelsOf(spec.colourType);
+    const int channels = channelsOf(recipe.colourType);
     unsigned bits = 0;
     int bitCount = 0;
-    for (int x = firstX; x < spec.width; x += stepX) {
+    for (int x = firstX; x < recipe.width; x += stepX) {
         for (int c = 0; c < channels; ++c) {
-            const unsigned sample = spec.samples[std::size_t((y * spec.width + x) * channels + c)];
-            if (spec.bitDepth == 16) {
+            const unsigned sample = recipe.samples[std::size_t((y * recipe.width + x) * channels + c)];
+            if (recipe.bitDepth == 16) {
                 raw.push_back(static_cast<std::uint8_t>(sample >> 8));
                 raw.push_back(static_cast<std::uint8_t>(sample));
                 continue;
             }
-            bits = bits << spec.bitDepth | sample;
-            bitCount += spec.bitDepth;
+            bits = bits << recipe.bitDepth | sample;
+            bitCount += recipe.bitDepth;
             if (bitCount == 8) {
                 raw.push_back(static_cast<std::uint8_t>(bits));
                 bits = 0;
@@ -61,38 +61,38 @@ void putRow(std::vector<std::uint8_t>& raw, const PngSpec& spec, int y, int firs
 
 }  // namespace
 
-std::vector<std::uint8_t> makePng(const PngSpec& spec) {
+std::vector<std::uint8_t> makePng(const PngRecipe& recipe) {
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    put32be(header, static_cast<std::uint32_t>(spec.width));
-    put32be(header, static_cast<std::uint32_t>(spec.height));
-    header.insert(header.end(), {static_cast<std::uint8_t>(spec.bitDepth),
-                                 static_cast<std::uint8_t>(spec.colourType), 0, 0,
-                                 static_cast<std::uint8_t>(spec.interlaced ? 1 : 0)});
+    put32be(header, static_cast<std::uint32_t>(recipe.width));
+    put32be(header, static_cast<std::uint32_t>(recipe.height));
+    header.insert(header.end(), {static_cast<std::uint8_t>(recipe.bitDepth),
+                                 static_cast<std::uint8_t>(recipe.colourType), 0, 0,
+                                 static_cast<std::uint8_t>(recipe.interlaced ? 1 : 0)});
     putChunk(out, "IHDR", header);
-    if (!spec.palette.empty()) {
-        putChunk(out, "PLTE", spec.palette);
+    if (!recipe.palette.empty()) {
+        putChunk(out, "PLTE", recipe.palette);
     }
-    if (!spec.transparency.empty()) {
-        putChunk(out, "tRNS", spec.transparency);
+    if (!recipe.transparency.empty()) {
+        putChunk(out, "tRNS", recipe.transparency);
     }
     std::vector<std::uint8_t> raw;
-    if (spec.interlaced) {
+    if (recipe.interlaced) {
         // Adam7: seven passes, each a smaller picture of every n-th pixel.
         constexpr std::array<std::array<int, 4>, 7> passes{{
             {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
         for (const auto& [x0, y0, dx, dy] : passes) {
-            if (x0 >= spec.width) {
+            if (x0 >= recipe.width) {
                 continue;
             }
-            for (int y = y0; y < spec.height; y += dy) {
-                putRow(raw, spec, y, x0, dx);
+            for (int y = y0; y < recipe.height; y += dy) {
+                putRow(raw, recipe, y, x0, dx);
             }
         }
     } else {
-        for (int y = 0; y < spec.height; ++y) {
-            putRow(raw, spec, y, 0, 1);
+        for (int y = 0; y < recipe.height; ++y) {
+            putRow(raw, recipe, y, 0, 1);
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -120,35 +120,35 @@ void put32le(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 }  // namespace
 
-std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
-    const bool masksAfterHeader = spec.compression == 3 && spec.headerBytes == 40;
-    const std::size_t tableAt = 14 + spec.headerBytes + (masksAfterHeader ? 12 : 0);
-    const std::size_t pixelsAt = tableAt + 4 * spec.colourTable.size();
-    const std::size_t rowBytes = (std::size_t(spec.width) * std::size_t(spec.bitsPerPixel) + 31) / 32 * 4;
-    std::vector<std::uint8_t> out(pixelsAt + rowBytes * std::size_t(spec.height), 0);
+std::vector<std::uint8_t> makeBmp(const BmpRecipe& recipe) {
+    const bool masksAfterHeader = recipe.compression == 3 && recipe.headerBytes == 40;
+    const std::size_t tableAt = 14 + recipe.headerBytes + (masksAfterHeader ? 12 : 0);
+    const std::size_t pixelsAt = tableAt + 4 * recipe.colourTable.size();
+    const std::size_t rowBytes = (std::size_t(recipe.width) * std::size_t(recipe.bitsPerPixel) + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(pixelsAt + rowBytes * std::size_t(recipe.height), 0);
     out[0] = 'B';
     out[1] = 'M';
     put32le(out, 2, static_cast<std::uint32_t>(out.size()));
     put32le(out, 10, static_cast<std::uint32_t>(pixelsAt));
-    put32le(out, 14, spec.headerBytes);
-    put32le(out, 18, static_cast<std::uint32_t>(spec.width));
-    put32le(out, 22, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height));
+    put32le(out, 14, recipe.headerBytes);
+    put32le(out, 18, static_cast<std::uint32_t>(recipe.width));
+    put32le(out, 22, static_cast<std::uint32_t>(recipe.topDown ? -recipe.height : recipe.height));
     put16le(out, 26, 1);
-    put16le(out, 28, static_cast<std::uint32_t>(spec.bitsPerPixel));
-    put32le(out, 30, spec.compression);
-    put32le(out, 46, spec.coloursUsed);
-    for (std::size_t m = 0; m < spec.masks.size(); ++m) {
-        put32le(out, 54 + 4 * m, spec.masks[m]);
+    put16le(out, 28, static_cast<std::uint32_t>(recipe.bitsPerPixel));
+    put32le(out, 30, recipe.compression);
+    put32le(out, 46, recipe.coloursUsed);
+    for (std::size_t m = 0; m < recipe.masks.size(); ++m) {
+        put32le(out, 54 + 4 * m, recipe.masks[m]);
     }
-    for (std::size_t i = 0; i < spec.colourTable.size(); ++i) {
-        put32le(out, tableAt + 4 * i, spec.colourTable[i]);
+    for (std::size_t i = 0; i < recipe.colourTable.size(); ++i) {
+        put32le(out, tableAt + 4 * i, recipe.colourTable[i]);
     }
-    for (int y = 0; y < spec.height; ++y) {
-        const int stored = spec.topDown ? y : spec.height - 1 - y;
+    for (int y = 0; y < recipe.height; ++y) {
+        const int stored = recipe.topDown ? y : recipe.height - 1 - y;
         std::uint8_t* row = out.data() + pixelsAt + rowBytes * std::size_t(stored);
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint32_t value = spec.values[std::size_t(y * spec.width + x)];
-            const int bits = spec.bitsPerPixel;
+        for (int x = 0; x < recipe.width; ++x) {
+            const std::uint32_t value = recipe.values[std::size_t(y * recipe.width + x)];
+            const int bits = recipe.bitsPerPixel;
             if (bits <= 8) {
                 const int bitAt = x * bits;
                 row[bitAt / 8] = static_cast<std::uint8_t>(row[bitAt / 8] | value << (8 - bits - bitAt % 8));

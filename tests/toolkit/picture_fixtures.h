@@ -11,7 +11,7 @@
 // A PNG of any colour type and depth. `samples` are row-major, channels
 // interleaved, each at the file's bit depth (the test writes 16-bit values
 // as v * 257 when it wants 8-bit v back).
-struct PngSpec {
+struct PngRecipe {
     int width = 0;
     int height = 0;
     int colourType = 3;   // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
@@ -22,11 +22,11 @@ struct PngSpec {
     std::vector<std::uint8_t> transparency;   // tRNS chunk's bytes as stored
 };
 
-std::vector<std::uint8_t> makePng(const PngSpec& spec);
+std::vector<std::uint8_t> makePng(const PngRecipe& recipe);
 
 // A Windows BMP. `values` are colour-table indices up to 8 bits, else
 // 0xAARRGGBB. Rows are written bottom-up unless topDown.
-struct BmpSpec {
+struct BmpRecipe {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 8;
@@ -39,7 +39,7 @@ struct BmpSpec {
     std::vector<std::uint32_t> values;
 };
 
-std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> makeBmp(const BmpRecipe& recipe);
 
 // The reason the reader gives for refusing the bytes; empty when it reads them.
 std::string refusalOf(Picture (*reader)(std::span<const std::uint8_t>), const std::vector<std::uint8_t>& bytes);

@@ -60,14 +60,14 @@ TEST(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
     for (const DepthCase& c : cases) {
         SCOPED_TRACE("colour type " + std::to_string(c.colourType) + ", depth " +
                      std::to_string(c.bitDepth) + (c.interlaced ? ", interlaced" : ""));
-        PngSpec spec{width, height, c.colourType, c.bitDepth, c.interlaced, samplesFor(c), {}, {}};
-        const Picture picture = readPng(makePng(spec));
+        PngRecipe recipe{width, height, c.colourType, c.bitDepth, c.interlaced, samplesFor(c), {}, {}};
+        const Picture picture = readPng(makePng(recipe));
         ASSERT_EQ(picture.width, width);
         ASSERT_EQ(picture.height, height);
         EXPECT_TRUE(picture.indices.empty());
         ASSERT_EQ(picture.pixels.size(), std::size_t(width * height));
         for (int i = 0; i < width * height; ++i) {
-            EXPECT_EQ(picture.pixels[std::size_t(i)], expectedColour(c, spec.samples, i)) << "pixel " << i;
+            EXPECT_EQ(picture.pixels[std::size_t(i)], expectedColour(c, recipe.samples, i)) << "pixel " << i;
         }
     }
 }
@@ -77,30 +77,30 @@ TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE("depth " + std::to_string(depth) + (interlaced ? ", interlaced" : ""));
             const int entries = 1 << std::min(depth, 4);
-            PngSpec spec{width, height, 3, depth, interlaced, {}, {}, {}};
+            PngRecipe recipe{width, height, 3, depth, interlaced, {}, {}, {}};
             for (int e = 0; e < entries; ++e) {
-                spec.palette.insert(spec.palette.end(), {std::uint8_t(e * 16), std::uint8_t(255 - e), 7});
+                recipe.palette.insert(recipe.palette.end(), {std::uint8_t(e * 16), std::uint8_t(255 - e), 7});
             }
             for (int i = 0; i < width * height; ++i) {
-                spec.samples.push_back(static_cast<std::uint16_t>((i * 5 + 1) % entries));
+                recipe.samples.push_back(static_cast<std::uint16_t>((i * 5 + 1) % entries));
             }
-            spec.transparency = {255, 0};   // entry 1 transparent, the rest opaque
-            const Picture picture = readPng(makePng(spec));
+            recipe.transparency = {255, 0};   // entry 1 transparent, the rest opaque
+            const Picture picture = readPng(makePng(recipe));
             ASSERT_EQ(picture.fileColours.size(), std::size_t(entries));
             EXPECT_EQ(picture.fileColours[1], (Rgba{16, 254, 7, 0}));
             EXPECT_EQ(picture.fileColours[0].alpha, 255);
             ASSERT_EQ(picture.indices.size(), std::size_t(width * height));
             for (int i = 0; i < width * height; ++i) {
-                EXPECT_EQ(picture.indices[std::size_t(i)], spec.samples[std::size_t(i)]) << "pixel " << i;
-                EXPECT_EQ(picture.pixels[std::size_t(i)], picture.fileColours[spec.samples[std::size_t(i)]]);
+                EXPECT_EQ(picture.indices[std::size_t(i)], recipe.samples[std::size_t(i)]) << "pixel " << i;
+                EXPECT_EQ(picture.pixels[std::size_t(i)], picture.fileColours[recipe.samples[std::size_t(i)]]);
             }
         }
     }
 }
 
 TEST(PngRead, ATransparencyColourBecomesAlpha) {
-    PngSpec spec{2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}};
-    const Picture picture = readPng(makePng(spec));
+    PngRecipe recipe{2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}};
+    const Picture picture = readPng(makePng(recipe));
     EXPECT_EQ(picture.pixels[0], (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(picture.pixels[1], (Rgba{40, 50, 60, 0}));
 }
@@ -119,7 +119,7 @@ std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> png, std::uint3
 }
 
 TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
-    PngSpec good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
+    PngRecipe good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
                  std::vector<std::uint8_t>(3 * 4, 9), {}};
     const std::vector<std::uint8_t> file = makePng(good);
 
@@ -128,9 +128,9 @@ TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
     std::vector<std::uint8_t> badSignature = file;
     badSignature[1] = 'Q';
     std::vector<std::uint8_t> truncated(file.begin(), file.end() - 20);   // IDAT cut short
-    PngSpec beyondPalette = good;
+    PngRecipe beyondPalette = good;
     beyondPalette.samples[7] = 6;   // the palette has four entries
-    PngSpec noPalette = good;
+    PngRecipe noPalette = good;
     noPalette.palette.clear();
 
     const struct {
