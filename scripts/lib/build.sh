@@ -4,12 +4,32 @@ project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir="$project_dir/build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# build_project DIR [CMAKE OPTION...]
+# configure_project DIR [CMAKE OPTION...]
 # Configures every time (a second or so), so that packages installed since
-# the last build are found.
-build_project() {
+# the last build are found. An option left out keeps the value in DIR's cache.
+configure_project() {
     local dir=$1
     shift
     cmake -S "$project_dir" -B "$dir" "$@" >/dev/null
+}
+
+# build_project DIR [CMAKE OPTION...]: configures, then builds everything.
+build_project() {
+    local dir=$1
+    shift
+    configure_project "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
+}
+
+# build_targets_quietly DIR TARGET...: builds only those targets, and shows
+# the compiler's output only when the build fails.
+build_targets_quietly() {
+    local dir=$1
+    shift
+    local log="$dir/build-for-run.log"
+    if ! cmake --build "$dir" -j "$jobs" --target "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "the build failed; its whole output is in $log" >&2
+        return 1
+    fi
 }
