@@ -7,6 +7,10 @@ build_packages="cmake g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
 # test under a virtual X server.
 test_packages="clang libclang-rt-14-dev libx11-dev
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
+# The manual pages are made with scdoc; checking them and the Debian package
+# takes mandoc, dpkg-shlibdeps (dpkg-dev, with file) and lintian.
+build_packages="$build_packages scdoc"
+test_packages="$test_packages mandoc dpkg-dev file lintian"
 
 # ensure_packages PACKAGE... installs those that are not installed yet.
 ensure_packages() {

@@ -1,0 +1,24 @@
+# Where an installed copy puts its files. The viewer and the demo maker go on
+# PATH; `command` and `diet` are the viewer's helpers and go under libexec, for
+# a program named `command` on PATH would shadow the shell's own word.
+include(GNUInstallDirs)
+
+set(MOK2_PROGRAMS mok2dump mok2demo)
+set(MOK2_HELPERS command diet)
+set(MOK2_HELPER_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
+
+# The helpers' folder as seen from the programs' folder. An installed program
+# that finds no helper beside itself (as in the build folder) looks there.
+file(RELATIVE_PATH MOK2_HELPERS_FROM_PROGRAMS ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/${PROJECT_NAME})
+
+# Everything the viewer needs to run and nothing more (no test, no benchmark):
+# what ./scripts/run builds.
+add_custom_target(programs)
+add_dependencies(programs ${MOK2_PROGRAMS} ${MOK2_HELPERS})
+
+install(TARGETS ${MOK2_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${MOK2_HELPERS} RUNTIME DESTINATION ${MOK2_HELPER_INSTALL_DIR})
+install(FILES README.md docs/compatibility.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+add_subdirectory(man)
