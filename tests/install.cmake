@@ -1,4 +1,7 @@
-# The installed layout and the Debian package (tests/install/).
+# How a user gets the programs (tests/install/): ./scripts/run's command line,
+# the installed layout and the Debian package.
+add_test(NAME run_script_arguments
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/run_script_test.sh ${CMAKE_SOURCE_DIR})
 add_test(NAME manual_pages
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_pages_test.sh
                  ${CMAKE_BINARY_DIR}/man/mok2dump.1 ${CMAKE_BINARY_DIR}/man/mok2demo.1)
