@@ -5,6 +5,9 @@ add_test(NAME run_script_arguments
 add_test(NAME manual_pages
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_pages_test.sh
                  ${CMAKE_BINARY_DIR}/man/mok2dump.1 ${CMAKE_BINARY_DIR}/man/mok2demo.1)
+add_test(NAME manual_page_options
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_options_test.sh $<TARGET_FILE:mok2dump>
+                 ${CMAKE_BINARY_DIR}/man/mok2dump.1)
 add_test(NAME install_layout
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/install_test.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(install_layout PROPERTIES TIMEOUT 900)
