@@ -12,7 +12,7 @@
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "dos/rules/own_folder.h"
+#include "dos/rules/helper_program.h"
 #include "dos/rules/replace_file.h"
 
 namespace demo {
@@ -69,17 +69,16 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
 
 }  // namespace
 
-std::filesystem::path decompressorBesideThisProgram() {
-    const std::filesystem::path folder = ownProgramFolder();
-    if (folder.empty()) {
+std::filesystem::path nativeDecompressorPath() {
+    const std::filesystem::path found = helperProgramPath(nativeDecompressorName);
+    if (found.empty()) {
         throw std::runtime_error("cannot find where this program lives");
     }
-    const std::filesystem::path beside = folder / nativeDecompressorName;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(beside, error)) {
-        throw std::runtime_error("the native decompressor is missing: " + beside.string());
+    if (!std::filesystem::is_regular_file(found, error)) {
+        throw std::runtime_error("the native decompressor is missing: " + found.string());
     }
-    return beside;
+    return found;
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable) {

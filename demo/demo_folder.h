@@ -23,8 +23,9 @@ struct DemoFolderSizes {
     std::size_t decompressorBytes = 0;
 };
 
-// The native `diet` beside the running program; throws if it is not there.
-std::filesystem::path decompressorBesideThisProgram();
+// The native `diet`, beside the running program or where an installation puts
+// it; throws if it is not there.
+std::filesystem::path nativeDecompressorPath();
 
 // What to do with a game file in the folder that this maker did not make.
 // A file is its own when its bytes are exactly what it would write now:

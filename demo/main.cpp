@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const DemoFolderSizes sizes =
-            makeDemoFolder(request->folder, catalogue, decompressorBesideThisProgram(), request->others);
+            makeDemoFolder(request->folder, catalogue, nativeDecompressorPath(), request->others);
         std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveName,
                     sizes.archiveBytes, sizes.spriteDataBytes, paletteBankName, sizes.paletteBytes, decompressorName,
                     sizes.decompressorBytes);

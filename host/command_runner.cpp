@@ -1,6 +1,6 @@
 #include "host/command_runner.h"
 
-#include "dos/rules/own_folder.h"
+#include "dos/rules/helper_program.h"
 #include "host/dos_errors.h"
 #include "host/host_failure.h"
 #include "host/program_end.h"
@@ -24,8 +24,9 @@ namespace {
 constexpr std::size_t maxCommandLineChars = 124;
 
 // The interpreter to run: COMSPEC when it names something; else this
-// project's own `command`, which is built beside the viewer. The path is empty
-// when neither can be named; `subject` says which it is, for a failure's reason.
+// project's own `command`, beside the viewer or where an installation puts it.
+// The path is empty when neither can be named; `subject` says which it is,
+// for a failure's reason.
 struct Interpreter {
     std::string path;
     std::string subject;
@@ -35,12 +36,11 @@ Interpreter chooseInterpreter() {
     if (const char* named = std::getenv("COMSPEC"); named != nullptr && *named != '\0') {
         return {named, std::string(named) + " (named by COMSPEC)"};
     }
-    const std::filesystem::path folder = ownProgramFolder();
-    if (folder.empty()) {
+    const std::string own = helperProgramPath("command").string();
+    if (own.empty()) {
         return {{}, "the command interpreter (COMSPEC is not set)"};
     }
-    const std::string beside = (folder / "command").string();
-    return {beside, beside + " (COMSPEC is not set)"};
+    return {own, own + " (COMSPEC is not set)"};
 }
 
 }  // namespace
