@@ -61,7 +61,11 @@ std::string fittedToTerminal(std::string text) {
 }
 
 void writeLine(const std::string& text) {
-    writeOutputStream("\r" + fittedToTerminal(text) + std::string(eraseToLineEnd));
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\r" + text.
+    std::string line = "\r";
+    line += fittedToTerminal(text);
+    line += eraseToLineEnd;
+    writeOutputStream(line);
     lineOnScreen = 1;
     status.shownText = text;
     status.lastWrite = Clock::now();
