@@ -13,9 +13,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 empty=$(mktemp -d "${TMPDIR:-/tmp}/mok2-man.XXXXXX")
 trap 'rm -rf "$empty"' EXIT
 help=$(cd "$empty" && timeout 20 "$program" --help </dev/null 2>&1) || fail "$program --help failed: $help"
-# The help lists each command at the left margin after "Subcommands:", and
+# The help lists each command at the left margin after "Subcommands:" (or
+# "Commands:"), and
 # its options indented below it ("-h,--help" names one option twice).
-pairs=$(awk '/^Subcommands:/ { listing = 1; next }
+pairs=$(awk '/^(Subcommands|Commands):/ { listing = 1; next }
              listing && /^[a-z]/ { command = $1; print command, "" }
              listing && /^    -/ { n = split($1, names, ","); for (i = 1; i <= n; i++) print command, names[i] }' <<<"$help")
 [ -n "$pairs" ] || fail "$program --help lists no command: $help"
