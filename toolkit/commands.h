@@ -1,11 +1,6 @@
 #pragma once
-// The toolkit's commands: the one place where each is registered with the
-// command line and run. A new command adds its request, its sub-command and
-// its run here.
-
-#include <vector>
-
-#include <CLI/CLI.hpp>
+// The toolkit's commands and what each is asked. A new command adds its
+// request and its run here, and its sub-command in command_line.cpp.
 
 #include "toolkit/export_command.h"
 #include "toolkit/import_command.h"
@@ -24,13 +19,6 @@ struct CommandRequests {
     ImportRequest importSprites;
     PaletteImportRequest importPalette;
 };
-
-struct RegisteredCommand {
-    Command command;
-    CLI::App* subcommand;
-};
-
-std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& requests);
 
 // Throws UsageError or ToolError.
 void runCommand(Command command, const CommandRequests& requests);

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int largestScale = 16;
 constexpr int maxExportWorkers = 8;
 
 enum class ImageFormat { png, bmp };
@@ -126,21 +125,6 @@ int workerCount(std::size_t spriteTotal) {
 }
 
 }  // namespace
-
-CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
-    CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
-    addFolderOption(*command, request.folder);
-    addOutputFolderOption(*command, request.output);
-    addFormatOption(*command, request.format, {"png", "bmp"},
-                    "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
-    addPaletteChoiceOption(*command, request.palette);
-    addSpritesOption(*command, request.sprites);
-    addTransparentOption(*command, request.transparentIndex);
-    command->add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
-        ->option_text("K")
-        ->check(CLI::Range(1, largestScale));
-    return command;
-}
 
 void runExport(const ExportRequest& request) {
     const ExportPlan plan = planExport(request);

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 struct ExportRequest {
     std::string folder = ".";
     std::string output;
@@ -16,5 +14,4 @@ struct ExportRequest {
     int scale = 1;
 };
 
-CLI::App* addExportCommand(CLI::App& app, ExportRequest& request);
 void runExport(const ExportRequest& request);

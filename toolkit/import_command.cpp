@@ -224,23 +224,6 @@ void writeSpriteData(const fs::path& folder, const GameFolder& game, const std::
 
 }  // namespace
 
-CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
-    CLI::App* command =
-        app.add_subcommand("import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites");
-    addFolderOption(*command, request.folder);
-    command->add_option("--palette", request.palette, "match colours against palette N (default: each name's P digit)")
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteCount - 1));
-    command->add_option("--transparent", request.transparentIndex, "fully transparent pixels stand for index N")
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteColourCount - 1));
-    command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
-    command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
-        ->option_text("FILE.json");
-    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
-    return command;
-}
-
 void runImport(const ImportRequest& request) {
     if (request.sheet.empty() == request.files.empty()) {
         throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
@@ -273,18 +256,6 @@ void runImport(const ImportRequest& request) {
     writeSpriteData(request.folder, game, changes);
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changes).c_str());
-}
-
-CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) {
-    CLI::App* command =
-        app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
-    addFolderOption(*command, request.folder);
-    command->add_option("--palette", request.palette, "the palette to replace, 0-9 (required)")
-        ->required()
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteCount - 1));
-    command->add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
-    return command;
 }
 
 void runPaletteImport(const PaletteImportRequest& request) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 struct ImportRequest {
     std::string folder = ".";
     int palette = -1;            // -1: each file's P digit
@@ -22,8 +20,6 @@ struct PaletteImportRequest {
     std::string file;
 };
 
-CLI::App* addImportCommand(CLI::App& app, ImportRequest& request);
 void runImport(const ImportRequest& request);
 
-CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request);
 void runPaletteImport(const PaletteImportRequest& request);

@@ -4,15 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
-
-CLI::App* addListCommand(CLI::App& app, ListRequest& request) {
-    CLI::App* command = app.add_subcommand("list", "one row per sprite: number, width, height, offset, bytes");
-    addFolderOption(*command, request.folder);
-    command->add_flag("--json", request.json, "the same as a JSON array of objects");
-    return command;
-}
 
 void runList(const ListRequest& request) {
     // The folder is read although the sizes are fixed: a listing says the

@@ -3,12 +3,9 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 struct ListRequest {
     std::string folder = ".";
     bool json = false;
 };
 
-CLI::App* addListCommand(CLI::App& app, ListRequest& request);
 void runList(const ListRequest& request);

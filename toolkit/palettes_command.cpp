@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
 #include "toolkit/palette_files.h"
@@ -14,30 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* allFormats = "all";
-
 std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
-    if (name == allFormats) {
+    if (name == allPaletteFormats) {
         return {std::begin(allPaletteFileFormats), std::end(allPaletteFileFormats)};
     }
     return {*paletteFormatNamed(name)};
 }
 
 }  // namespace
-
-CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
-    CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
-    addFolderOption(*command, request.folder);
-    addOutputFolderOption(*command, request.output);
-    std::vector<std::string> names;
-    for (const PaletteFileFormat format : allPaletteFileFormats) {
-        names.emplace_back(paletteFormatName(format));
-    }
-    names.emplace_back(allFormats);
-    addFormatOption(*command, request.format, names, "one kind of palette file, or all (default)");
-    addPaletteChoiceOption(*command, request.palette);
-    return command;
-}
 
 void runPalettes(const PalettesRequest& request) {
     const std::vector<PaletteFileFormat> formats = chosenFormats(request.format);

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 struct PalettesRequest {
     std::string folder = ".";
     std::string output;
@@ -12,5 +10,7 @@ struct PalettesRequest {
     std::string palette = "all";
 };
 
-CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request);
+// The --format choice that writes every kind of palette file.
+inline constexpr const char* allPaletteFormats = "all";
+
 void runPalettes(const PalettesRequest& request);

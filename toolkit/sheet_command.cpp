@@ -15,29 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int widestSheet = 16384;
-constexpr int widestPadding = 256;
 constexpr int atlasIndent = 1;
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace
-
-CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request) {
-    CLI::App* command = app.add_subcommand("sheet", "one indexed PNG of the sprites, with a JSON atlas beside it");
-    addFolderOption(*command, request.folder);
-    addOutputOption(*command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
-    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")->option_text("N");
-    addSpritesOption(*command, request.sprites);
-    command->add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
-        ->option_text("PX")
-        ->check(CLI::Range(1, widestSheet));
-    command->add_option("--padding", request.padding, "pixels between sprites (default 1)")
-        ->option_text("PX")
-        ->check(CLI::Range(0, widestPadding));
-    addTransparentOption(*command, request.transparentIndex);
-    return command;
-}
 
 void runSheet(const SheetRequest& request) {
     const std::vector<int> palettes = parsePaletteChoice(request.palette);

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 struct SheetRequest {
     std::string folder = ".";
     std::string output;
@@ -15,5 +13,4 @@ struct SheetRequest {
     int transparentIndex = -1;
 };
 
-CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request);
 void runSheet(const SheetRequest& request);

@@ -11,14 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sprites/catalogue.h"
-
-struct SheetFrame {
-    int sprite = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+#include "toolkit/sheet_frame.h"
 
 struct SheetLayout {
     int width = 0;    // the sheet's width as asked for

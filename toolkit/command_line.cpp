@@ -1,0 +1,255 @@
+#include "toolkit/toolkit_main.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "mok2_version.h"
+#include "palette/palette_bank.h"
+#include "toolkit/command_options.h"
+#include "toolkit/commands.h"
+#include "toolkit/palette_files.h"
+#include "toolkit/tool_error.h"
+
+namespace {
+
+// Every command's sub-command and options are registered here, the one
+// source that compiles the command-line parser.
+
+constexpr const char* programName = "mok2dump";
+constexpr int largestScale = 16;
+constexpr int widestSheet = 16384;
+constexpr int widestPadding = 256;
+
+// The options that several commands share, spelled and explained once.
+
+void addFolderOption(CLI::App& command, std::string& folder) {
+    command.add_option("-C", folder, "game folder holding Sprites.sqz (or Sprites.m2) and Mok2.pal")
+        ->option_text("DIR")
+        ->default_str(".");
+}
+
+void addOutputOption(CLI::App& command, std::string& output, const std::string& name, const std::string& what) {
+    command.add_option("-o", output, what + " (required)")
+        ->required()
+        ->option_text(name)
+        ->check([](const std::string& path) { return path.empty() ? std::string("an empty path") : std::string(); });
+}
+
+void addOutputFolderOption(CLI::App& command, std::string& folder) {
+    addOutputOption(command, folder, "OUT", "folder for the files, made if missing");
+}
+
+void addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& names,
+                     const std::string& what) {
+    std::string choices;
+    for (const std::string& name : names) {
+        choices += (choices.empty() ? "" : "|") + name;
+    }
+    command.add_option("--format", format, what)->check(CLI::IsMember(names))->option_text(choices);
+}
+
+void addPaletteChoiceOption(CLI::App& command, std::string& palette) {
+    command.add_option("--palette", palette, "palette number 0-9, or all (default)")->option_text("N|all");
+}
+
+void addSpritesOption(CLI::App& command, std::string& sprites) {
+    command.add_option("--sprites", sprites, "sprite numbers and ranges, e.g. 0-39,271,438 (default: all 460)")
+        ->option_text("LIST");
+}
+
+void addTransparentOption(CLI::App& command, int& transparentIndex) {
+    transparentIndex = noTransparentIndex;
+    command.add_option("--transparent", transparentIndex, "make palette index N alone transparent")
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteColourCount - 1));
+}
+
+CLI::App* addListCommand(CLI::App& app, ListRequest& request) {
+    CLI::App* command = app.add_subcommand("list", "one row per sprite: number, width, height, offset, bytes");
+    addFolderOption(*command, request.folder);
+    command->add_flag("--json", request.json, "the same as a JSON array of objects");
+    return command;
+}
+
+CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
+    CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
+    addFolderOption(*command, request.folder);
+    addOutputFolderOption(*command, request.output);
+    addFormatOption(*command, request.format, {"png", "bmp"},
+                    "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
+    addPaletteChoiceOption(*command, request.palette);
+    addSpritesOption(*command, request.sprites);
+    addTransparentOption(*command, request.transparentIndex);
+    command->add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
+        ->option_text("K")
+        ->check(CLI::Range(1, largestScale));
+    return command;
+}
+
+CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
+    CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
+    addFolderOption(*command, request.folder);
+    addOutputFolderOption(*command, request.output);
+    std::vector<std::string> names;
+    for (const PaletteFileFormat format : allPaletteFileFormats) {
+        names.emplace_back(paletteFormatName(format));
+    }
+    names.emplace_back(allPaletteFormats);
+    addFormatOption(*command, request.format, names, "one kind of palette file, or all (default)");
+    addPaletteChoiceOption(*command, request.palette);
+    return command;
+}
+
+CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request) {
+    CLI::App* command = app.add_subcommand("sheet", "one indexed PNG of the sprites, with a JSON atlas beside it");
+    addFolderOption(*command, request.folder);
+    addOutputOption(*command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
+    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")->option_text("N");
+    addSpritesOption(*command, request.sprites);
+    command->add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
+        ->option_text("PX")
+        ->check(CLI::Range(1, widestSheet));
+    command->add_option("--padding", request.padding, "pixels between sprites (default 1)")
+        ->option_text("PX")
+        ->check(CLI::Range(0, widestPadding));
+    addTransparentOption(*command, request.transparentIndex);
+    return command;
+}
+
+CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
+    CLI::App* command =
+        app.add_subcommand("import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites");
+    addFolderOption(*command, request.folder);
+    command->add_option("--palette", request.palette, "match colours against palette N (default: each name's P digit)")
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteCount - 1));
+    command->add_option("--transparent", request.transparentIndex, "fully transparent pixels stand for index N")
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteColourCount - 1));
+    command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
+    command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
+        ->option_text("FILE.json");
+    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
+    return command;
+}
+
+CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) {
+    CLI::App* command =
+        app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
+    addFolderOption(*command, request.folder);
+    command->add_option("--palette", request.palette, "the palette to replace, 0-9 (required)")
+        ->required()
+        ->option_text("N")
+        ->check(CLI::Range(0, paletteCount - 1));
+    command->add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
+    return command;
+}
+
+struct RegisteredCommand {
+    Command command;
+    CLI::App* subcommand;
+};
+
+std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& requests) {
+    return {
+        {Command::list, addListCommand(app, requests.list)},
+        {Command::exportSprites, addExportCommand(app, requests.exportSprites)},
+        {Command::palettes, addPalettesCommand(app, requests.palettes)},
+        {Command::sheet, addSheetCommand(app, requests.sheet)},
+        {Command::importSprites, addImportCommand(app, requests.importSprites)},
+        {Command::importPalette, addPaletteImportCommand(app, requests.importPalette)},
+    };
+}
+
+void reportUsageError(const std::string& what) {
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName, what.c_str(), programName);
+}
+
+// The command the line names, for messages: "export: -o is required".
+std::string commandPrefix(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (command->parsed()) {
+            return command->get_name() + ": ";
+        }
+    }
+    return "";
+}
+
+bool namesCommand(const CLI::App& app, const std::string& word) {
+    return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
+}
+
+void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName, what.c_str()); }
+
+// A listing or help that did not reach standard output (a full disk, a closed
+// pipe) is a failure, not a success.
+int statusAfterOutput(int status) {
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
+        reportFailure("standard output: " + std::generic_category().message(errno));
+        return failureStatus;
+    }
+    return status;
+}
+
+}  // namespace
+
+int runToolkit(int argc, char** argv) {
+    CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
+    app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
+    app.require_subcommand(0, 1);
+    app.get_formatter()->label("Subcommands", "Commands");
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    CommandRequests requests;
+    const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
+    app.footer(std::string(programName) + " COMMAND --help shows one command; " + programName +
+               " with no arguments starts the viewer.\n");
+
+    const std::string first = argv[1];
+    if ((first.empty() || first.front() != '-') && !namesCommand(app, first)) {
+        reportUsageError("no command named '" + first + "'");
+        return usageStatus;
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        // Alone, --help shows every command's options; after a command, that command's.
+        std::cout << app.help("", app.get_subcommands().empty() ? CLI::AppFormatMode::All : CLI::AppFormatMode::Normal);
+        return statusAfterOutput(successStatus);
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
+        return statusAfterOutput(successStatus);
+    } catch (const CLI::ParseError& error) {
+        reportUsageError(commandPrefix(app) + error.what());
+        return usageStatus;
+    }
+
+    if (app.get_subcommands().empty()) {
+        reportUsageError("no command given");
+        return usageStatus;
+    }
+    try {
+        for (const RegisteredCommand& entry : commands) {
+            if (entry.subcommand->parsed()) {
+                runCommand(entry.command, requests);
+            }
+        }
+        return statusAfterOutput(successStatus);
+    } catch (const UsageError& error) {
+        reportUsageError(commandPrefix(app) + error.what());
+        return usageStatus;
+    } catch (const ToolError& error) {
+        reportFailure(error.what());
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
+    return failureStatus;
+}
