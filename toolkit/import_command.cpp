@@ -151,9 +151,15 @@ std::string spriteRanges(const std::vector<SpriteChange>& changes) {
         while (end + 1 < changes.size() && changes[end + 1].sprite == changes[end].sprite + 1) {
             ++end;
         }
-        text += (text.empty() ? "" : ",") + std::to_string(changes[i].sprite);
+        // Appended piece by piece: GCC 12 at -O3 falsely takes a literal plus
+        // a string for an overlapping copy.
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(changes[i].sprite);
         if (end > i) {
-            text += "-" + std::to_string(changes[end].sprite);
+            text += '-';
+            text += std::to_string(changes[end].sprite);
         }
         i = end + 1;
     }
