@@ -64,11 +64,17 @@ void addSpritesOption(CLI::App& command, std::string& sprites) {
         ->option_text("LIST");
 }
 
-void addTransparentOption(CLI::App& command, int& transparentIndex) {
+void addTransparentOption(CLI::App& command, int& transparentIndex,
+                          const std::string& what = "make palette index N alone transparent") {
     transparentIndex = noTransparentIndex;
-    command.add_option("--transparent", transparentIndex, "make palette index N alone transparent")
+    command.add_option("--transparent", transparentIndex, what)
         ->option_text("N")
         ->check(CLI::Range(0, paletteColourCount - 1));
+}
+
+// --palette N for the commands that take one palette by number.
+CLI::Option* addPaletteNumberOption(CLI::App& command, int& palette, const std::string& what) {
+    return command.add_option("--palette", palette, what)->option_text("N")->check(CLI::Range(0, paletteCount - 1));
 }
 
 CLI::App* addListCommand(CLI::App& app, ListRequest& request) {
@@ -127,12 +133,8 @@ CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
     CLI::App* command =
         app.add_subcommand("import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites");
     addFolderOption(*command, request.folder);
-    command->add_option("--palette", request.palette, "match colours against palette N (default: each name's P digit)")
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteCount - 1));
-    command->add_option("--transparent", request.transparentIndex, "fully transparent pixels stand for index N")
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteColourCount - 1));
+    addPaletteNumberOption(*command, request.palette, "match colours against palette N (default: each name's P digit)");
+    addTransparentOption(*command, request.transparentIndex, "fully transparent pixels stand for index N");
     command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
     command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
         ->option_text("FILE.json");
@@ -144,10 +146,7 @@ CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) 
     CLI::App* command =
         app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
     addFolderOption(*command, request.folder);
-    command->add_option("--palette", request.palette, "the palette to replace, 0-9 (required)")
-        ->required()
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteCount - 1));
+    addPaletteNumberOption(*command, request.palette, "the palette to replace, 0-9 (required)")->required();
     command->add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
     return command;
 }
