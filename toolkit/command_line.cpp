@@ -1,6 +1,7 @@
 #include "toolkit/toolkit_main.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -201,6 +202,9 @@ int statusAfterOutput(int status) {
 }  // namespace
 
 int runToolkit(int argc, char** argv) {
+    // A file-size limit must fail the write (EFBIG, reported and its partial
+    // file removed) rather than kill the program mid-file, as in the viewer.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
     app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
     app.require_subcommand(0, 1);

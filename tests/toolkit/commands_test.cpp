@@ -197,6 +197,26 @@ TEST_F(ToolkitCommands, AFailedWriteRemovesItsPartialFileAndKeepsTheFilesBeforeI
     }
 }
 
+TEST_F(ToolkitCommands, AFileSizeLimitIsAFailedWriteNotAKill) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.arguments = {"export", "-C", "game", "-o", "out", "--format", "bmp"};
+    run.workingDir = scratch.path;
+    run.fileSizeLimit = 1024;   // smaller than the larger sprites' files
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitStatus, 1) << "-1 means the limit's signal killed it";
+    EXPECT_EQ(lineCount(result.standardError), 1u) << result.standardError;
+    EXPECT_NE(result.standardError.find("File too large"), std::string::npos) << result.standardError;
+    // Every file left is whole: none is cut at the limit.
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    for (const auto& entry : fs::directory_iterator("out")) {
+        const int sprite = std::stoi(entry.path().filename().string().substr(1, 3));
+        EXPECT_EQ(fs::file_size(entry.path()), 118u + static_cast<std::uintmax_t>(spriteByteCount(catalogue[sprite])))
+            << entry.path();
+    }
+}
+
 TEST_F(ToolkitCommands, CtrlCDuringAnExportLeavesNoFileCutShort) {
     ProgramRun run;
     run.program = builtProgram("mok2dump");
