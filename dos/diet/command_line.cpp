@@ -2,6 +2,8 @@
 
 #include "dos/rules/dos_names.h"
 
+#include <sys/stat.h>
+
 namespace diet {
 namespace {
 
@@ -20,10 +22,20 @@ bool isKnownSwitch(const std::string& name) {
            isIgnoredSwitch(name);
 }
 
+bool existsOnDisk(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool isHelpWord(const std::string& argument) {
+    return argument == "--help";
+}
+
 // Every "-x" is a switch (an unknown one is an error). A DOS switch may also
 // start with '/', but so does an absolute path: such an argument is a switch
-// only when it is a known one, and a glued value holding a '/' makes it a path,
-// since in DOS that '/' would start another switch.
+// only when it is a known one and names nothing on disk (/tmp is a folder,
+// not -T with "mp"), and a glued value holding a '/' makes it a path, since in
+// DOS that '/' would start another switch.
 bool isSwitch(const std::string& argument) {
     if (argument.size() < 2) {
         return false;
@@ -31,7 +43,7 @@ bool isSwitch(const std::string& argument) {
     if (argument[0] == '-') {
         return true;
     }
-    if (argument[0] != '/') {
+    if (argument[0] != '/' || existsOnDisk(argument)) {
         return false;
     }
     const std::string name = asciiUpperCased(argument.substr(1));
@@ -44,7 +56,8 @@ const char* const usageText =
     "Usage: diet [-O<out>] -R <file>   restore a DIET data file\n"
     "       diet [-O<out>] <file>      compress a file\n"
     "Without -O the result replaces <file>. -B, -T<dir> and -V are accepted.\n"
-    "Switches may start with / as well; after -- every argument is a file name.\n";
+    "Switches may start with / as well; after -- every argument is a file name.\n"
+    "-H, -? or --help shows this text.\n";
 
 Request parseCommandLine(std::span<const std::string> arguments) {
     Request request;
@@ -68,6 +81,10 @@ Request parseCommandLine(std::span<const std::string> arguments) {
             haveFile = true;
             continue;
         }
+        if (isHelpWord(argument)) {
+            request.action = Action::ShowUsage;
+            return request;
+        }
         const std::string body = argument.substr(1);
         const std::string name = asciiUpperCased(body);
         if (name == "R" || name == "RA") {
@@ -75,7 +92,8 @@ Request parseCommandLine(std::span<const std::string> arguments) {
         } else if (name.starts_with("O")) {
             request.output = body.substr(1);
             if (request.output.empty()) {
-                if (i + 1 == arguments.size()) {
+                // `-O -R x` names no output: a switch is not a file name.
+                if (i + 1 == arguments.size() || arguments[i + 1] == "--" || isSwitch(arguments[i + 1])) {
                     throw UsageError("-O needs a file name");
                 }
                 request.output = arguments[++i];

@@ -14,6 +14,9 @@
 namespace diet {
 namespace {
 
+// A folder named where a file belongs, as input or as output.
+constexpr const char* folderNotFile = "a folder, not a file";
+
 [[noreturn]] void failSystem(const std::string& path, const char* what, int error = errno) {
     throw FileError(path + ": " + what + ": " + std::strerror(error));
 }
@@ -69,6 +72,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t max
     if (::fstat(file.fd, &status) != 0) {
         failSystem(path, "cannot read");
     }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError(path + ": " + folderNotFile);
+    }
     if (!S_ISREG(status.st_mode)) {
         throw FileError(path + ": not a regular file");
     }
@@ -108,12 +114,47 @@ OutputTarget prepareOutput(const std::string& path) {
         }
         if (S_ISREG(status.st_mode)) {
             output.permissions = static_cast<unsigned>(status.st_mode) & 07777u;
+        } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+            output.writtenThrough = true;
+        } else if (S_ISDIR(status.st_mode)) {
+            throw FileError(path + ": " + folderNotFile);
+        } else {
+            throw FileError(path + ": not a regular file, not replaced");
         }
     }
     return output;
 }
 
+namespace {
+
+// Without O_NONBLOCK the open of a FIFO waits for a reader; with it, a FIFO
+// that has none is refused (ENXIO). A node that turned into a regular file
+// since it was looked at is refused too: that one would be replaced whole.
+void writeThrough(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const Descriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0 && errno == ENXIO) {
+        throw FileError(path + ": a FIFO that nothing reads, not written");
+    }
+    if (file.fd < 0) {
+        failSystem(path, "cannot write");
+    }
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+        throw FileError(path + ": changed while being written, not written");
+    }
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !writeAllBytes(file.fd, bytes)) {
+        failSystem(path, "cannot write");
+    }
+}
+
+}  // namespace
+
 void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t> bytes) {
+    if (target.writtenThrough) {
+        writeThrough(target.path, bytes);
+        return;
+    }
     const ReplaceOutcome outcome = ::writeFileReplacing(target.path, bytes, target.permissions);
     const std::string& path = target.path;
     switch (outcome.failedStep) {

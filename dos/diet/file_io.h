@@ -20,9 +20,13 @@ struct FileError : std::runtime_error {
 // links (the user named the link, not a wish to lose it), and the mode the
 // result gets: an existing file's own, or the ordinary mode of a new file (the
 // umask's), never the input's.
+// An output that exists and is a FIFO or a character device (a pipe to
+// another program, /dev/null) is written into as it is, never replaced by a
+// regular file.
 struct OutputTarget {
     std::string path;
     unsigned permissions = 0;
+    bool writtenThrough = false;
 };
 
 // The name on disk that a DOS file name stands for: the path itself when it
@@ -35,11 +39,13 @@ std::string dosNameOnDisk(const std::string& path);
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t maxBytes);
 
 // Throws FileError for a file nobody may write (DOS's read-only attribute:
-// such a file is never replaced, by root neither) or a link that loops.
+// such a file is never replaced, by root neither), a link that loops, or an
+// existing output that is neither a regular file, a FIFO nor a character
+// device (a folder, a disk, a socket).
 OutputTarget prepareOutput(const std::string& path);
 
 // Throws FileError; on failure the target is as it was and no temporary is
-// left. A write refused for want of room or by the file-size limit says "Disk full".
+// left. A FIFO nobody reads is refused rather than waited on. A write refused for want of room or by the file-size limit says "Disk full".
 void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t> bytes);
 
 }  // namespace diet

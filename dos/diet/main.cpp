@@ -10,6 +10,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/file_io.h"
 #include "dos/diet/format.h"
+#include "dos/rules/replace_file.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ constexpr int succeeded = 0;
 constexpr int failed = 1;   // the file could not be converted
 constexpr int misused = 2;  // the command line was wrong
 
-// Errors and warnings go to standard error; the summary of a run that worked
-// goes to standard output.
-void report(const char* kind, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
+// Errors and warnings go to standard error, named as this program's, for under
+// the viewer they share the screen with its own; the summary of a run that
+// worked goes to standard output.
+void report(const std::string& text) {
+    std::fprintf(stderr, "diet: %s\n", text.c_str());
 }
 
 // Only a file that decodes whole is an archive: a plain file may start with a
@@ -38,7 +40,7 @@ bool isWholeArchive(const diet::Request& request, const std::vector<std::uint8_t
         diet::decompressFile(input);
         return true;
     } catch (const diet::Error& error) {
-        report("Warning", request.input + ": starts like a DIET data file but is not one (" + error.what() +
+        report("warning: " + request.input + ": starts like a DIET data file but is not one (" + error.what() +
                               "); compressing it as it is");
         return false;
     }
@@ -71,11 +73,11 @@ int run(const diet::Request& request) {
                     request.action == diet::Action::Restore ? "restored" : "compressed");
         return succeeded;
     } catch (const diet::FileError& error) {
-        report("Error", error.what());
+        report(error.what());
     } catch (const diet::Error& error) {
-        report("Error", request.input + ": " + error.what());
+        report(request.input + ": " + error.what());
     } catch (const std::bad_alloc&) {
-        report("Error", request.input + ": not enough memory");
+        report(request.input + ": not enough memory");
     }
     return failed;
 }
@@ -86,12 +88,14 @@ int main(int argc, char** argv) {
     // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is
     // reported, instead of the signal ending the program with its temporary left.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl+C, a hang-up or a kill while the result is written leaves no temporary.
+    removeTemporariesOnEndingSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     diet::Request request;
     try {
         request = diet::parseCommandLine(arguments);
     } catch (const diet::UsageError& error) {
-        report("Error", error.what());
+        report(error.what());
         std::fputs(diet::usageText, stderr);
         return misused;
     }

@@ -1,10 +1,15 @@
 #include "dos/rules/replace_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -43,7 +48,76 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
     return {};
 }
 
+// The temporary being written, for a signal handler to remove: set and cleared
+// with the ending signals blocked, so that the handler never sees half a name.
+// Kept only once a program asks for it (diet, which writes one file at a time).
+std::atomic<bool> temporariesRemovedOnSignal{false};
+std::array<char, PATH_MAX> pendingTemporary{};
+volatile sig_atomic_t temporaryPending = 0;
+
+constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP};
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : endingSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    return set;
+}
+
+extern "C" void removeTemporaryAndEnd(int signalNumber) {
+    if (temporaryPending != 0) {
+        ::unlink(pendingTemporary.data());
+    }
+    // Ends the program by the signal's own action once the handler returns.
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+// Holds the ending signals while a temporary is made, renamed or removed.
+struct EndingSignalsHeld {
+    bool holding = temporariesRemovedOnSignal.load();
+    sigset_t previous{};
+    EndingSignalsHeld() {
+        if (holding) {
+            const sigset_t set = endingSignalSet();
+            ::pthread_sigmask(SIG_BLOCK, &set, &previous);
+        }
+    }
+    ~EndingSignalsHeld() {
+        if (holding) {
+            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        }
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+};
+
+void notePending(const std::string& temporary) {
+    if (temporariesRemovedOnSignal.load() && temporary.size() < pendingTemporary.size()) {
+        std::memcpy(pendingTemporary.data(), temporary.c_str(), temporary.size() + 1);
+        temporaryPending = 1;
+    }
+}
+
 }  // namespace
+
+void removeTemporariesOnEndingSignals() {
+    temporariesRemovedOnSignal.store(true);
+    for (const int signalNumber : endingSignals) {
+        struct sigaction current {};
+        // A signal the program was started ignoring (nohup) stays ignored.
+        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction removing {};
+        removing.sa_handler = removeTemporaryAndEnd;
+        removing.sa_flags = SA_RESTART;
+        removing.sa_mask = endingSignalSet();
+        ::sigaction(signalNumber, &removing, nullptr);
+    }
+}
 
 bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -104,24 +178,32 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
     hiddenName += target.filename().string();
     hiddenName += ".partial-XXXXXX";
     std::string temporary = (folder / hiddenName).string();
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return failedAt(ReplaceStep::createTemporary);
+    int descriptor = -1;
+    {
+        const EndingSignalsHeld held;
+        descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            return failedAt(ReplaceStep::createTemporary);
+        }
+        notePending(temporary);
     }
     ReplaceOutcome outcome = fill(descriptor, bytes, permissions);
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
         outcome = failedAt(ReplaceStep::flush);
     }
-    if (outcome.succeeded() && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        outcome = failedAt(ReplaceStep::rename);
+    {
+        const EndingSignalsHeld held;
+        if (outcome.succeeded() && ::rename(temporary.c_str(), target.c_str()) != 0) {
+            outcome = failedAt(ReplaceStep::rename);
+        }
+        if (!outcome.succeeded()) {
+            const int stepError = errno;
+            ::unlink(temporary.c_str());
+            errno = stepError;
+        }
+        temporaryPending = 0;
     }
-    if (!outcome.succeeded()) {
-        const int stepError = errno;
-        ::unlink(temporary.c_str());
-        errno = stepError;
-        return outcome;
-    }
-    return flushFolder(folder);
+    return outcome.succeeded() ? flushFolder(folder) : outcome;
 }
 
 unsigned newFilePermissions() {

@@ -31,6 +31,12 @@ bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes);
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions);
 
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary being written
+// (if any) and then end the program by the signal, as it would have at once.
+// For a program that writes one file at a time and handles those signals no
+// other way; one started ignoring a signal (nohup) goes on ignoring it.
+void removeTemporariesOnEndingSignals();
+
 // The file that replacing `path` writes: `path` itself, or where the chain of
 // symbolic links starting there ends. Empty, with errno set, for a chain that
 // loops or cannot be read.

@@ -5,7 +5,7 @@ build_packages="cmake g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libcli11-dev nlohmann-json3-dev"
 # To run every test: the fuzzer, the independent BMP reader and the window
 # test under a virtual X server.
-test_packages="clang libclang-rt-14-dev libx11-dev
+test_packages="clang libclang-rt-14-dev libx11-dev strace
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
 # The manual pages are made with scdoc; checking them and the Debian package
 # takes mandoc, dpkg-shlibdeps (dpkg-dev, with file) and lintian.

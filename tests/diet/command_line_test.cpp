@@ -51,6 +51,13 @@ TEST(DietCommandLine, Forms) {
         {{"-OName-With-Dashes", "-"}, "compress in=- out=Name-With-Dashes"},
         {{}, "usage in= out="},
         {{"/?"}, "usage in= out="},
+        {{"-h", "a"}, "usage in= out="},
+        {{"--help"}, "usage in= out="},
+        // A '/' word that names something on disk is that thing, even where
+        // it reads as a known switch (/tmp as -T "mp").
+        {{"-R", "/tmp"}, "restore in=/tmp out="},
+        {{"-O", "-R", "s.m2"}, "error: -O needs a file name"},
+        {{"-O", "--", "s.m2"}, "error: -O needs a file name"},
         {{"-R"}, "error: no file given"},
         {{"-X", "a"}, "error: unknown switch -X"},
         {{"-Rx", "a"}, "error: unknown switch -Rx"},

@@ -5,18 +5,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diet/sample_data.h"
@@ -189,7 +193,7 @@ TEST_F(DietTool, RefusalsLeaveNoOutputAndTheInputUntouched) {
             const RunResult result = inPlace ? run({"-R", "In.sqz"}) : run({"-OOut.m2", "-R", "In.sqz"});
             EXPECT_NE(result.status, 0);
             EXPECT_EQ(result.output, "");
-            EXPECT_EQ(result.errors.rfind("Error: In.sqz: offset ", 0), 0u) << result.errors;
+            EXPECT_EQ(result.errors.rfind("diet: In.sqz: offset ", 0), 0u) << result.errors;
             EXPECT_NE(result.errors.find(c.reason), std::string::npos) << result.errors;
             EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
             EXPECT_EQ(folderContents(), std::set<std::string>{"In.sqz"});
@@ -211,13 +215,16 @@ TEST_F(DietTool, OtherFailures) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        std::string_view firstLine;
+        std::string firstLine;
     };
     const Case cases[] = {
-        {{"-R", "Missing.sqz"}, 1, "Error: Missing.sqz: cannot open: No such file or directory"},
-        {{"Packed.sqz"}, 1, "Error: Packed.sqz: already compressed by DIET"},
-        {{"-R", "Packed.sqz", "-ONo/Such/Dir/Out.m2"}, 1, "Error: No/Such/Dir/Out.m2: cannot create a temporary file"},
-        {{"-Q", "Packed.sqz"}, 2, "Error: unknown switch -Q"},
+        {{"-R", "Missing.sqz"}, 1, "diet: Missing.sqz: cannot open: No such file or directory"},
+        {{"Packed.sqz"}, 1, "diet: Packed.sqz: already compressed by DIET"},
+        {{"-R", "Packed.sqz", "-ONo/Such/Dir/Out.m2"}, 1, "diet: No/Such/Dir/Out.m2: cannot create a temporary file"},
+        {{"-Q", "Packed.sqz"}, 2, "diet: unknown switch -Q"},
+        {{"-O", "-R", "Packed.sqz"}, 2, "diet: -O needs a file name"},
+        // The scratch folder's absolute name starts with "/t", as -T's would.
+        {{"-R", folder}, 1, "diet: " + folder + ": a folder, not a file\n"},
         {{}, 2, "Usage: diet"},
     };
     for (const Case& c : cases) {
@@ -227,10 +234,12 @@ TEST_F(DietTool, OtherFailures) {
         EXPECT_EQ(result.output, "") << "nothing but the summary of a success goes to standard output";
         EXPECT_EQ(folderContents(), std::set<std::string>{"Packed.sqz"});
     }
-    const RunResult help = run({"/?"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: diet", 0), 0u);
-    EXPECT_EQ(help.errors, "");
+    for (const char* asked : {"/?", "-h", "-H", "--help"}) {
+        const RunResult help = run({asked});
+        EXPECT_EQ(help.status, 0) << asked;
+        EXPECT_EQ(help.output.rfind("Usage: diet", 0), 0u) << asked;
+        EXPECT_EQ(help.errors, "") << asked;
+    }
 }
 
 mode_t modeOf(const std::string& path) {
@@ -259,7 +268,7 @@ TEST_F(DietTool, AFileNobodyMayWriteIsNeverReplaced) {
         const Bytes before = readFile(c.readOnly);
         const RunResult result = run(c.arguments);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.errors, "Error: " + c.readOnly + ": read-only file, not replaced\n");
+        EXPECT_EQ(result.errors, "diet: " + c.readOnly + ": read-only file, not replaced\n");
         EXPECT_TRUE(readFile(c.readOnly) == before);
         EXPECT_EQ(modeOf(path(c.readOnly)), 0444u);
         EXPECT_EQ(folderContents(), (std::set<std::string>{"Good.sqz", "Sprites.m2"}));
@@ -331,7 +340,7 @@ TEST_F(DietTool, ASymbolicLinkIsWrittenThrough) {
     ASSERT_EQ(::symlink("Loop.m2", path("Loop.m2").c_str()), 0);
     const RunResult loop = run({"-OLoop.m2", "-R", "Good.sqz"});
     EXPECT_EQ(loop.status, 1);
-    EXPECT_EQ(loop.errors.rfind("Error: Loop.m2: cannot follow the link: ", 0), 0u) << loop.errors;
+    EXPECT_EQ(loop.errors.rfind("diet: Loop.m2: cannot follow the link: ", 0), 0u) << loop.errors;
 }
 
 TEST_F(DietTool, AFileSizeLimitIsADiskFullWithNothingLeftBehind) {
@@ -345,7 +354,7 @@ TEST_F(DietTool, AFileSizeLimitIsADiskFullWithNothingLeftBehind) {
     ASSERT_GT(sprites().size(), limit);
     const RunResult result = run({"-OSprites.m2", "-R", "Sprites.sqz"}, limit);
     EXPECT_EQ(result.status, 1) << "ended by a signal, not by its own report";
-    EXPECT_EQ(result.errors, "Error: Sprites.m2: Disk full: File too large\n");
+    EXPECT_EQ(result.errors, "diet: Sprites.m2: Disk full: File too large\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(folderContents(), before) << "no hidden temporary left";
     EXPECT_TRUE(readFile("Sprites.m2") == olderResult);
@@ -360,9 +369,99 @@ TEST_F(DietTool, InputThatIsNotARegularFileIsRefusedWithoutWaiting) {
             SCOPED_TRACE(name + (restore ? " -R" : ""));
             const RunResult result = restore ? run({"-OOut.m2", "-R", name}) : run({"-OOut.m2", name});
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.errors, "Error: " + name + ": not a regular file\n");
+            const char* reason = name == "Folder.sqz" ? "a folder, not a file" : "not a regular file";
+            EXPECT_EQ(result.errors, "diet: " + name + ": " + reason + "\n");
             EXPECT_EQ(folderContents(), before);
         }
+    }
+}
+
+TEST_F(DietTool, AnOutputThatIsAFifoOrADeviceIsWrittenThroughOrRefusedNeverReplaced) {
+    writeFile("Good.sqz", compressToFile(sprites()));
+    ASSERT_EQ(::mkfifo(path("Read.m2").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("Unread.m2").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("Folder.m2").c_str(), 0700), 0);
+    // Root makes its own null device, as a user would meet one; anyone else
+    // links to the system's, which they could not replace before either.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod(path("Null.m2").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    } else {
+        ASSERT_EQ(::symlink("/dev/null", path("Null.m2").c_str()), 0);
+    }
+    // A reader that holds the FIFO open, with room in it for the whole result.
+    const int reader = ::open(path("Read.m2").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 1 << 18), static_cast<int>(sprites().size()));
+    struct Case {
+        const char* output;
+        int status;
+        std::string errors;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"Read.m2", 0, "", S_IFIFO},
+        {"Null.m2", 0, "", S_IFCHR},
+        {"Unread.m2", 1, "diet: Unread.m2: a FIFO that nothing reads, not written\n", S_IFIFO},
+        {"Folder.m2", 1, "diet: Folder.m2: a folder, not a file\n", S_IFDIR},
+    };
+    const std::set<std::string> before = folderContents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const RunResult result = run({std::string("-O") + c.output, "-R", "Good.sqz"});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+        struct stat status {};
+        ASSERT_EQ(::stat(path(c.output).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type) << "never replaced by a regular file";
+        EXPECT_EQ(folderContents(), before);
+    }
+    Bytes received(sprites().size() + 1);
+    EXPECT_EQ(::read(reader, received.data(), received.size()), static_cast<ssize_t>(sprites().size()));
+    received.resize(sprites().size());
+    EXPECT_TRUE(received == sprites()) << "the reader gets the whole result";
+    ::close(reader);
+}
+
+// Ctrl+C, a kill or a hang-up while the result is being written: diet
+// removes its temporary and then ends by that signal. Every write is held up
+// for a while under strace, so that the signal comes while the temporary is
+// there.
+TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace programs here";
+    }
+    writeFile("Good.sqz", compressToFile(sprites()));
+    writeFile("Old.m2", textBytes("an earlier result"));
+    const std::set<std::string> before = folderContents();
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signalNumber));
+        const pid_t tracer = ::fork();
+        if (tracer == 0) {
+            if (::chdir(folder.c_str()) != 0) _exit(126);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("strace", "strace", "-f", "-o", "/dev/null", "-e", "inject=write:delay_enter=1000000",
+                     MOK2_BIN_DIR "/diet", "-OOld.m2", "-R", "Good.sqz", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // diet is strace's only child; it signals once its temporary is there.
+        pid_t diet = 0;
+        bool temporaryMade = false;
+        for (int tries = 0; tries < 400 && !temporaryMade; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            const std::string children = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+            std::ifstream(children) >> diet;
+            temporaryMade = folderContents().size() > before.size();
+        }
+        ASSERT_TRUE(temporaryMade && diet > 0) << "diet never made its temporary";
+        ASSERT_EQ(::kill(diet, signalNumber), 0);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(tracer, &raw, 0), tracer);
+        // strace ends as its tracee did.
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signalNumber) << raw;
+        EXPECT_EQ(folderContents(), before) << "no temporary left";
+        EXPECT_EQ(readFile("Old.m2"), textBytes("an earlier result"));
     }
 }
 
@@ -401,13 +500,13 @@ TEST_F(DietTool, OnlyAFileThatDecodesWholeCountsAsAlreadyCompressed) {
         const RunResult packed = run({"-OOut.sqz", "In.bin"});
         if (c.packs) {
             EXPECT_EQ(packed.status, 0) << packed.errors;
-            EXPECT_EQ(packed.errors.rfind("Warning: In.bin: starts like a DIET data file but is not one", 0), 0u)
+            EXPECT_EQ(packed.errors.rfind("diet: warning: In.bin: starts like a DIET data file but is not one", 0), 0u)
                 << packed.errors;
             ASSERT_EQ(run({"-OBack.bin", "-R", "Out.sqz"}).status, 0);
             EXPECT_TRUE(readFile("Back.bin") == c.file);
         } else {
             EXPECT_EQ(packed.status, 1);
-            EXPECT_EQ(packed.errors, "Error: In.bin: already compressed by DIET\n");
+            EXPECT_EQ(packed.errors, "diet: In.bin: already compressed by DIET\n");
         }
         ::unlink(path("Out.sqz").c_str());
         ::unlink(path("Back.bin").c_str());
@@ -421,7 +520,7 @@ TEST_F(DietTool, InputTooBigForTheFormatIsRefusedEarly) {
     const RunResult noise = run({"-OOut.sqz", "Noise.bin"});
     EXPECT_EQ(noise.status, 1);
     const std::string_view expected =
-        "Error: Noise.bin: the compressed stream would be over the format's limit of 1048575 bytes "
+        "diet: Noise.bin: the compressed stream would be over the format's limit of 1048575 bytes "
         "(passed at input byte ";
     ASSERT_EQ(noise.errors.substr(0, expected.size()), expected) << noise.errors;
     const std::size_t stoppedAt = std::stoul(noise.errors.substr(expected.size()));
@@ -432,7 +531,7 @@ TEST_F(DietTool, InputTooBigForTheFormatIsRefusedEarly) {
     writeFile("Huge.bin", Bytes(maxOriginalBytes + 1, 0));
     const RunResult huge = run({"-OOut.sqz", "Huge.bin"});
     EXPECT_EQ(huge.status, 1);
-    EXPECT_EQ(huge.errors, "Error: Huge.bin: too large (4194304 bytes, at most 4194303)\n");
+    EXPECT_EQ(huge.errors, "diet: Huge.bin: too large (4194304 bytes, at most 4194303)\n");
     EXPECT_FALSE(folderContents().contains("Out.sqz"));
 }
 
