@@ -8,34 +8,21 @@
 #include <system_error>
 #include <vector>
 
+#include "demo/dos_program.h"
 #include "demo/palettes.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "dos/rules/helper_program.h"
 #include "dos/rules/replace_file.h"
 
 namespace demo {
 
 namespace {
 
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return bytes;
-}
-
 // One of the three files of a game folder, as this maker writes it.
 struct GameFile {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    bool executable;
 };
 
 bool holdsExactly(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -69,35 +56,27 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
 
 }  // namespace
 
-std::filesystem::path nativeDecompressorPath() {
-    const std::filesystem::path found = helperProgramPath(nativeDecompressorName);
-    if (found.empty()) {
-        throw std::runtime_error("cannot find where this program lives");
-    }
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    // A file replaced keeps its mode (one copied read-only from a disc stays
+    // so); a new one gets the ordinary mode.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(found, error)) {
-        throw std::runtime_error("the native decompressor is missing: " + found.string());
-    }
-    return found;
-}
-
-void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable) {
-    constexpr unsigned executablePermissions = 0755;
-    const ReplaceOutcome outcome =
-        writeFileReplacing(path, bytes, executable ? executablePermissions : newFilePermissions());
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const unsigned permissions = std::filesystem::is_regular_file(status)
+                                     ? static_cast<unsigned>(status.permissions()) & 07777u
+                                     : newFilePermissions();
+    const ReplaceOutcome outcome = writeFileReplacing(path, bytes, permissions);
     if (!outcome.succeeded()) {
         throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(outcome.error));
     }
 }
 
 DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const SpriteCatalogue& catalogue,
-                               const std::filesystem::path& decompressor, OtherFiles others) {
-    const std::vector<std::uint8_t> decompressorBytes = readWholeFile(decompressor);
+                               OtherFiles others) {
     const std::vector<std::uint8_t> spriteData = buildSpriteData(catalogue);
     const std::vector<GameFile> files = {
-        {spriteArchiveName, diet::compressToFile(spriteData), false},
-        {paletteBankName, paletteBankBytes(demoPalettes()), false},
-        {decompressorName, decompressorBytes, true},
+        {spriteArchiveName, diet::compressToFile(spriteData)},
+        {paletteBankName, paletteBankBytes(demoPalettes())},
+        {decompressorName, dosStandInProgram()},
     };
 
     const std::vector<std::string> entries = folderEntries(folder.string());
@@ -105,16 +84,20 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
         refuseOtherFiles(folder, entries, files);
     }
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        throw std::runtime_error("cannot make the folder " + folder.string());
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+        error = std::make_error_code(std::errc::file_exists);  // as mkdir says of a file there
+    } else {
+        std::filesystem::create_directories(folder, error);
+    }
+    if (error) {
+        throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
     }
     for (const GameFile& file : files) {
         const std::vector<std::string> spellings = spellingsOf(entries, file.name);
         const std::string name = spellings.empty() ? std::string(file.name) : spellings.front();
-        writeFileAtomically(folder / name, file.bytes, file.executable);
+        writeFileAtomically(folder / name, file.bytes);
     }
-    return {spriteData.size(), files[0].bytes.size(), files[1].bytes.size(), decompressorBytes.size()};
+    return {spriteData.size(), files[0].bytes.size(), files[1].bytes.size(), files[2].bytes.size()};
 }
 
 }  // namespace demo

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a demo folder: the compressed sprite archive, the palette bank and
-// a copy of the native decompressor under the name the game folder uses.
+// a small DOS program under the decompressor's name, which the command
+// interpreter stand-in runs the native `diet` for.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +15,6 @@ namespace demo {
 inline constexpr const char* spriteArchiveName = "Sprites.sqz";
 inline constexpr const char* paletteBankName = "Mok2.pal";
 inline constexpr const char* decompressorName = "Diet.exe";
-inline constexpr const char* nativeDecompressorName = "diet";
 
 struct DemoFolderSizes {
     std::size_t spriteDataBytes = 0;
@@ -22,10 +22,6 @@ struct DemoFolderSizes {
     std::size_t paletteBytes = 0;
     std::size_t decompressorBytes = 0;
 };
-
-// The native `diet`, beside the running program or where an installation puts
-// it; throws if it is not there.
-std::filesystem::path nativeDecompressorPath();
 
 // What to do with a game file in the folder that this maker did not make.
 // A file is its own when its bytes are exactly what it would write now:
@@ -44,9 +40,10 @@ struct FolderHoldsOtherFiles : std::runtime_error {
 // game file it did not make and `others` is refuse; std::runtime_error naming
 // what failed otherwise.
 DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const SpriteCatalogue& catalogue,
-                               const std::filesystem::path& decompressor, OtherFiles others = OtherFiles::refuse);
+                               OtherFiles others = OtherFiles::refuse);
 
 // The file appears whole or not at all: written beside itself, then renamed.
-void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable);
+// One that is replaced keeps its mode; a new one gets the ordinary mode.
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace demo

@@ -4,7 +4,9 @@
 // mok2demo --preview FILE.ppm [PALETTE [FIRST [COUNT [SCALE]]]]: a contact
 // sheet of the demo sprites, for looking at the art.
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 #include <exception>
@@ -23,37 +25,57 @@ using namespace demo;
 
 namespace {
 
-int argumentOr(int argc, char** argv, int position, int fallback) {
+constexpr int succeeded = 0;
+constexpr int failed = 1;
+constexpr int misused = 2;
+
+constexpr const char* usageText =
+    "usage: mok2demo [--force] DIR\n"
+    "       mok2demo --preview FILE.ppm [PALETTE [FIRST [COUNT [SCALE]]]]\n"
+    "       mok2demo --help\n";
+
+// Past this a sheet would take gigabytes for no better look at the art.
+constexpr int maxScale = 16;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One of the preview's numbers: the argument at `position` if given, which
+// must be a whole number from `least` to `most`.
+int previewNumber(int argc, char** argv, int position, const char* what, int least, int most, int fallback) {
     if (position >= argc) {
         return fallback;
     }
     const std::string_view text(argv[position]);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        throw std::runtime_error("not a number: " + std::string(text));
+    if (error != std::errc{} || end != text.data() + text.size() || value < least || value > most) {
+        throw UsageError(std::string(what) + " must be " + std::to_string(least) + " to " + std::to_string(most) +
+                         ", not " + std::string(text));
     }
     return value;
 }
 
 int writePreview(int argc, char** argv, const SpriteCatalogue& catalogue) {
-    const int paletteNumber = argumentOr(argc, argv, 3, 0);
-    if (paletteNumber < 0 || paletteNumber >= demoPaletteCount) {
-        std::fprintf(stderr, "mok2demo: palette number must be 0 to 9\n");
-        return 2;
+    if (argc > 7) {
+        throw UsageError("--preview takes at most five values");
     }
-    const SheetRange range{argumentOr(argc, argv, 4, 0), argumentOr(argc, argv, 5, spriteCount),
-                           argumentOr(argc, argv, 6, 3)};
+    const int paletteNumber = previewNumber(argc, argv, 3, "the palette number", 0, demoPaletteCount - 1, 0);
+    const int first = previewNumber(argc, argv, 4, "the first sprite", 0, spriteCount - 1, 0);
+    const SheetRange range{first, previewNumber(argc, argv, 5, "the count", 1, spriteCount, spriteCount),
+                           previewNumber(argc, argv, 6, "the scale", 1, maxScale, 3)};
     const std::vector<std::uint8_t> data = buildSpriteData(catalogue);
     const std::vector<std::uint8_t> sheet =
         contactSheetPpm(data, catalogue, demoPalettes()[static_cast<std::size_t>(paletteNumber)], range);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(sheet.data()), static_cast<std::streamsize>(sheet.size()));
+    out.close();
     if (!out) {
-        std::fprintf(stderr, "mok2demo: cannot write %s\n", argv[2]);
-        return 1;
+        std::fprintf(stderr, "mok2demo: cannot write %s: %s\n", argv[2], std::strerror(errno));
+        return failed;
     }
-    return 0;
+    return succeeded;
 }
 
 struct FolderRequest {
@@ -85,24 +107,32 @@ int main(int argc, char** argv) {
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
     try {
-        if (argc >= 3 && std::string_view(argv[1]) == "--preview") {
+        const std::string_view first = argc > 1 ? argv[1] : "";
+        if (argc == 2 && (first == "--help" || first == "-h")) {
+            std::fputs(usageText, stdout);
+            return succeeded;
+        }
+        if (argc >= 3 && first == "--preview") {
             return writePreview(argc, argv, catalogue);
         }
         const std::optional<FolderRequest> request = folderRequest(argc, argv);
         if (!request) {
-            std::fprintf(stderr, "usage: mok2demo [--force] DIR\n");
-            return 2;
+            std::fputs(usageText, stderr);
+            return misused;
         }
         const DemoFolderSizes sizes =
-            makeDemoFolder(request->folder, catalogue, nativeDecompressorPath(), request->others);
+            makeDemoFolder(request->folder, catalogue, request->others);
         std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveName,
                     sizes.archiveBytes, sizes.spriteDataBytes, paletteBankName, sizes.paletteBytes, decompressorName,
                     sizes.decompressorBytes);
-        return 0;
+        return succeeded;
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "mok2demo: %s\n%s", error.what(), usageText);
+        return misused;
     } catch (const diet::Error& error) {
         std::fprintf(stderr, "mok2demo: cannot compress the sprite data: %s\n", error.what());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mok2demo: %s\n", error.what());
     }
-    return 1;
+    return failed;
 }

@@ -16,11 +16,15 @@ from PIL import Image
 from interop_game import SPRITE_DATA_BYTES, colour_indices, colours_of, random_game_data, write_file
 
 
-def make_game_folder(folder, rng):
+def make_game_folder(folder, tools, viewer, rng):
+    """The archive holds the data as it is: a DOS program named Diet.exe makes
+    the viewer's interpreter (a copy, in TOOLS) run a copying stand-in."""
     sprite_data, palettes = random_game_data(rng)
     write_file(folder, "Sprites.sqz", sprite_data)
     write_file(folder, "Mok2.pal", palettes)
-    diet = os.path.join(folder, "Diet.exe")
+    write_file(folder, "Diet.exe", b"MZ" + bytes(62))
+    shutil.copy(os.path.join(os.path.dirname(viewer), "command"), os.path.join(tools, "command"))
+    diet = os.path.join(tools, "diet")
     with open(diet, "w") as f:
         f.write('#!/bin/sh\ncp "$3" "${1#-O}"\n')
     os.chmod(diet, stat.S_IRWXU)
@@ -31,9 +35,11 @@ def main():
     viewer = sys.argv[1]
     rng = random.Random(20070220)
     folder = tempfile.mkdtemp(prefix="mok2dump-interop-")
+    tools = tempfile.mkdtemp(prefix="mok2dump-interop-tools-")
     try:
-        sprite_data, palettes = make_game_folder(folder, rng)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COMSPEC")}
+        sprite_data, palettes = make_game_folder(folder, tools, viewer, rng)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["COMSPEC"] = os.path.join(tools, "command")
         subprocess.run([viewer], input=b"A\x1b", cwd=folder, env=env, check=True,
                        stdout=subprocess.DEVNULL, timeout=600)
         offset = 0
@@ -62,6 +68,7 @@ def main():
         print("1 passed, 0 failed: %d files decoded by Pillow, every pixel right" % checked)
     finally:
         shutil.rmtree(folder)
+        shutil.rmtree(tools)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -85,6 +87,41 @@ TEST_F(DemoEndToEnd, ADamagedArchiveIsReportedAndNothingIsExported) {
     EXPECT_EQ(bmpCount(), 1u);
 }
 
+// A game folder from elsewhere whose Diet.exe is a host program: the
+// interpreter refuses it, nothing of it runs, and the viewer finds no data.
+TEST_F(DemoEndToEnd, AGameFolderCannotRunANativeProgramOfItsOwn) {
+    std::ofstream("Diet.exe") << "#!/bin/sh\ntouch ran\ncp Sprites.sqz Sprites.m2\n";
+    fs::permissions("Diet.exe", fs::perms::owner_all);
+    const ProgramResult result = runViewer("x");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "Diet.exe: not a DOS program; not run\n");
+    EXPECT_THAT(result.standardOutput, EndsWith("\nCan't find Sprites.m2.\n"));
+    EXPECT_FALSE(fs::exists("ran"));
+    EXPECT_FALSE(fs::exists("Sprites.m2"));
+}
+
+// Copies of the viewer and its helpers in a folder of their own that any user
+// can reach, for a run as another user: the build tree may lie in a folder
+// only its owner can enter (root's home).
+class ProgramsForAnyUser {
+public:
+    ProgramsForAnyUser() {
+        std::string pattern = (fs::temp_directory_path() / "mok2dump-programs-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the programs");
+        folder = pattern;
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        for (const char* name : {"mok2dump", "command", "diet"}) fs::copy_file(builtProgram(name), folder / name);
+    }
+    ~ProgramsForAnyUser() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    ProgramsForAnyUser(const ProgramsForAnyUser&) = delete;
+    ProgramsForAnyUser& operator=(const ProgramsForAnyUser&) = delete;
+    fs::path folder;
+};
+
 TEST_F(DemoEndToEnd, ReadOnlyGameFilesFromADiscStillLeaveCleanly) {
     const bool root = geteuid() == 0;
     struct Case {
@@ -106,8 +143,10 @@ TEST_F(DemoEndToEnd, ReadOnlyGameFilesFromADiscStillLeaveCleanly) {
             std::printf("skipped as %s: this test does not run as root\n", c.who);
             continue;
         }
+        const std::optional<ProgramsForAnyUser> copies =
+            c.user ? std::optional<ProgramsForAnyUser>(std::in_place) : std::nullopt;
         ProgramRun run;
-        run.program = builtProgram("mok2dump");
+        run.program = copies ? copies->folder / "mok2dump" : builtProgram("mok2dump");
         run.workingDir = scratch.path;
         run.standardInput = "\x1b";
         run.user = c.user;

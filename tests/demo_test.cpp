@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/canvas.h"
+#include "demo/dos_program.h"
 #include "demo/palettes.h"
 #include "demo/planes.h"
 #include "demo/shading.h"
@@ -233,17 +234,43 @@ TEST_F(DemoFolder, HoldsTheArchivePalettesAndDecompressorAndNothingElse) {
     EXPECT_EQ(diet::decompressFile(archive), demoSpriteData());
     EXPECT_LT(archive.size(), spriteDataBytes / 2) << "the pictures should compress well";
     EXPECT_EQ(readFileBytes("made/here/Mok2.pal"), paletteBankBytes(demoPalettes()));
-    EXPECT_EQ(readFileBytes("made/here/Diet.exe"), readFileBytes(builtProgram("diet")));
-    EXPECT_NE(fs::status("made/here/Diet.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
 
-    // The copy is a working decompressor in its new folder, as a DOS user's would be.
+    // Diet.exe is a DOS program, so the interpreter runs the native tool for
+    // it, as for the game's own; it is no host program, nor marked as one.
+    EXPECT_EQ(fs::status("made/here/Diet.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
     ProgramRun restore;
-    restore.program = fs::absolute("made/here/Diet.exe");
-    restore.arguments = {"-OSprites.m2", "-R", "Sprites.sqz"};
+    restore.program = builtProgram("command");
+    restore.arguments = {"/C", "Diet -OSprites.m2 -R Sprites.sqz"};
     restore.workingDir = "made/here";
     const ProgramResult restored = runProgram(restore);
     ASSERT_EQ(restored.exitStatus, 0) << restored.standardOutput << restored.standardError;
     EXPECT_EQ(readFileBytes("made/here/Sprites.m2"), demoSpriteData());
+}
+
+// What a DOS loader reads of the header: the signature, the image's size in
+// pages, the header's size, and the entry point and stack inside the memory
+// it gives; the code prints a '$'-ended line and ends through INT 21h.
+TEST_F(DemoFolder, ItsDietExeIsAWholeDosProgram) {
+    const std::vector<std::uint8_t> program = dosStandInProgram();
+    ASSERT_GE(program.size(), 32u);
+    const auto word = [&](std::size_t at) { return program[at] | (program[at + 1] << 8); };
+    EXPECT_EQ(program[0], 'M');
+    EXPECT_EQ(program[1], 'Z');
+    const std::size_t pages = word(4);
+    const std::size_t lastPageBytes = word(2);
+    EXPECT_EQ((pages - 1) * 512 + (lastPageBytes == 0 ? 512 : lastPageBytes), program.size());
+    EXPECT_EQ(word(6), 0) << "no relocations";
+    const std::size_t headerBytes = word(8) * 16u;
+    ASSERT_LT(headerBytes, program.size());
+    const std::size_t imageBytes = program.size() - headerBytes;
+    EXPECT_LT(word(22) * 16u + word(20), imageBytes) << "the entry point lies in the image";
+    EXPECT_LE(word(14) * 16u + word(16), imageBytes + word(10) * 16u) << "the stack lies in the memory given";
+    const std::span<const std::uint8_t> image(program.begin() + static_cast<std::ptrdiff_t>(headerBytes), program.end());
+    EXPECT_EQ(image.back(), '$');
+    const std::array<std::uint8_t, 5> endingCall = {0xB8, 0x01, 0x4C, 0xCD, 0x21};  // mov ax,4C01h; int 21h
+    EXPECT_NE(std::search(image.begin(), image.end(), endingCall.begin(), endingCall.end()), image.end());
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"made"}).exitStatus, 0);
+    EXPECT_EQ(readFileBytes("made/Diet.exe"), program);
 }
 
 TEST_F(DemoFolder, EveryRunWritesTheSameBytes) {
@@ -292,28 +319,55 @@ TEST_F(DemoFolder, AGameFileItDidNotMakeIsLeftAloneUnlessForced) {
 }
 
 TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
-    // A copy of the maker with no `diet` beside it has nothing to put in the folder.
-    fs::create_directory("alone");
-    fs::copy_file(builtProgram("mok2demo"), "alone/mok2demo");
-    fs::permissions("alone/mok2demo", fs::perms::owner_all);
+    writeFileBytes("a file", {'x'});
     struct Case {
-        const char* what;
-        fs::path program;
         std::vector<std::string> arguments;
+        int status;
+        std::string firstLine;  // "" where only the usage is shown
     };
+    // Every bad value of the preview is a usage error, named.
     const Case cases[] = {
-        {"no folder named", builtProgram("mok2demo"), {}},
-        {"two folders named", builtProgram("mok2demo"), {"out", "other"}},
-        {"an unknown switch", builtProgram("mok2demo"), {"-x"}},
-        {"only the switch", builtProgram("mok2demo"), {"--force"}},
-        {"no diet beside it", fs::absolute("alone/mok2demo"), {"out"}},
+        {{}, 2, ""},
+        {{"out", "other"}, 2, ""},
+        {{"-x"}, 2, ""},
+        {{"--force"}, 2, ""},
+        {{"a file"}, 1, "mok2demo: cannot make the folder a file: File exists"},
+        {{"--preview", "out", "10"}, 2, "mok2demo: the palette number must be 0 to 9, not 10"},
+        {{"--preview", "out", "0", "460"}, 2, "mok2demo: the first sprite must be 0 to 459, not 460"},
+        {{"--preview", "out", "0", "-1"}, 2, "mok2demo: the first sprite must be 0 to 459, not -1"},
+        {{"--preview", "out", "0", "0", "0"}, 2, "mok2demo: the count must be 1 to 460, not 0"},
+        {{"--preview", "out", "0", "0", "5", "0"}, 2, "mok2demo: the scale must be 1 to 16, not 0"},
+        {{"--preview", "out", "x"}, 2, "mok2demo: the palette number must be 0 to 9, not x"},
+        {{"--preview", "out", "0", "0", "5", "1", "1"}, 2, "mok2demo: --preview takes at most five values"},
     };
     for (const Case& c : cases) {
-        const ProgramResult result = makeDemo(c.program, c.arguments);
-        EXPECT_NE(result.exitStatus, 0) << c.what;
-        EXPECT_FALSE(result.standardError.empty()) << c.what;
-        EXPECT_FALSE(fs::exists("out")) << c.what;
+        const std::string what = testing::PrintToString(c.arguments);
+        const ProgramResult result = makeDemo(builtProgram("mok2demo"), c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status) << what;
+        const std::string shown = c.firstLine.empty() ? "usage: mok2demo" : c.firstLine + "\n";
+        EXPECT_EQ(result.standardError.substr(0, shown.size()), shown) << what;
+        EXPECT_EQ(result.standardOutput, "") << what;
+        EXPECT_FALSE(fs::exists("out")) << what;
     }
+    for (const char* asked : {"--help", "-h"}) {
+        const ProgramResult help = makeDemo(builtProgram("mok2demo"), {asked});
+        EXPECT_EQ(help.exitStatus, 0) << asked;
+        EXPECT_THAT(help.standardOutput, HasSubstr("--preview")) << asked;
+        EXPECT_EQ(help.standardError, "") << asked;
+    }
+}
+
+TEST_F(DemoFolder, AFileItReplacesKeepsItsMode) {
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"game"}).exitStatus, 0);
+    constexpr fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    writeFileBytes("game/Sprites.sqz", {'r', 'e', 'a', 'l'});
+    fs::permissions("game/Sprites.sqz", readOnly);
+    fs::permissions("game/Mok2.pal", fs::perms::owner_read | fs::perms::owner_write);
+    const ProgramResult forced = makeDemo(builtProgram("mok2demo"), {"--force", "game"});
+    ASSERT_EQ(forced.exitStatus, 0) << forced.standardError;
+    EXPECT_EQ(diet::decompressFile(readFileBytes("game/Sprites.sqz")), demoSpriteData());
+    EXPECT_EQ(fs::status("game/Sprites.sqz").permissions(), readOnly);
+    EXPECT_EQ(fs::status("game/Mok2.pal").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

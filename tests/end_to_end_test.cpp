@@ -13,6 +13,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
+#include "support/test_decompressor.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -43,8 +44,7 @@ protected:
     void TearDown() override { leaveScratchDir(scratch); }
 
     void writeDecompressor(const char* script, const std::string& name = "Diet.exe") {
-        std::ofstream(name) << script;
-        fs::permissions(name, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        writeTestDecompressor(script, name);
     }
     // A complete game folder, under the names given.
     void writeGameFolder(const std::string& diet = "Diet.exe", const std::string& archive = "Sprites.sqz",
@@ -110,7 +110,7 @@ TEST_F(EndToEnd, DigitsChangeThePaletteAndEscDeletesTheDataFileAndKeepsTheInputs
     EXPECT_EQ(readFileBytes("Sprites.sqz"), patternSpriteData());
     EXPECT_EQ(readFileBytes("Mok2.pal"), patternPaletteFile());
     std::ifstream diet("Diet.exe");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(diet), {}), copyingDecompressor);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(diet), {}), testDosProgramBytes());
 }
 
 TEST_F(EndToEnd, UpperCaseNamesFromADosDiscAreAccepted) {

@@ -8,6 +8,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
+#include "support/test_decompressor.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,7 @@ class ExportEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = enterScratchDir();
-        std::ofstream("Diet.exe") << copyingDecompressor;
-        fs::permissions("Diet.exe", fs::perms::owner_all);
+        writeTestDecompressor(copyingDecompressor);
         writeFileBytes("Sprites.sqz", patternSpriteData());
         writeFileBytes("Mok2.pal", patternPaletteFile());
     }

@@ -4,7 +4,13 @@ add_test(NAME run_script_arguments
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/run_script_test.sh ${CMAKE_SOURCE_DIR})
 add_test(NAME manual_pages
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_pages_test.sh
-                 ${CMAKE_BINARY_DIR}/man/mok2dump.1 ${CMAKE_BINARY_DIR}/man/mok2demo.1)
+                 ${CMAKE_BINARY_DIR}/man/mok2dump.1 ${CMAKE_BINARY_DIR}/man/mok2demo.1
+                 ${CMAKE_BINARY_DIR}/man/diet.1)
+# The same for the two helpers' own usage text and their pages.
+add_test(NAME manual_page_usage
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_usage_test.sh
+                 $<TARGET_FILE:diet> ${CMAKE_BINARY_DIR}/man/diet.1
+                 $<TARGET_FILE:mok2demo> ${CMAKE_BINARY_DIR}/man/mok2demo.1)
 add_test(NAME manual_page_options
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install/man_options_test.sh $<TARGET_FILE:mok2dump>
                  ${CMAKE_BINARY_DIR}/man/mok2dump.1)

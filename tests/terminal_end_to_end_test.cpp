@@ -14,6 +14,7 @@
 #include "support/scratch_dir.h"
 #include "support/terminal_session.h"
 #include "support/test_data.h"
+#include "support/test_decompressor.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,7 @@ protected:
     }
     void makeGameFolder(const char* decompressor) {
         scratch = enterScratchDir();
-        std::ofstream("Diet.exe") << decompressor;
-        fs::permissions("Diet.exe", fs::perms::owner_all);
+        writeTestDecompressor(decompressor);
         writeFileBytes("Sprites.sqz", patternSpriteData());
         writeFileBytes("Mok2.pal", patternPaletteFile());
     }

@@ -1,5 +1,7 @@
 // command: runs one command line given as `/C <line>`, the way the DOS
-// command interpreter would, on a host that cannot run DOS programs.
+// command interpreter would, on a host that cannot run DOS programs: a DOS
+// program found for the line's first word stands for the native tool of the
+// same name beside this interpreter, and nothing else is ever run.
 //
 // The line is split into words on blanks and never handed to a shell: no
 // quoting, redirection or variables, just as the viewer's one line needs.
@@ -10,13 +12,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The shell's status for a command it could not find or run.
+// The shell's statuses for a command it could not find, and for one it found
+// but would not run.
 constexpr int cannotRunStatus = 127;
+constexpr int notRunStatus = 126;
 constexpr int batchStatus = 1;
 constexpr int usageStatus = 2;
 
@@ -81,8 +86,10 @@ int main(int argc, char** argv) {
         badCommand();
     }
     switch (found->kind) {
-    case ProgramKind::native:
-        runNative(found->path, words);
+    case ProgramKind::notDos:
+        std::fprintf(stderr, "%s: not a DOS program; not run\n",
+                     std::filesystem::path(found->path).filename().c_str());
+        return notRunStatus;
     case ProgramKind::dosProgram: {
         const std::string tool = nativeToolFor(*found);
         if (tool.empty()) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -38,20 +39,20 @@ std::string joinPath(const std::string& folder, std::string_view leaf) {
     return folder.back() == '/' ? folder + std::string(leaf) : folder + "/" + std::string(leaf);
 }
 
-struct Candidate {
-    std::string leaf;
-    bool mustBeExecutable = false;  // a bare name only counts as a host program
-};
+bool hasProgramExtension(std::string_view leaf) {
+    const std::string_view extension = extensionOf(leaf);
+    return std::any_of(dosProgramExtensions.begin(), dosProgramExtensions.end(),
+                       [&](std::string_view each) { return sameNameIgnoringCase(extension, each); });
+}
 
-std::vector<Candidate> candidatesFor(std::string_view leaf) {
+std::vector<std::string> candidatesFor(std::string_view leaf) {
     if (!extensionOf(leaf).empty()) {
-        return {{std::string(leaf)}};
+        return hasProgramExtension(leaf) ? std::vector<std::string>{std::string(leaf)} : std::vector<std::string>{};
     }
-    std::vector<Candidate> candidates;
+    std::vector<std::string> candidates;
     for (const std::string_view extension : dosProgramExtensions) {
-        candidates.push_back({std::string(leaf) + std::string(extension)});
+        candidates.push_back(std::string(leaf) + std::string(extension));
     }
-    candidates.push_back({std::string(leaf), true});
     return candidates;
 }
 
@@ -59,10 +60,10 @@ std::vector<Candidate> candidatesFor(std::string_view leaf) {
 // names: the exact spelling if it qualifies, else the first other spelling in
 // name order that does, so that the choice does not depend on the listing's order.
 std::optional<std::string> entryFor(const std::vector<std::string>& entries, const std::string& folder,
-                                    const Candidate& candidate) {
-    for (const std::string& entry : spellingsOf(entries, candidate.leaf)) {
+                                    const std::string& candidate) {
+    for (const std::string& entry : spellingsOf(entries, candidate)) {
         const std::string path = joinPath(folder, entry);
-        if (isRegularFile(path) && (!candidate.mustBeExecutable || isExecutable(path))) {
+        if (isRegularFile(path)) {
             return path;
         }
     }
@@ -103,12 +104,9 @@ ProgramKind kindOf(const std::string& path) {
     if (sameNameIgnoringCase(extensionOf(path), ".BAT")) {
         return ProgramKind::batch;
     }
-    if (startsWithDosSignature(path)) {
-        return ProgramKind::dosProgram;
-    }
-    // A .COM image has no header at all, and a program copied from a DOS
-    // disc is not marked executable: either way it is not the host's.
-    return isExecutable(path) ? ProgramKind::native : ProgramKind::dosProgram;
+    // A headerless .COM image cannot be told from any other file, so only
+    // an MZ program counts; whether it is marked executable here says nothing.
+    return startsWithDosSignature(path) ? ProgramKind::dosProgram : ProgramKind::notDos;
 }
 
 }  // namespace
@@ -127,10 +125,10 @@ std::optional<FoundProgram> findProgram(std::string_view word) {
     if (leaf.empty()) {
         return std::nullopt;
     }
-    const std::vector<Candidate> candidates = candidatesFor(leaf);
+    const std::vector<std::string> candidates = candidatesFor(leaf);
     for (const std::string& folder : foldersToSearch(namedFolder)) {
         const std::vector<std::string> entries = folderEntries(folder);
-        for (const Candidate& candidate : candidates) {
+        for (const std::string& candidate : candidates) {
             if (std::optional<std::string> path = entryFor(entries, folder, candidate)) {
                 return FoundProgram{*path, kindOf(*path)};
             }

@@ -8,6 +8,8 @@ fail() {
 # The programs that go on PATH; `command` and `diet` must not.
 programs_on_path="mok2demo mok2dump"
 helpers="command diet"
+# Each has a manual page in section 1.
+manual_pages="mok2demo mok2dump diet"
 
 # check_bin_folder LISTING: LISTING holds the names in bin/, one a line.
 check_bin_folder() {

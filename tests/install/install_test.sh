@@ -18,7 +18,7 @@ check_bin_folder "$(ls "$prefix/bin")"
 for helper in $helpers; do
     [ -x "$prefix/libexec/mok2dump/$helper" ] || fail "libexec/mok2dump/$helper is missing"
 done
-for program in $programs_on_path; do
+for program in $manual_pages; do
     [ -s "$prefix/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
 done
 for document in README.md compatibility.md LICENSE copyright changelog.gz; do

@@ -39,7 +39,7 @@ contents)
     for helper in $helpers; do
         grep -qx "usr/libexec/mok2dump/$helper" "$work/files" || fail "usr/libexec/mok2dump/$helper is missing"
     done
-    for program in $programs_on_path; do
+    for program in $manual_pages; do
         grep -qx "usr/share/man/man1/$program.1.gz" "$work/files" || fail "no manual page for $program"
     done
     for document in README.md compatibility.md copyright changelog.gz; do
@@ -61,7 +61,7 @@ version)
     mkdir "$work/empty"
     printed=$(cd "$work/empty" && timeout 60 "$work/root/usr/bin/mok2dump" --version </dev/null 2>&1) || true
     [ "$printed" = "mok2dump $version" ] || fail "mok2dump --version printed '$printed', not 'mok2dump $version'"
-    for program in $programs_on_path; do
+    for program in $manual_pages; do
         zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH .*\"mok2dump $version\"" ||
             fail "the manual page of $program does not carry version $version"
     done

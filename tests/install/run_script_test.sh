@@ -24,3 +24,26 @@ for each in "${cases[@]}"; do
     grep -qF -- "$want_text" <<<"$output" || fail "scripts/run $arguments said: $output"
     ! grep -q "Building" <<<"$output" || fail "scripts/run $arguments started a build"
 done
+
+# When the demo folder is made again: a file missing, or a Diet.exe from
+# before mok2demo wrote a DOS program (a copy of the native tool).
+. "$(dirname "$run")/lib/demo_folder.sh"
+demo=$(mktemp -d "${TMPDIR:-/tmp}/mok2-run-demo.XXXXXX")
+trap 'rm -rf "$demo"' EXIT
+# files | Diet.exe starts with | current?
+folders=(
+    "Diet.exe Sprites.sqz Mok2.pal|MZ|yes"
+    "Diet.exe Sprites.sqz Mok2.pal|\x7fELF|no"
+    "Diet.exe Sprites.sqz Mok2.pal||no"
+    "Diet.exe Mok2.pal|MZ|no"
+    "Sprites.sqz Mok2.pal||no"
+)
+for each in "${folders[@]}"; do
+    IFS='|' read -r files start want <<<"$each"
+    rm -rf "${demo:?}"/*
+    for file in $files; do : >"$demo/$file"; done
+    [ ! -e "$demo/Diet.exe" ] || printf "$start" >"$demo/Diet.exe"
+    got=no
+    demo_folder_is_current "$demo" && got=yes
+    [ "$got" = "$want" ] || fail "a demo folder of '$files' with Diet.exe starting '$start': current $got, not $want"
+done

@@ -1,5 +1,7 @@
 #include "support/run_program.h"
 
+#include "support/test_decompressor.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -43,13 +45,20 @@ ProgramResult runViewerIn(const std::filesystem::path& folder, const std::string
     return runProgram(run);
 }
 
-void execInChild(const ProgramRun& run) {
+void applyEnvironment(const ProgramRun& run) {
     for (const std::string& name : run.unsetEnvironment) {
         unsetenv(name.c_str());
+    }
+    if (!testInterpreter().empty()) {
+        setenv("COMSPEC", testInterpreter().c_str(), 1);
     }
     for (const auto& [name, value] : run.setEnvironment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
+}
+
+void execInChild(const ProgramRun& run) {
+    applyEnvironment(run);
     if (run.fileSizeLimit) {
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);

@@ -34,6 +34,10 @@ struct ProgramResult {
 
 ProgramResult runProgram(const ProgramRun& run);
 
+// In a forked child: the environment changes of the run, with COMSPEC naming
+// the test decompressor's interpreter if one was written (support/test_decompressor.h).
+void applyEnvironment(const ProgramRun& run);
+
 // In a forked child whose standard streams are set: the environment, limits,
 // user, folder and program of the run. Never returns.
 [[noreturn]] void execInChild(const ProgramRun& run);

@@ -1,5 +1,7 @@
 #include "support/scratch_dir.h"
 
+#include "support/test_decompressor.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@ ScratchDir enterScratchDir() {
 }
 
 void leaveScratchDir(ScratchDir& dir) {
+    forgetTestDecompressor();
     std::filesystem::current_path(dir.previous);
     std::error_code ignored;
     std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all,

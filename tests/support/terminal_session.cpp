@@ -28,8 +28,7 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 [[noreturn]] void execJob(const ProgramRun& run, int terminal) {
-    for (const std::string& name : run.unsetEnvironment) unsetenv(name.c_str());
-    for (const auto& [name, value] : run.setEnvironment) setenv(name.c_str(), value.c_str(), 1);
+    applyEnvironment(run);
     for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
     if (terminal > 2) close(terminal);
     // Ctrl+\ dumps core by default: not into the test's folder.
