@@ -438,6 +438,9 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
         const pid_t tracer = ::fork();
         if (tracer == 0) {
             if (::chdir(folder.c_str()) != 0) _exit(126);
+            // A signal ignored from the start stays ignored in diet (nohup), as
+            // SIGINT is in a shell's background job: this run starts without that.
+            for (const int each : {SIGINT, SIGTERM, SIGHUP}) ::signal(each, SIG_DFL);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
@@ -463,6 +466,18 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
         EXPECT_EQ(folderContents(), before) << "no temporary left";
         EXPECT_EQ(readFile("Old.m2"), textBytes("an earlier result"));
     }
+}
+
+// Replacing makes a new file, as diet(1) says: another hard link to the old
+// one keeps the old contents rather than a half-written new one.
+TEST_F(DietTool, ReplacingAFileLeavesItsOtherHardLinksWithTheOldContents) {
+    writeFile("Good.sqz", compressToFile(sprites()));
+    writeFile("Sprites.m2", textBytes("an earlier result"));
+    ASSERT_EQ(::link(path("Sprites.m2").c_str(), path("Other.m2").c_str()), 0);
+    const RunResult result = run({"-OSprites.m2", "-R", "Good.sqz"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(readFile("Sprites.m2") == sprites());
+    EXPECT_EQ(readFile("Other.m2"), textBytes("an earlier result"));
 }
 
 TEST_F(DietTool, SwitchesEndAtDoubleDash) {
