@@ -3,20 +3,11 @@
 #include "dos/rules/helper_program.h"
 #include "host/dos_errors.h"
 #include "host/host_failure.h"
+#include "host/interpreter_process.h"
 #include "host/program_end.h"
-#include "host/terminal.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -56,21 +47,7 @@ void runCommand(std::string_view commandLine) {
         reportFatalError(dosMessage(DosError::illegalFunctionCall),
                          {interpreter.subject, "run", "this program's own folder is unknown"});
     }
-    std::string program = interpreter.path;
-    std::string switchText = "/C";
-    std::string line(commandLine);
-    char* arguments[] = {program.data(), switchText.data(), line.data(), nullptr};
-
-    // Whatever the program has printed (the banner) must reach the screen
-    // before the interpreter prints anything.
-    std::fflush(nullptr);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
-    if (error == 0) {
-        // DOS hands the exit status back unread here, and so does this.
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    const int error = runInterpreter(interpreter.path, commandLine);
     if (error != 0) {
         failWithHostError(error, FileOperation::run, interpreter.subject, "run");
     }

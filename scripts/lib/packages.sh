@@ -12,6 +12,12 @@ test_packages="clang libclang-rt-14-dev libx11-dev strace
 build_packages="$build_packages scdoc"
 test_packages="$test_packages mandoc dpkg-dev file lintian"
 
+# The web page: Debian's emscripten builds it (the native build's packages
+# make its glyphs), npm brings its zip writer and, for its tests, the driver of
+# Debian's Chromium (both from package-lock.json).
+web_packages="emscripten nodejs"
+web_test_packages="chromium"
+
 # ensure_packages PACKAGE... installs those that are not installed yet.
 ensure_packages() {
     local missing=()

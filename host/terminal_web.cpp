@@ -1,0 +1,23 @@
+// The terminal back end in the web page: the page's text screen shows what
+// the program writes on its standard streams, and its keys are the page's
+// keys, taken as a window's are, so no escape sequence has to be decoded.
+#include "host/terminal.h"
+
+#include "host/page_events.h"
+#include "pc/type_ahead.h"
+
+bool enterRawTerminal() { return true; }
+
+void restoreTerminal() {}
+
+bool terminalKeysAvailable() { return true; }
+
+void readTerminalKeys(int waitMs) {
+    takePageKeys(true);
+    if (typeAheadEmpty()) {
+        waitForPageEvent(waitMs);
+        takePageKeys(true);
+    }
+}
+
+void discardTerminalInput() { takePageKeys(false); }

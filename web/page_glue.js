@@ -1,0 +1,29 @@
+// Joins the compiled viewer to its page (page/page.js hands it `Module.page`):
+// the standard streams go to the page's text screen, the chosen folder's files
+// are put in the current directory, and files the viewer writes are told to the
+// page, which offers them as downloads.
+Module['preRun'] = (Module['preRun'] || []).concat(function () {
+  var page = Module['page'];
+  TTY.default_tty_ops.put_char = function (tty, code) { if (code !== null) page.textOut(code); };
+  TTY.default_tty_ops.flush = function () {};
+  TTY.default_tty1_ops.put_char = function (tty, code) { if (code !== null) page.textOut(code); };
+  TTY.default_tty1_ops.flush = function () {};
+
+  FS.mkdir(page.folder);
+  page.files.forEach(function (bytes, name) { FS.writeFile(page.folder + '/' + name, bytes); });
+  FS.chdir(page.folder);
+
+  var write = FS.write, close = FS.close;
+  FS.write = function (stream) {
+    stream.mok2Written = true;
+    return write.apply(FS, arguments);
+  };
+  FS.close = function (stream) {
+    var result = close.apply(FS, arguments);
+    if (stream.mok2Written && stream.path) page.fileWritten(stream.path, function () {
+      return FS.analyzePath(stream.path).exists ? FS.readFile(stream.path) : null;
+    });
+    return result;
+  };
+  page.readFile = function (path) { return FS.readFile(path); };
+});
