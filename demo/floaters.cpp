@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "demo/art_helpers.h"
+#include "demo/portable_math.h"
 #include "demo/creature_parts.h"
 #include "demo/features.h"
 
@@ -191,7 +192,7 @@ void drawFloatingEye(Canvas& canvas, Rng& rng) {
         const int x0 = static_cast<int>(cx - r * (0.2 + 0.3 * i));
         int x = x0;
         for (int y = static_cast<int>(cy); y < height - 1; ++y) {
-            x = x0 + static_cast<int>(std::lround(1.5 * std::sin((y + i * 3) * 0.5)));
+            x = x0 + static_cast<int>(std::lround(1.5 * portableSin((y + i * 3) * 0.5)));
             fillRect(tentacles, x, y, 2, 1, 1);
         }
     }

@@ -36,7 +36,9 @@ void drawTree(Canvas& canvas, Rng& rng) {
     for (int i = 0; i < lumps; ++i) {
         const double lx = cx - rx * randomFraction(rng, 0.2, 0.55);
         const double ly = ry + 1 + ry * randomFraction(rng, -0.55, 0.45);
-        fillEllipse(canopy, lx, ly, rx * randomFraction(rng, 0.35, 0.5), ry * randomFraction(rng, 0.35, 0.5), 1);
+        const double lobeRy = ry * randomFraction(rng, 0.35, 0.5);
+        const double lobeRx = rx * randomFraction(rng, 0.35, 0.5);
+        fillEllipse(canopy, lx, ly, lobeRx, lobeRy, 1);
     }
     mirrorLeftHalf(canopy);
     const Ramp ramp = rampOf(foliage);
@@ -123,8 +125,9 @@ void drawMushroom(Canvas& canvas, Rng& rng) {
     Canvas spots = makeCanvas(width, height);
     const int spotCount = randomBetween(rng, 2, 3);
     for (int i = 0; i < spotCount; ++i) {
-        fillEllipse(spots, cx - (width / 2.0) * randomFraction(rng, 0.15, 0.6), capBottom * randomFraction(rng, 0.35, 0.75),
-                    std::max(1.0, width * 0.07), std::max(1.0, width * 0.06), 1);
+        const double spotY = capBottom * randomFraction(rng, 0.35, 0.75);
+        const double spotX = cx - (width / 2.0) * randomFraction(rng, 0.15, 0.6);
+        fillEllipse(spots, spotX, spotY, std::max(1.0, width * 0.07), std::max(1.0, width * 0.06), 1);
     }
     mirrorLeftHalf(spots);
     for (int y = 0; y < height; ++y) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "demo/art_helpers.h"
+#include "demo/portable_math.h"
 
 namespace demo {
 
@@ -80,7 +81,7 @@ void drawGrass(Canvas& canvas, Rng& rng) {
     }
     // Turf whose lower edge hangs down unevenly, lit blades on top.
     for (int x = 0; x < canvas.width; ++x) {
-        const int hang = turf + static_cast<int>(std::lround(1.5 * std::sin(x * 0.9) + randomBetween(rng, 0, 1)));
+        const int hang = turf + static_cast<int>(std::lround(1.5 * portableSin(x * 0.9) + randomBetween(rng, 0, 1)));
         fillRect(canvas, x, 0, 1, std::min(hang, canvas.height), 2);
         plot(canvas, x, 0, (x % 3 == 0) ? 14 : 10);
         if (x % 2 == 0) plot(canvas, x, 1, 10);
@@ -107,7 +108,7 @@ void drawWater(Canvas& canvas, Rng& rng) {
     const bool deep = randomChance(rng, 40);
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x) {
-            const double wave = std::sin(x * waveLength + phase + (y / 4) * 1.7) * 1.6;
+            const double wave = portableSin(x * waveLength + phase + (y / 4) * 1.7) * 1.6;
             const int band = (y + static_cast<int>(std::lround(wave))) % 5;
             int colour = deep ? 1 : 9;
             if (band == 0) {
@@ -121,7 +122,9 @@ void drawWater(Canvas& canvas, Rng& rng) {
         }
     }
     for (int i = 0; i < canvas.width * canvas.height / 50; ++i) {
-        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 15);
+        const int sparkleY = randomBetween(rng, 0, canvas.height - 1);
+        const int sparkleX = randomBetween(rng, 0, canvas.width - 1);
+        plot(canvas, sparkleX, sparkleY, 15);
     }
 }
 
@@ -135,7 +138,9 @@ void drawStone(Canvas& canvas, Rng& rng) {
             const double cx = gx * cell + cell / 2.0 + (gy % 2) * cell / 2.0 + randomFraction(rng, -1.0, 1.0);
             const double cy = gy * cell + cell / 2.0 + randomFraction(rng, -1.0, 1.0);
             Canvas cobble = makeCanvas(canvas.width, canvas.height);
-            fillEllipse(cobble, cx, cy, cell * randomFraction(rng, 0.5, 0.62), cell * randomFraction(rng, 0.45, 0.55), 1);
+            const double cobbleRy = cell * randomFraction(rng, 0.45, 0.55);
+            const double cobbleRx = cell * randomFraction(rng, 0.5, 0.62);
+            fillEllipse(cobble, cx, cy, cobbleRx, cobbleRy, 1);
             paintShaded(canvas, cobble, rampOf(rock));
         }
     }
@@ -173,15 +178,21 @@ void drawLava(Canvas& canvas, Rng& rng) {
         Canvas blob = makeCanvas(canvas.width, canvas.height);
         const double x = randomFraction(rng, 0, canvas.width);
         const double y = randomFraction(rng, 0, canvas.height);
-        fillEllipse(blob, x, y, randomFraction(rng, 1, 3), randomFraction(rng, 0.6, 1.6), 1);
+        const double blobRy = randomFraction(rng, 0.6, 1.6);
+        const double blobRx = randomFraction(rng, 1, 3);
+        fillEllipse(blob, x, y, blobRx, blobRy, 1);
         paintFlat(canvas, blob, 12);
         if (randomChance(rng, 50)) plot(canvas, static_cast<int>(x), static_cast<int>(y), 14);
     }
     for (int i = 0; i < canvas.width * canvas.height / 80; ++i) {
         Canvas crust = makeCanvas(canvas.width, canvas.height);
-        fillEllipse(crust, randomFraction(rng, 0, canvas.width), randomFraction(rng, 0, canvas.height), 1.5, 1, 1);
+        const double crustY = randomFraction(rng, 0, canvas.height);
+        const double crustX = randomFraction(rng, 0, canvas.width);
+        fillEllipse(crust, crustX, crustY, 1.5, 1, 1);
         paintFlat(canvas, crust, 8);
-        plot(canvas, randomBetween(rng, 0, canvas.width - 1), randomBetween(rng, 0, canvas.height - 1), 15);
+        const int sparkleY = randomBetween(rng, 0, canvas.height - 1);
+        const int sparkleX = randomBetween(rng, 0, canvas.width - 1);
+        plot(canvas, sparkleX, sparkleY, 15);
     }
 }
 
@@ -214,7 +225,9 @@ void drawHedge(Canvas& canvas, Rng& rng) {
             Canvas clump = makeCanvas(canvas.width, canvas.height);
             const double x = column * across + (row % 2 == 0 ? 0 : across / 2.0) + randomFraction(rng, -1, 1);
             const double y = row * down + randomFraction(rng, -0.5, 0.5);
-            fillEllipse(clump, x, y, randomFraction(rng, 3.2, 4.2), randomFraction(rng, 2.6, 3.2), 1);
+            const double clumpRy = randomFraction(rng, 2.6, 3.2);
+            const double clumpRx = randomFraction(rng, 3.2, 4.2);
+            fillEllipse(clump, x, y, clumpRx, clumpRy, 1);
             paintShaded(canvas, clump, rampOf(leaves));
         }
     }

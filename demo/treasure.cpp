@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "demo/art_helpers.h"
+#include "demo/portable_math.h"
 #include "demo/item_parts.h"
 
 namespace demo {
@@ -206,12 +207,12 @@ void drawStar(Canvas& canvas, Rng& rng) {
         const double a = -pi / 2 + i * 2 * pi / 5;
         const double b1 = a - pi / 5;
         const double b2 = a + pi / 5;
-        const int tipX = static_cast<int>(std::lround(cx + outer * std::cos(a)));
-        const int tipY = static_cast<int>(std::lround(cy + outer * std::sin(a)));
-        fillTriangle(star, tipX, tipY, static_cast<int>(std::lround(cx + inner * std::cos(b1))),
-                     static_cast<int>(std::lround(cy + inner * std::sin(b1))),
-                     static_cast<int>(std::lround(cx + inner * std::cos(b2))),
-                     static_cast<int>(std::lround(cy + inner * std::sin(b2))), 1);
+        const int tipX = static_cast<int>(std::lround(cx + outer * portableCos(a)));
+        const int tipY = static_cast<int>(std::lround(cy + outer * portableSin(a)));
+        fillTriangle(star, tipX, tipY, static_cast<int>(std::lround(cx + inner * portableCos(b1))),
+                     static_cast<int>(std::lround(cy + inner * portableSin(b1))),
+                     static_cast<int>(std::lround(cx + inner * portableCos(b2))),
+                     static_cast<int>(std::lround(cy + inner * portableSin(b2))), 1);
     }
     fillEllipse(star, cx, cy, inner, inner, 1);
     mirrorLeftHalf(star);

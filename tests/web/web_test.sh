@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The web page end to end (tests/web/web_test.mjs): the native programs make
+# what the page must match (the screen model's pictures, D's file, A's 4,600
+# files), then headless Chromium drives the built page.
+#   tests/web/web_test.sh SITE_DIR BIN_DIR TOOLS_DIR
+set -euo pipefail
+site=$(cd "${1:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
+bin=$(cd "${2:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
+tools=$(cd "${3:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-web.XXXXXX")
+finish() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "pictures, downloads and folders kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+}
+trap finish EXIT
+
+"$bin/mok2demo" "$work/game" >/dev/null
+cp -r "$work/game" "$work/model"
+cp -r "$work/game" "$work/native"
+mkdir "$work/expected"
+
+# BIOS key words: End, Left, Left, main-row 5, d, a; a picture after each.
+e="$work/expected"
+"$tools/screen_model_render" "$work/model" "@$e/01.ppm" 4f00 "@$e/02.ppm" 4b00 "@$e/03.ppm" 4b00 "@$e/04.ppm" \
+    0635 "@$e/05.ppm" 2064 "@$e/06.ppm" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; exit 1; }
+cp -r "$work/model" "$work/model-after-export"
+"$tools/screen_model_render" "$work/model-after-export" 4f00 4b00 4b00 0635 2064 1e61 "@$e/07.ppm" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; exit 1; }
+
+# The native viewer's own A, keys piped in (it ends when they are used up).
+(cd "$work/native" && printf 'A' | "$bin/mok2dump" >/dev/null 2>&1 </dev/stdin) || true
+mkdir "$work/exported"
+mv "$work/native"/S[0-9][0-9][0-9]P[0-9].bmp "$work/exported/"
+count=$(find "$work/exported" -name '*.bmp' | wc -l)
+[ "$count" -eq 4600 ] || { echo "FAIL: the native A wrote $count files, not 4,600" >&2; exit 1; }
+
+node "$here/web_test.mjs" "$site" "$work"
