@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
+#include "dos/command/interpreter.h"
 
 int runInterpreter(const std::string&, std::string_view commandLine) {
     std::fflush(nullptr);

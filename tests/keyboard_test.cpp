@@ -16,6 +16,7 @@
 
 #include "host/command_runner.h"
 #include "host/files.h"
+#include "pc/key_codes.h"
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
 #include "host/program_end.h"
@@ -132,6 +133,33 @@ TEST(KeyMapping, FirstStepGivesScanCodesAndTheGreyKeys) {
     for (const Case& c : cases) {
         EXPECT_EQ(pcKeyFor(c.key), c.pc) << "usage " << c.key.usage;
     }
+}
+
+// The web page's keys by name: the numbered runs (letters, the digit row and
+// the keypad's digits with 0 last, F1-F12), the named keys, and names the PC
+// keyboard has no key for, or that only look like a run's.
+TEST(KeyMapping, BrowserKeyNamesGiveTheUsagesOfTheSameKeys) {
+    struct Case {
+        std::string_view code;
+        std::uint16_t usage;
+    };
+    const Case cases[] = {
+        {"KeyA", usage::a}, {"KeyD", usage::d}, {"KeyZ", 29}, {"Digit1", usage::digit1}, {"Digit0", usage::digit0},
+        {"Digit5", 34}, {"Numpad1", usage::keypad1}, {"Numpad5", usage::keypad5}, {"Numpad9", usage::keypad9},
+        {"Numpad0", usage::keypad0}, {"NumpadDecimal", usage::keypadDot}, {"NumpadEnter", usage::keypadEnter},
+        {"F1", usage::f1}, {"F10", usage::f10}, {"F12", usage::f12}, {"Escape", usage::escape},
+        {"Enter", usage::enter}, {"ArrowLeft", usage::left}, {"ArrowRight", usage::right}, {"Home", usage::home},
+        {"End", usage::end}, {"PageUp", usage::pageUp}, {"PageDown", usage::pageDown}, {"ShiftLeft", usage::leftShift},
+        {"F13", 0}, {"F0", 0}, {"F1x", 0}, {"Keya", 0}, {"KeyAB", 0}, {"Digit", 0}, {"NumpadX", 0},
+        {"Fn", 0}, {"", 0}, {"MediaPlayPause", 0},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(usageOfKeyCode(each.code), each.usage) << each.code;
+    }
+    // Through both steps: what the viewer's table reads.
+    EXPECT_EQ(keyWordFor({usageOfKeyCode("ArrowLeft"), 0, none}), 0x4B00);
+    EXPECT_EQ(keyWordFor({usageOfKeyCode("Numpad5"), 0, numLock}), 0x4C35);
+    EXPECT_EQ(keyWordFor({usageOfKeyCode("KeyD"), 'd', shift}), 0x2044);
 }
 
 TEST(KeyMapping, AltEnterIsTheFullScreenSwitch) {

@@ -47,6 +47,7 @@ const browser = await puppeteer.launch({
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads, { recursive: true });
 const foreignRequests = [];
+const pageErrors = [];
 
 async function openPage(query) {
   const page = await browser.newPage();
@@ -57,7 +58,7 @@ async function openPage(query) {
       foreignRequests.push(url);
     }
   });
-  page.on('pageerror', (error) => say(`page error: ${error.message}`));
+  page.on('pageerror', (error) => pageErrors.push(error.message));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.goto(`${origin}/index.html${query}`);
@@ -216,6 +217,7 @@ try {
 
   if (foreignRequests.length) fail(`requests for other than the page's own files: ${foreignRequests.join(', ')}`);
   say("ok: every request was for the page's own files");
+  if (pageErrors.length) fail(`errors in the page: ${pageErrors.join('; ')}`);
   say('PASS: the page showed what the model shows at every step');
 } finally {
   await browser.close();

@@ -127,6 +127,12 @@ function setStatus(text) { $('status').textContent = text; }
 
 // ---- A run of the viewer ---------------------------------------------
 
+// The viewer's exit unwinds its stack by throwing emscripten's ExitStatus:
+// the end of a run (onExit says so), no error.
+const isExit = (thrown) => thrown && thrown.name === 'ExitStatus';
+window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
+
 function showOnly(section) {
   for (const id of ['choose', 'ended']) $(id).hidden = id !== section;
 }
