@@ -19,9 +19,6 @@ using Clock = std::chrono::steady_clock;
 // enough that presenting costs it well under 1%.
 constexpr auto busyPumpInterval = std::chrono::milliseconds(16);
 constexpr auto busyFrameInterval = std::chrono::milliseconds(100);
-// An idle viewer sleeps at most this long between looks at its events;
-// 10 ms costs about 1% of a core.
-constexpr int idleWaitMs = 10;
 
 // Names a file that receives the model's own picture of the screen (a PPM of
 // 320 x 200) whenever a frame is shown, for comparing with screenshots.
@@ -118,6 +115,7 @@ void idleHost() {
     if (!pacing.windowOpen) {
         return;
     }
+    const int idleWaitMs = hostIdleWaitMs();
     int waitMs = idleWaitMs;
     if (frameWanted()) {
         const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(

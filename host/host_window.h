@@ -30,3 +30,6 @@ void presentHostFrame(const ScreenImage& image);
 bool hostWindowNeedsRedraw();
 // The time between two refreshes of the display the window is on.
 int hostRefreshPeriodUs();
+// How long an idle viewer may sleep before it looks at the window's events
+// again, when no frame is due.
+int hostIdleWaitMs();

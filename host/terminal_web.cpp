@@ -12,10 +12,13 @@ void restoreTerminal() {}
 
 bool terminalKeysAvailable() { return true; }
 
-void readTerminalKeys(int waitMs) {
+// A key wakes the wait at once, so it need not be short as a terminal's poll is.
+constexpr int pageKeyWaitMs = 1000;
+
+void readTerminalKeys(int) {
     takePageKeys(true);
     if (typeAheadEmpty()) {
-        waitForPageEvent(waitMs);
+        waitForPageEvent(pageKeyWaitMs);
         takePageKeys(true);
     }
 }

@@ -18,6 +18,8 @@ constexpr int windowWidthPx = 960, windowHeightPx = 720;
 constexpr const char* windowTitle = "mok2dump";
 constexpr int fallbackRefreshHz = 60;
 constexpr Uint32 letterboxColour = 0;   // black in every pixel format
+// SDL's wait for an event polls; 10 ms between looks costs about 1% of a core.
+constexpr int idleWaitMs = 10;
 
 struct HostWindow {
     SDL_Window* window = nullptr;
@@ -239,3 +241,5 @@ int hostRefreshPeriodUs() {
     }
     return 1'000'000 / hz;
 }
+
+int hostIdleWaitMs() { return idleWaitMs; }

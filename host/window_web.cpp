@@ -15,6 +15,9 @@ namespace {
 
 constexpr int pageRefreshPeriodUs = 16'667;
 constexpr std::uint32_t opaque = 0xFF000000;
+// The page wakes the viewer itself at each key and each resize: an idle wait
+// can be long.
+constexpr int pageIdleWaitMs = 1000;
 
 struct PageWindow {
     bool open = false;
@@ -106,3 +109,5 @@ bool hostWindowNeedsRedraw() {
 }
 
 int hostRefreshPeriodUs() { return pageRefreshPeriodUs; }
+
+int hostIdleWaitMs() { return pageIdleWaitMs; }

@@ -77,7 +77,10 @@ function fitCanvas() {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
-    if (run) run.resized = true;
+    if (run) {
+      run.resized = true;
+      wake();
+    }
   }
 }
 new ResizeObserver(fitCanvas).observe(screen);
@@ -158,6 +161,9 @@ function pageHooks() {
     draw(bytes, width, height) {
       if (width !== canvas.width || height !== canvas.height) return;
       canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
+      // For the benchmark: how long from opening the page to the first screen.
+      if (!run.drawn) performance.mark('mok2dump-first-screen');
+      run.drawn = true;
     },
     takeKey: () => run.keys.shift() || null,
     // The viewer waits for a key: a good moment to hand over what D wrote.
