@@ -20,7 +20,8 @@ ensure_node_modules() {
     fi
 }
 
-# The glyph maker runs where the build does: taken from the native build.
+# build_web_page [CMAKE OPTION...]: the page in build-web/site/. The glyph
+# maker runs where the build does: it is taken from the native build.
 build_web_page() {
     ensure_node_modules
     configure_project "$build_dir"
@@ -28,6 +29,6 @@ build_web_page() {
     export NODE_PATH
     NODE_PATH=$(debian_node_modules)
     emcmake cmake -S "$project_dir" -B "$web_build_dir" -DCMAKE_BUILD_TYPE=Release \
-        -DMOK2_MAKE_GLYPHS="$build_dir/tools/make_glyphs" >/dev/null
+        -DMOK2_MAKE_GLYPHS="$build_dir/tools/make_glyphs" "$@" >/dev/null 2>&1
     build_targets_quietly "$web_build_dir" site
 }
