@@ -2,8 +2,8 @@
 // canvas read back after each key and compared pixel for pixel with the screen
 // model's picture of the same keys (as the window test compares the window),
 // D's download against the model's file, A's zip against the native viewer's
-// 4,600 files, Esc and a second run, a folder with a file missing, and every
-// request the page makes.
+// 4,600 files, Esc and a second run, a folder with a file missing, the native
+// demo folder through the folder picker, and every request the page makes.
 //   node web_test.mjs SITE_DIR WORK_DIR
 // WORK_DIR holds what the native programs made beforehand (tests/web/web_test.sh):
 // expected/NN.ppm, the model's pictures; model/, the folder the model wrote D's
@@ -214,6 +214,13 @@ try {
   await awaitEnd(missing, 1);
   say(`ok: a folder without Mok2.pal shows "Can't find Mok2.pal.", and a key ends the run with status 1`);
   await missing.close();
+
+  // The native demo folder through the folder picker: its Diet.exe is the
+  // native diet, which the page never runs; the compiled-in one unpacks the archive.
+  const picked = await openPage('');
+  await (await picked.$('#folder')).uploadFile(game);
+  await expectScreen(picked, 'the native demo folder, picked: the first screen', expected(1));
+  await picked.close();
 
   if (foreignRequests.length) fail(`requests for other than the page's own files: ${foreignRequests.join(', ')}`);
   say("ok: every request was for the page's own files");
