@@ -1,7 +1,8 @@
 #pragma once
-// The seam to the window back end (SDL2). Only host/ uses it: the display
-// opens and closes the window, the pacing presents frames and pumps events,
-// the keyboard takes the keys those events bring.
+// The seam to the window back end: SDL2 natively, the page's canvas in the
+// web page (window_web.cpp). Only host/ uses it: the display opens and closes
+// the window, the pacing presents frames and pumps events, the keyboard takes
+// the keys those events bring.
 
 #include <string>
 
