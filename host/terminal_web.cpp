@@ -23,4 +23,9 @@ void readTerminalKeys(int) {
     }
 }
 
-void discardTerminalInput() { takePageKeys(false); }
+// Keys are dropped before a prompt (the fatal report's): the browser is let
+// deliver those still on their way, so that they are dropped too.
+void discardTerminalInput() {
+    yieldToPage();
+    takePageKeys(false);
+}
