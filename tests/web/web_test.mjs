@@ -215,8 +215,8 @@ try {
   say(`ok: a folder without Mok2.pal shows "Can't find Mok2.pal.", and a key ends the run with status 1`);
   await missing.close();
 
-  // The native demo folder through the folder picker: its Diet.exe is the
-  // native diet, which the page never runs; the compiled-in one unpacks the archive.
+  // The native demo folder through the folder picker: its Diet.exe is a DOS
+  // program, which the compiled-in diet stands for, as natively.
   const picked = await openPage('');
   await (await picked.$('#folder')).uploadFile(game);
   await expectScreen(picked, 'the native demo folder, picked: the first screen', expected(1));
