@@ -92,4 +92,43 @@ TEST_F(ReplaceFile, WritesThroughASymbolicLinkAndRefusesALoop) {
     EXPECT_TRUE(fs::is_symlink("loop.bin"));
 }
 
+TEST_F(ReplaceFile, InTwoStepsTheFileIsWholeBesideItsPlaceUntilItIsPutThere) {
+    writeFileBytes("out.bin", {1});
+    const std::vector<std::uint8_t> bytes = {4, 5, 6};
+    PreparedReplacement prepared;
+    ASSERT_TRUE(prepareReplacement("out.bin", bytes, 0600, "import", prepared).succeeded());
+    EXPECT_EQ(readFileBytes("out.bin"), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(readFileBytes(prepared.temporary), bytes);
+    EXPECT_TRUE(isReplacementTemporary(prepared.temporary.filename().string(), "import"));
+    ASSERT_TRUE(completeReplacement(prepared).succeeded());
+    EXPECT_EQ(readFileBytes("out.bin"), bytes);
+    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
+
+    ASSERT_TRUE(prepareReplacement("out.bin", std::vector<std::uint8_t>{9}, 0600, "import", prepared).succeeded());
+    discardReplacement(prepared);
+    EXPECT_EQ(readFileBytes("out.bin"), bytes);
+    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
+}
+
+// What a program may take for its own temporaries, and so remove.
+TEST(ReplacementTemporaries, OnlyHiddenNamesOfTheKindWithSixUniqueCharactersAreTheirs) {
+    const struct {
+        const char* entry;
+        bool ofImport;
+    } cases[] = {
+        {".Sprites.sqz.import-AbC123", true},
+        {".Sprites.m2.orig.import-x_Y9z0", true},
+        {".Sprites.sqz.partial-AbC123", false},   // another kind
+        {"Sprites.sqz.import-AbC123", false},     // not hidden
+        {".Sprites.sqz.import-AbC12", false},     // five characters
+        {".Sprites.sqz.import-AbC1234", false},   // seven
+        {".Sprites.sqz.simport-AbC123", false},
+        {".import-AbC123", false},                // no file's name
+        {".Sprites.sqz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isReplacementTemporary(c.entry, "import"), c.ofImport) << c.entry;
+    }
+}
+
 }  // namespace

@@ -62,7 +62,8 @@ void addPaletteChoiceOption(CLI::App& command, std::string& palette) {
 
 void addSpritesOption(CLI::App& command, std::string& sprites) {
     command.add_option("--sprites", sprites, "sprite numbers and ranges, e.g. 0-39,271,438 (default: all 460)")
-        ->option_text("LIST");
+        ->option_text("LIST")
+        ->check([](const std::string& list) { return list.empty() ? std::string("an empty list") : std::string(); });
 }
 
 void addTransparentOption(CLI::App& command, int& transparentIndex,

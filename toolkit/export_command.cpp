@@ -70,6 +70,7 @@ struct ExportFailure {
 struct ExportRun {
     const ExportPlan& plan;
     const GameFolder& game;
+    const GameFileGuard& guard;
     const fs::path& folder;
     Progress& progress;
     BmpHeader header{};
@@ -91,11 +92,11 @@ void exportSprite(ExportRun& run, int sprite) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
         const fs::path path = run.folder / exportFileName(plan.format, palette, sprite);
         if (plan.format == ImageFormat::bmp) {
-            writeOutputFile(path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
+            writeOutputFile(run.guard, path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
         } else {
             png = png.empty() ? indexedPngBytes(image, colours, plan.transparentIndex)
                               : withPngPalette(std::move(png), colours);
-            writeOutputFile(path, png);
+            writeOutputFile(run.guard, path, png);
         }
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);
@@ -129,12 +130,19 @@ int workerCount(std::size_t spriteTotal) {
 void runExport(const ExportRequest& request) {
     const ExportPlan plan = planExport(request);
     const GameFolder game = readGameFolder(request.folder);
+    const GameFileGuard guard = guardGameFolder(request.folder);
     const fs::path folder(request.output);
-    refuseGameFolderOutput(folder, request.folder);
+    refuseOutputFolder(guard, folder);
+    // Every name checked before the first file is written.
+    for (const int sprite : plan.sprites) {
+        for (const int palette : plan.palettes) {
+            refuseGameFileOutput(guard, folder / exportFileName(plan.format, palette, sprite));
+        }
+    }
     makeOutputFolder(folder);
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
-    ExportRun run{.plan = plan, .game = game, .folder = folder, .progress = progress};
+    ExportRun run{.plan = plan, .game = game, .guard = guard, .folder = folder, .progress = progress};
     initBmpHeader(run.header);
     std::vector<std::thread> helpers;
     for (int t = 1; t < workerCount(plan.sprites.size()); ++t) {

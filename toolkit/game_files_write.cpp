@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
+#include "toolkit/ending_signals.h"
+#include "toolkit/game_file_guard.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/tool_error.h"
 
@@ -11,6 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned permissionBits = 07777;
+constexpr const char* nothingWritten = "; nothing was written";
 
 const char* stepName(ReplaceStep step) {
     switch (step) {
@@ -25,6 +28,10 @@ const char* stepName(ReplaceStep step) {
     return "";
 }
 
+std::string failureText(const fs::path& path, const ReplaceOutcome& outcome) {
+    return path.string() + ": " + stepName(outcome.failedStep) + ": " + std::generic_category().message(outcome.error);
+}
+
 unsigned permissionsOf(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -34,11 +41,52 @@ unsigned permissionsOf(const fs::path& path) {
     return static_cast<unsigned>(status.permissions()) & permissionBits;
 }
 
-void writeReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned permissions) {
-    const ReplaceOutcome outcome = writeFileReplacing(path, bytes, permissions);
-    if (!outcome.succeeded()) {
-        throw ToolError(path.string() + ": " + stepName(outcome.failedStep) + ": " + std::generic_category().message(outcome.error));
+void discardAll(const std::vector<PreparedReplacement>& made, std::size_t from = 0) {
+    for (std::size_t i = from; i < made.size(); ++i) {
+        discardReplacement(made[i]);
     }
+}
+
+// Every temporary made, or none left and the failure's text.
+std::string makeAll(const GameFilesUpdate& update, std::vector<PreparedReplacement>& made) {
+    for (const GameFileWrite& file : update.files) {
+        PreparedReplacement prepared;
+        const ReplaceOutcome outcome =
+            prepareReplacement(file.path, file.bytes, file.permissions, importTemporaryKind, prepared);
+        if (!outcome.succeeded()) {
+            discardAll(made);
+            return failureText(file.path, outcome) + nothingWritten;
+        }
+        made.push_back(prepared);
+        if (endingSignalHeld()) {
+            discardAll(made);
+            return "interrupted";
+        }
+    }
+    return {};
+}
+
+// Every temporary renamed into place, or the failure's text. A rename in the
+// file's own folder, of a file already whole, fails only when something else
+// is changing the folder; what was put in place before it is said.
+std::string placeAll(const GameFilesUpdate& update, const std::vector<PreparedReplacement>& made) {
+    std::string flushFailure;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const ReplaceOutcome outcome = completeReplacement(made[i]);
+        if (outcome.failedStep == ReplaceStep::rename) {
+            discardAll(made, i);
+            std::string placed;
+            for (std::size_t before = 0; before < i; ++before) {
+                placed += (placed.empty() ? "; already in place: " : ", ") + update.files[before].path.filename().string();
+            }
+            return failureText(update.files[i].path, outcome) + (placed.empty() ? nothingWritten : placed);
+        }
+        if (!outcome.succeeded() && flushFailure.empty()) {
+            flushFailure = update.files[i].path.string() + ": cannot flush the folder to disk: " +
+                           std::generic_category().message(outcome.error);
+        }
+    }
+    return flushFailure;
 }
 
 }  // namespace
@@ -46,7 +94,7 @@ void writeReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, u
 std::vector<std::uint8_t> readGameFile(const fs::path& path) {
     std::vector<std::uint8_t> bytes = readFileStart(path, largestArchiveBytes + 1);
     if (bytes.size() > largestArchiveBytes) {
-        throw ToolError(path.string() + ": too large for a game file; nothing was written");
+        throw ToolError(path.string() + ": too large for a game file" + nothingWritten);
     }
     return bytes;
 }
@@ -57,22 +105,41 @@ std::string keptOriginalName(const fs::path& path) {
 
 void refuseReadOnly(const fs::path& path) {
     if (isReadOnlyFile(path)) {
-        throw ToolError(path.string() + ": read-only; nothing was written");
+        throw ToolError(path.string() + ": read-only" + nothingWritten);
     }
 }
 
-KeptOriginal replaceGameFile(const fs::path& path, std::span<const std::uint8_t> oldBytes,
-                             std::span<const std::uint8_t> bytes) {
+void addReplacement(GameFilesUpdate& update, const fs::path& path, std::span<const std::uint8_t> oldBytes,
+                    std::span<const std::uint8_t> bytes) {
     const unsigned permissions = permissionsOf(path);
-    KeptOriginal kept = KeptOriginal::alreadyThere;
+    std::string line = path.filename().string();
     if (!findInFolder(path.parent_path(), keptOriginalName(path))) {
-        writeReplacing(path.parent_path() / keptOriginalName(path), oldBytes, permissions);
-        kept = KeptOriginal::keptNow;
+        update.files.push_back({path.parent_path() / keptOriginalName(path), {oldBytes.begin(), oldBytes.end()}, permissions});
+        line += " (the old one kept as " + keptOriginalName(path) + ")";
     }
-    writeReplacing(path, bytes, permissions);
-    return kept;
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissions});
+    update.report.push_back(line);
 }
 
-void rewriteGameFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    writeReplacing(path, bytes, permissionsOf(path));
+void addRewrite(GameFilesUpdate& update, const fs::path& path, std::span<const std::uint8_t> bytes) {
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissionsOf(path)});
+    update.report.push_back(path.filename().string());
+}
+
+void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
+    const GameFileGuard guard = guardGameFolder(lock.folder);
+    for (const GameFileWrite& file : update.files) {
+        refuseLinkToOtherGameFile(guard, file.path);
+    }
+    startWriting();
+    std::vector<PreparedReplacement> made;
+    std::string failure = makeAll(update, made);
+    if (failure.empty()) {
+        failure = placeAll(update, made);
+    }
+    // Ends the program here when a signal was held; every temporary is gone.
+    finishWriting();
+    if (!failure.empty()) {
+        throw ToolError(failure);
+    }
 }

@@ -38,12 +38,16 @@ std::optional<fs::path> findInFolder(const fs::path& folder, std::string_view na
     return folder / *entry;
 }
 
-GameFolder readGameFolder(const fs::path& folder) {
+void requireFolder(const fs::path& folder) {
     std::error_code failure;
     if (!fs::is_directory(folder, failure)) {
         throw ToolError(folder.string() + ": " +
                         (fs::exists(folder, failure) ? "not a folder" : "no such folder"));
     }
+}
+
+GameFolder readGameSprites(const fs::path& folder) {
+    requireFolder(folder);
     GameFolder game;
     buildCatalogue(game.catalogue);
 
@@ -61,7 +65,11 @@ GameFolder readGameFolder(const fs::path& folder) {
         throw ToolError((folder / spriteArchiveFileName).string() + ": no sprite archive (nor " +
                         std::string(spriteDataFileName) + ") in the folder");
     }
+    return game;
+}
 
+GameFolder readGameFolder(const fs::path& folder) {
+    GameFolder game = readGameSprites(folder);
     const auto palettes = findInFolder(folder, paletteBankFileName);
     if (!palettes) {
         throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");

@@ -18,7 +18,7 @@ struct GameFolder {
     std::filesystem::path spriteSource;    // the archive or the data file read
     std::filesystem::path paletteSource;
     std::vector<std::uint8_t> spriteData;  // the data file's bytes; may be short
-    PaletteBank palettes{};
+    PaletteBank palettes{};               // all zeros when only the sprites were read
     SpriteCatalogue catalogue{};
 };
 
@@ -34,9 +34,15 @@ inline constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
 // use is never read. Throws ToolError naming the file and the reason.
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t limit);
 
+// Throws ToolError naming the folder and the reason: no such folder, or not one.
+void requireFolder(const std::filesystem::path& folder);
+
 // Throws ToolError naming the folder or file and the reason: no such folder,
 // no sprite data, no palette bank, a damaged archive, a file that cannot be read.
 GameFolder readGameFolder(const std::filesystem::path& folder);
+
+// The same without the palette bank, for a command that shows no colour.
+GameFolder readGameSprites(const std::filesystem::path& folder);
 
 // The pixels of one sprite, one colour index a byte, top row first; bytes
 // the data lacks read as 0.

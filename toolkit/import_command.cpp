@@ -8,12 +8,12 @@
 #include <string_view>
 #include <thread>
 
-#include "dos/diet/diet_codec.h"
-#include "sprites/sprite_data.h"
 #include "toolkit/atlas_read.h"
 #include "toolkit/command_options.h"
 #include "toolkit/game_files_write.h"
 #include "toolkit/game_folder.h"
+#include "toolkit/game_folder_lock.h"
+#include "toolkit/import_apply.h"
 #include "toolkit/palette_files.h"
 #include "toolkit/sprite_file_name.h"
 #include "toolkit/sprite_import.h"
@@ -33,11 +33,6 @@ constexpr std::size_t largestPictureFileBytes = std::size_t{1} << 27;
 // The palette asked for, else the one the file or atlas names.
 std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int> named) {
     return request.palette != notGiven ? std::optional<int>(request.palette) : named;
-}
-
-// " (the old one kept as Sprites.sqz.orig)" the first time.
-std::string keptNote(const fs::path& path, KeptOriginal kept) {
-    return kept == KeptOriginal::keptNow ? " (the old one kept as " + keptOriginalName(path) + ")" : "";
 }
 
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
@@ -177,63 +172,18 @@ void reportDryRun(const std::vector<SpriteChange>& changes) {
     }
 }
 
-// The archive packed in the era of the one it replaces, and proved to unpack
-// to exactly the new data before anything is written.
-std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std::span<const std::uint8_t> data,
-                                   const fs::path& archive) {
-    // A sound archive (readGameFolder unpacked it) always has an era.
-    const diet::Era era = diet::fileEra(oldArchive).value_or(diet::Era::C);
-    std::vector<std::uint8_t> packed;
-    try {
-        packed = diet::compressToFile(data, era);
-        if (diet::fileEra(packed) != era ||
-            diet::decompressFile(packed) != std::vector<std::uint8_t>(data.begin(), data.end())) {
-            throw ToolError(archive.string() + ": the new archive does not unpack to the new data; nothing was written");
-        }
-    } catch (const diet::Error& error) {
-        throw ToolError(archive.string() + ": cannot pack the new data: " + error.what());
-    }
-    return packed;
-}
-
-// Writes the new data where the viewer will read it: into the archive, and
-// into an unpacked data file beside it or in its place. Every byte the
-// changes do not cover is kept, past the catalogue's end too.
-void writeSpriteData(const fs::path& folder, const GameFolder& game, const std::vector<SpriteChange>& changes) {
-    const std::optional<fs::path> archive = findInFolder(folder, spriteArchiveFileName);
-    const std::optional<fs::path> unpacked = findInFolder(folder, spriteDataFileName);
-    for (const auto& file : {archive, unpacked}) {
-        if (file) {
-            refuseReadOnly(*file);
-        }
-    }
-    std::vector<std::string> written;
-    if (archive) {
-        const std::vector<std::uint8_t> data = withChanges(game.spriteData, changes, game.catalogue);
-        const std::vector<std::uint8_t> oldArchive = readGameFile(*archive);
-        const std::vector<std::uint8_t> packed = packLike(oldArchive, data, *archive);
-        const KeptOriginal kept = replaceGameFile(*archive, oldArchive, packed);
-        written.push_back(archive->filename().string() + keptNote(*archive, kept));
-        if (unpacked) {
-            rewriteGameFile(*unpacked, data);
-            written.push_back(unpacked->filename().string());
-        }
-    } else if (unpacked) {
-        const std::vector<std::uint8_t> before = readGameFile(*unpacked);
-        const KeptOriginal kept = replaceGameFile(*unpacked, before, withChanges(before, changes, game.catalogue));
-        written.push_back(unpacked->filename().string() + keptNote(*unpacked, kept));
-    }
-    for (const std::string& line : written) {
-        std::printf("wrote %s\n", line.c_str());
-    }
-}
-
 }  // namespace
 
 void runImport(const ImportRequest& request) {
     if (request.sheet.empty() == request.files.empty()) {
         throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
                                                : "--sheet takes the place of FILE...; give one or the other");
+    }
+    // A dry run writes nothing, so it takes no turn.
+    std::optional<FolderLock> lock;
+    if (!request.dryRun) {
+        lock.emplace(request.folder);
+        removeLeftTemporaries(*lock);
     }
     const GameFolder game = readGameFolder(request.folder);
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, chosenTransparentIndex(request.transparentIndex)};
@@ -259,7 +209,9 @@ void runImport(const ImportRequest& request) {
         std::printf("nothing changed: every sprite given already has these pixels; nothing was written\n");
         return;
     }
-    writeSpriteData(request.folder, game, changes);
+    for (const std::string& line : applySpriteChanges(*lock, game, changes)) {
+        std::printf("wrote %s\n", line.c_str());
+    }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changes).c_str());
 }
@@ -282,10 +234,8 @@ void runPaletteImport(const PaletteImportRequest& request) {
                         std::to_string(paletteColourCount));
     }
     const fs::path folder(request.folder);
-    std::error_code failure;
-    if (!fs::is_directory(folder, failure)) {
-        throw ToolError(folder.string() + ": no such folder");
-    }
+    const FolderLock lock(folder);
+    removeLeftTemporaries(lock);
     const std::optional<fs::path> bank = findInFolder(folder, paletteBankFileName);
     if (!bank) {
         throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
@@ -305,7 +255,8 @@ void runPaletteImport(const PaletteImportRequest& request) {
         std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
         return;
     }
-    const KeptOriginal kept = replaceGameFile(*bank, before, after);
-    std::printf("wrote palette %d into %s%s\n", request.palette, bank->filename().string().c_str(),
-                keptNote(*bank, kept).c_str());
+    GameFilesUpdate update;
+    addReplacement(update, *bank, before, after);
+    commitGameFiles(lock, update);
+    std::printf("wrote palette %d into %s\n", request.palette, update.report.front().c_str());
 }

@@ -7,9 +7,10 @@
 #include "toolkit/game_folder.h"
 
 void runList(const ListRequest& request) {
-    // The folder is read although the sizes are fixed: a listing says the
-    // folder is usable, and a damaged one fails here as in every command.
-    const GameFolder game = readGameFolder(request.folder);
+    // The sprite data is read although the sizes are fixed: a listing says
+    // the folder is usable, and a damaged one fails here as in every command.
+    // The palettes play no part.
+    const GameFolder game = readGameSprites(request.folder);
     if (request.json) {
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         for (int sprite = 0; sprite < spriteCount; ++sprite) {

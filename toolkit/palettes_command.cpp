@@ -20,20 +20,36 @@ std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
     return {*paletteFormatNamed(name)};
 }
 
+struct PaletteOutput {
+    fs::path path;
+    int palette = 0;
+    PaletteFileFormat format{};
+};
+
+// palette3.gpl
+fs::path paletteFileName(int palette, PaletteFileFormat format) {
+    return "palette" + std::to_string(palette) + "." + std::string(paletteFormatName(format));
+}
+
 }  // namespace
 
 void runPalettes(const PalettesRequest& request) {
     const std::vector<PaletteFileFormat> formats = chosenFormats(request.format);
     const std::vector<int> palettes = parsePaletteChoice(request.palette);
     const GameFolder game = readGameFolder(request.folder);
+    const GameFileGuard guard = guardGameFolder(request.folder);
     const fs::path folder(request.output);
-    refuseGameFolderOutput(folder, request.folder);
-    makeOutputFolder(folder);
+    refuseOutputFolder(guard, folder);
+    std::vector<PaletteOutput> files;
     for (const int palette : palettes) {
         for (const PaletteFileFormat format : formats) {
-            const fs::path name = "palette" + std::to_string(palette) + "." + std::string(paletteFormatName(format));
-            writeOutputFile(folder / name,
-                            paletteFileBytes(format, game.palettes[static_cast<std::size_t>(palette)], palette));
+            files.push_back({folder / paletteFileName(palette, format), palette, format});
+            refuseGameFileOutput(guard, files.back().path);
         }
+    }
+    makeOutputFolder(folder);
+    for (const PaletteOutput& file : files) {
+        writeOutputFile(guard, file.path,
+                        paletteFileBytes(file.format, game.palettes[static_cast<std::size_t>(file.palette)], file.palette));
     }
 }

@@ -9,6 +9,7 @@
 #include "toolkit/png_write.h"
 #include "toolkit/selection.h"
 #include "toolkit/sheet_layout.h"
+#include "toolkit/sprite_file_name.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +30,20 @@ void runSheet(const SheetRequest& request) {
     const std::vector<int> sprites = parseSpriteList(request.sprites);
     const std::optional<int> transparentIndex = chosenTransparentIndex(request.transparentIndex);
     const fs::path sheetPath(request.output);
+    if (pictureFormatOf(sheetPath.filename().string()) != PictureFormat::png) {
+        throw UsageError("-o " + request.output + ": a sheet is a PNG file; name it FILE.png");
+    }
     fs::path atlasPath = sheetPath;
     atlasPath.replace_extension(".json");
-    if (atlasPath == sheetPath) {
-        throw UsageError("-o " + request.output + ": the sheet cannot be the .json file written beside it");
-    }
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
     const SheetLayout layout = layOutSheet(catalogue, sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
-    refuseGameFolderOutput(sheetPath.parent_path(), request.folder);
+    const GameFileGuard guard = guardGameFolder(request.folder);
+    refuseOutputFolder(guard, sheetPath.parent_path());
+    refuseGameFileOutput(guard, sheetPath);
+    refuseGameFileOutput(guard, atlasPath);
     const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(palettes.front())];
     // The gaps take the padding colour: 0, or the transparent index.
     IndexedImage sheet =
@@ -51,9 +55,9 @@ void runSheet(const SheetRequest& request) {
     const AtlasMeta meta{sheetPath.filename().string(), palettes.front(), transparentIndex};
     const std::string atlas = atlasJson(layout, meta).dump(atlasIndent) + "\n";
 
-    writeOutputFile(sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
+    writeOutputFile(guard, sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
     try {
-        writeOutputFile(atlasPath, textBytes(atlas));
+        writeOutputFile(guard, atlasPath, textBytes(atlas));
     } catch (const ToolError&) {
         // A sheet without its atlas is half a result.
         removeOutputFile(sheetPath);

@@ -165,8 +165,8 @@ bool isReadOnlyFile(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &status) == 0 && isReadOnlyMode(status.st_mode);
 }
 
-ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions) {
+ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared) {
     const std::filesystem::path target = fileReplacedAt(path);
     if (target.empty()) {
         return failedAt(ReplaceStep::followLink);
@@ -176,7 +176,9 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
     // Built in steps: GCC 12 warns falsely about "." + string in Release builds.
     std::string hiddenName = ".";
     hiddenName += target.filename().string();
-    hiddenName += ".partial-XXXXXX";
+    hiddenName += '.';
+    hiddenName += kind;
+    hiddenName += "-XXXXXX";
     std::string temporary = (folder / hiddenName).string();
     int descriptor = -1;
     {
@@ -191,19 +193,52 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
         outcome = failedAt(ReplaceStep::flush);
     }
+    if (!outcome.succeeded()) {
+        const int stepError = errno;
+        discardReplacement({temporary, target});
+        errno = stepError;
+        return outcome;
+    }
+    prepared = {temporary, target};
+    return {};
+}
+
+ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
     {
         const EndingSignalsHeld held;
-        if (outcome.succeeded() && ::rename(temporary.c_str(), target.c_str()) != 0) {
-            outcome = failedAt(ReplaceStep::rename);
-        }
-        if (!outcome.succeeded()) {
-            const int stepError = errno;
-            ::unlink(temporary.c_str());
-            errno = stepError;
+        if (::rename(prepared.temporary.c_str(), prepared.target.c_str()) != 0) {
+            return failedAt(ReplaceStep::rename);
         }
         temporaryPending = 0;
     }
-    return outcome.succeeded() ? flushFolder(folder) : outcome;
+    return flushFolder(prepared.target.has_parent_path() ? prepared.target.parent_path() : std::filesystem::path("."));
+}
+
+void discardReplacement(const PreparedReplacement& prepared) {
+    const EndingSignalsHeld held;
+    ::unlink(prepared.temporary.c_str());
+    temporaryPending = 0;
+}
+
+bool isReplacementTemporary(std::string_view entry, std::string_view kind) {
+    constexpr std::size_t uniqueChars = 6;   // mkostemp's XXXXXX
+    const std::size_t suffix = kind.size() + 2 + uniqueChars;   // ".KIND-XXXXXX"
+    return entry.size() > suffix + 1 && entry.front() == '.' && entry[entry.size() - suffix] == '.' &&
+           entry.substr(entry.size() - suffix + 1, kind.size()) == kind && entry[entry.size() - uniqueChars - 1] == '-';
+}
+
+ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                  unsigned permissions) {
+    PreparedReplacement prepared;
+    const ReplaceOutcome made = prepareReplacement(path, bytes, permissions, "partial", prepared);
+    if (!made.succeeded()) {
+        return made;
+    }
+    const ReplaceOutcome placed = completeReplacement(prepared);
+    if (placed.failedStep == ReplaceStep::rename) {
+        discardReplacement(prepared);
+    }
+    return placed;
 }
 
 unsigned newFilePermissions() {

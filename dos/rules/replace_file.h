@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 // The step at which a replacement failed.
 enum class ReplaceStep { none, followLink, createTemporary, write, setMode, flush, rename };
@@ -30,6 +31,29 @@ bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes);
 // each program words the message its own way.
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions);
+
+// The same in two steps, for a program that puts several files in place
+// together: every file made whole first, then all renamed. Such a program
+// handles the ending signals itself: removeTemporariesOnEndingSignals below
+// keeps track of one temporary at a time.
+struct PreparedReplacement {
+    std::filesystem::path temporary;   // made whole and flushed, not yet in place
+    std::filesystem::path target;      // the file it replaces (through links)
+};
+
+// The first step: the bytes under a temporary name beside the file `path`
+// leads to, as ".NAME.KIND-XXXXXX", given the permission bits and flushed to
+// disk. On failure nothing is left and `prepared` is untouched.
+ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared);
+// The second: the temporary renamed over its target, and the folder flushed.
+// A failed rename leaves the temporary for discardReplacement.
+ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);
+// Removes a temporary that will not be put in place.
+void discardReplacement(const PreparedReplacement& prepared);
+
+// Whether a folder entry is a temporary of that kind, made by prepareReplacement.
+bool isReplacementTemporary(std::string_view entry, std::string_view kind);
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary being written
 // (if any) and then end the program by the signal, as it would have at once.

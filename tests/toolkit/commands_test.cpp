@@ -104,6 +104,8 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"export", "-C", "game", "-o", "out", "--palette", "10"}, "--palette"},
         {{"export", "-C", "game", "-o", "out", "--sprites", "3-1"}, "3-1"},
         {{"export", "-C", "game", "-o", "out", "--sprites", "460"}, "460"},
+        {{"export", "-C", "game", "-o", "out", "--sprites", ""}, "--sprites: an empty list"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--sprites", ""}, "--sprites: an empty list"},
         {{"export", "-C", "game", "-o", "out", "--scale", "17"}, "--scale"},
         {{"export", "-C", "game", "-o", "out", "--scale", "0"}, "--scale"},
         {{"export", "-C", "game", "-o", "out", "--format", "gif"}, "gif"},
@@ -115,13 +117,20 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"palettes", "-C", "game", "-o", "out", "--palette", "all9"}, "all9"},
         {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "one palette"},
         {{"sheet", "-C", "game", "-o", "s.png", "--width", "64"}, "--width"},
-        {{"sheet", "-C", "game", "-o", "s.json"}, "s.json"},
+        // A sheet's name says what it is.
+        {{"sheet", "-C", "game", "-o", "s.json"}, "-o s.json: a sheet is a PNG file"},
+        {{"sheet", "-C", "game", "-o", "s.gif"}, "-o s.gif: a sheet is a PNG file"},
+        {{"sheet", "-C", "game", "-o", "sheet"}, "-o sheet: a sheet is a PNG file"},
         {{"list", "-C", "game", "--csv"}, "--csv"},
         {{"import", "-C", "game"}, "mok2dump: import: name the pictures"},
         // The game folder is the import commands' alone.
         {{"export", "-C", "game", "-o", "game"}, "game folder"},
         {{"palettes", "-C", "game", "-o", "game/../game/"}, "game folder"},
         {{"sheet", "-C", "game", "-o", "game/s.png"}, "game folder"},
+        {{"export", "-C", "game", "-o", "game/sub"}, "-o game/sub: that is inside the game folder"},
+        {{"palettes", "-C", "game", "-o", "game/sub/deeper"}, "inside the game folder"},
+        {{"sheet", "-C", "game", "-o", "game/sub/s.png"}, "inside the game folder"},
+        {{"export", "-C", "game", "-o", "elsewhere/../game/sub"}, "inside the game folder"},
     };
     for (const UsageCase& c : cases) {
         const ProgramResult result = toolkit(c.arguments);
@@ -261,6 +270,13 @@ TEST_F(ToolkitCommands, ASheetWhoseAtlasCannotBeWrittenIsRemovedToo) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("sheet.json"), std::string::npos) << result.standardError;
     EXPECT_FALSE(fs::exists("sheet.png"));
+}
+
+TEST_F(ToolkitCommands, ListNeedsOnlyTheSpriteData) {
+    fs::remove("game/Mok2.pal");
+    const ProgramResult result = toolkit({"list", "-C", "game"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(lineCount(result.standardOutput), 1u + spriteCount);
 }
 
 TEST_F(ToolkitCommands, ListGivesEverySpriteAsTextAndAsJson) {

@@ -1,0 +1,302 @@
+// The game folder is never harmed: no output lands on one of its files, two
+// imports at once take turns, an import writes all its files or none, and an
+// interrupted or killed one leaves no temporary behind for long.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "dos/diet/diet_codec.h"
+#include "sprites/catalogue.h"
+#include "toolkit/game_folder_fixture.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr int firstSprite = 42;
+constexpr int secondSprite = 100;
+constexpr int waitSeconds = 60;
+
+std::vector<std::uint8_t> blockOf(const std::vector<std::uint8_t>& data, int sprite) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SpriteEntry& entry = catalogue[std::size_t(sprite)];
+    return {data.begin() + entry.offset, data.begin() + entry.offset + spriteByteCount(entry)};
+}
+
+std::vector<std::uint8_t> unpacked(const fs::path& archive) { return diet::decompressFile(readFileBytes(archive)); }
+
+// Every name under the folder, links not followed, with the bytes of regular files.
+FolderSnapshot everything(const fs::path& folder) {
+    FolderSnapshot files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        files[name] = entry.is_regular_file() && !entry.is_symlink() ? readFileBytes(entry.path())
+                                                                     : std::vector<std::uint8_t>{};
+    }
+    return files;
+}
+
+// The names added, removed or changed from one snapshot to the other.
+std::vector<std::string> differences(const FolderSnapshot& before, const FolderSnapshot& after) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before) {
+        if (!after.contains(name) || after.at(name) != bytes) names.push_back(name);
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.contains(name)) names.push_back(name);
+    }
+    return names;
+}
+
+// The temporaries in the folder: any hidden name.
+std::vector<std::string> hiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Starts the program with standard input from /dev/null and its output into a file.
+pid_t startInBackground(const ProgramRun& run, const fs::path& errorFile = "/dev/null") {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        execInChild(run);
+    }
+    return pid;
+}
+
+// The exit status, or -1 for a program ended by a signal.
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class GameFolderSafety : public GameFolderTest {
+protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42,100"}).exitStatus, 0);
+        for (const char* picture : {"edit/S042P3.png", "edit/S100P3.png"}) {
+            const ProgramResult edited = python(std::string("from PIL import Image\n") + "im = Image.open('" + picture +
+                                                "')\nim.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)\n" +
+                                                "im.save('" + picture + "')\n");
+            ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+        }
+    }
+    static ProgramRun importRun(const std::string& picture, const fs::path& folder = gameFolder) {
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.arguments = {"import", "-C", folder.string(), picture};
+        return run;
+    }
+    // An unpacked Sprites.m2 beside the archive, as while a viewer runs there.
+    static void addDataFile() { writeFileBytes(gameFolder / "Sprites.m2", unpacked(gameFolder / "Sprites.sqz")); }
+};
+
+TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWritten) {
+    struct LinkCase {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> arguments;
+        std::string names;
+    };
+    const auto outFolder = [] { fs::create_directory("out"); };
+    const LinkCase cases[] = {
+        {"export PNG, a link", [&] { outFolder(); fs::create_symlink("../game/Sprites.sqz", "out/S001P0.png"); },
+         {"export", "-C", "game", "-o", "out"}, "out/S001P0.png: that is game/Sprites.sqz"},
+        // The last file of the export: none before it is written either.
+        {"export PNG, a hard link", [&] { outFolder(); fs::create_hard_link("game/Mok2.pal", "out/S459P9.png"); },
+         {"export", "-C", "game", "-o", "out"}, "out/S459P9.png: that is game/Mok2.pal"},
+        {"export BMP, a link", [&] { outFolder(); fs::create_symlink(fs::absolute("game/Sprites.sqz"), "out/S001P0.bmp"); },
+         {"export", "-C", "game", "-o", "out", "--format", "bmp"}, "out/S001P0.bmp: that is game/Sprites.sqz"},
+        {"export, a link to a new file in the game folder", [&] { outFolder(); fs::create_symlink("../game/S000P0.png", "out/S000P0.png"); },
+         {"export", "-C", "game", "-o", "out"}, "out/S000P0.png: that is game/S000P0.png, in the game folder"},
+        {"sheet, a link", [] { fs::create_symlink("game/Sprites.sqz", "s.png"); }, {"sheet", "-C", "game", "-o", "s.png"},
+         "s.png: that is game/Sprites.sqz"},
+        {"sheet's atlas, a link", [] { fs::create_symlink("game/Mok2.pal", "s.json"); },
+         {"sheet", "-C", "game", "-o", "s.png"}, "s.json: that is game/Mok2.pal"},
+        {"sheet, a hard link", [] { fs::create_hard_link("game/Diet.exe", "s.png"); }, {"sheet", "-C", "game", "-o", "s.png"},
+         "s.png: that is game/Diet.exe"},
+        {"palettes, a link", [&] { outFolder(); fs::create_symlink("../game/Mok2.pal", "out/palette9.act"); },
+         {"palettes", "-C", "game", "-o", "out"}, "out/palette9.act: that is game/Mok2.pal"},
+    };
+    fs::copy("game", "pristine", fs::copy_options::recursive);
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("game");
+        fs::copy("pristine", "game", fs::copy_options::recursive);
+        c.make();
+        const auto before = everything(".");
+        const ProgramResult result = toolkit(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(c.names));
+        EXPECT_THAT(result.standardError, HasSubstr("nothing was written"));
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1) << result.standardError;
+        EXPECT_THAT(differences(before, everything(".")), testing::IsEmpty());
+        for (const char* made : {"out", "s.png", "s.json"}) fs::remove_all(made);
+    }
+}
+
+TEST_F(GameFolderSafety, AnImportRefusesAGameFileThatIsALinkToAnotherOne) {
+    for (const char* target : {"Sprites.sqz", "Mok2.pal"}) {
+        SCOPED_TRACE(target);
+        fs::create_symlink(target, gameFolder / "Sprites.m2");
+        const FolderSnapshot before = snapshot(gameFolder);
+        const ProgramResult result = toolkit({"import", "-C", "game", "edit/S042P3.png"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(std::string("Sprites.m2: a link to ") + target));
+        EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
+        fs::remove(gameFolder / "Sprites.m2");
+    }
+}
+
+TEST_F(GameFolderSafety, TwoImportsAtOnceTakeTurnsAndBothEditsLand) {
+    fs::copy("game", "pristine", fs::copy_options::recursive);
+    fs::copy("game", "both", fs::copy_options::recursive);
+    ASSERT_EQ(runProgram(importRun("edit/S042P3.png", "both")).exitStatus, 0);
+    ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
+    const std::vector<std::uint8_t> expected = unpacked("both/Sprites.sqz");
+    constexpr int runs = 12;
+    int editsLost = 0;
+    for (int run = 0; run < runs; ++run) {
+        fs::remove_all("game");
+        fs::copy("pristine", "game", fs::copy_options::recursive);
+        const pid_t first = startInBackground(importRun("edit/S042P3.png"));
+        const pid_t second = startInBackground(importRun("edit/S100P3.png"));
+        const bool firstSaid = waitFor(first) == 0;
+        const bool secondSaid = waitFor(second) == 0;
+        EXPECT_TRUE(firstSaid && secondSaid) << "run " << run;
+        const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
+        editsLost += firstSaid && blockOf(data, firstSprite) != blockOf(expected, firstSprite);
+        editsLost += secondSaid && blockOf(data, secondSprite) != blockOf(expected, secondSprite);
+    }
+    EXPECT_EQ(editsLost, 0) << "edits lost in " << runs << " runs of two imports at once";
+}
+
+TEST_F(GameFolderSafety, AnImportWaitsForTheFolderWhileTheViewerDoesNot) {
+    // The test holds the folder's lock, as an import in progress does.
+    const int folder = open("game", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    const std::vector<std::uint8_t> archive = readFileBytes("game/Sprites.sqz");
+    const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    while (readFileBytes("import.log").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::vector<std::uint8_t> said = readFileBytes("import.log");
+    EXPECT_THAT(std::string(said.begin(), said.end()), HasSubstr("game: another import is writing there; waiting"));
+
+    const ProgramResult viewer = runViewerIn("game", "\x1b");
+    EXPECT_EQ(viewer.exitStatus, 0) << viewer.standardError;
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz"), archive) << "the import wrote while the folder was locked";
+    close(folder);
+    EXPECT_EQ(waitFor(waiting), 0);
+    EXPECT_NE(readFileBytes("game/Sprites.sqz"), archive);
+}
+
+TEST_F(GameFolderSafety, AnImportThatCannotMakeEveryFileChangesNone) {
+    addDataFile();
+    const struct {
+        rlim_t limit;
+        const char* fails;
+    } cases[] = {
+        // Room for the archive and its .orig, not for the unpacked data.
+        {100 * 1024, "game/Sprites.m2: cannot write the temporary file: File too large; nothing was written"},
+        {1024, "game/Sprites.sqz.orig: cannot write the temporary file: File too large; nothing was written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fails);
+        const FolderSnapshot before = snapshot(gameFolder);
+        ProgramRun run = importRun("edit/S042P3.png");
+        run.fileSizeLimit = c.limit;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, std::string("mok2dump: ") + c.fails + "\n");
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
+    }
+    const ProgramResult again = runProgram(importRun("edit/S042P3.png"));
+    EXPECT_EQ(again.exitStatus, 0) << again.standardError;
+    EXPECT_EQ(unpacked("game/Sprites.sqz"), readFileBytes("game/Sprites.m2"));
+}
+
+// Starts the import and sends it the signal as soon as its first temporary
+// appears; gives its exit status (-1 when the signal ended it).
+int interruptAtFirstTemporary(const ProgramRun& run, int signalNumber) {
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    inotify_add_watch(watch, gameFolder.c_str(), IN_CREATE);
+    const pid_t pid = startInBackground(run);
+    for (bool sent = false; !sent;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            close(watch);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got && !sent;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            sent = event->len > 0 && event->name[0] == '.' && kill(pid, signalNumber) == 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return waitFor(pid);
+}
+
+TEST_F(GameFolderSafety, AnInterruptedImportRemovesItsTemporariesAndLeavesTheArchiveWhole) {
+    fs::copy("game", "pristine", fs::copy_options::recursive);
+    constexpr int runs = 8;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        int leftBehind = 0, endedBySignal = 0;
+        for (int run = 0; run < runs; ++run) {
+            fs::remove_all("game");
+            fs::copy("pristine", "game", fs::copy_options::recursive);
+            addDataFile();
+            endedBySignal += interruptAtFirstTemporary(importRun("edit/S042P3.png"), signalNumber) == -1;
+            leftBehind += !hiddenNames(gameFolder).empty();
+            // Old or new, the archive and the data file agree and are whole.
+            EXPECT_EQ(unpacked("game/Sprites.sqz"), readFileBytes("game/Sprites.m2")) << strsignal(signalNumber);
+        }
+        EXPECT_EQ(leftBehind, 0) << strsignal(signalNumber) << ": runs that left a temporary, of " << runs
+                                 << " (" << endedBySignal << " ended by the signal)";
+    }
+}
+
+TEST_F(GameFolderSafety, TheNextImportRemovesTheTemporariesOfAKilledOne) {
+    addDataFile();
+    interruptAtFirstTemporary(importRun("edit/S042P3.png"), SIGKILL);
+    // As a killed import may leave them, and one of the viewer's, which an import leaves alone.
+    writeFileBytes("game/.Sprites.sqz.import-AbC123", {1, 2, 3});
+    writeFileBytes("game/.Sprites.m2.orig.import-xyz789", {4});
+    writeFileBytes("game/.Sprites.m2.partial-q1w2e3", {5});
+    const ProgramResult next = runProgram(importRun("edit/S100P3.png"));
+    EXPECT_EQ(next.exitStatus, 0) << next.standardError;
+    EXPECT_EQ(hiddenNames(gameFolder), std::vector<std::string>{".Sprites.m2.partial-q1w2e3"});
+}
+
+}  // namespace

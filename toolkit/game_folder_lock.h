@@ -1,0 +1,31 @@
+#pragma once
+// Imports into one game folder take turns. Each holds the folder's lock from
+// before it reads the folder until its files are in place: an advisory lock
+// on the folder itself, which needs no write permission and leaves no file
+// behind. Nothing else waits for it: the viewer and the other commands read
+// the folder as always, and see each file old or new, whole.
+
+#include <filesystem>
+#include <string_view>
+
+// The kind of temporary an import makes beside a game file while it is being
+// made whole: ".Sprites.sqz.import-XXXXXX". Only imports make them, and only
+// under the lock, so one found by the holder was left by a killed import.
+inline constexpr std::string_view importTemporaryKind = "import";
+
+struct FolderLock {
+    // Waits, saying so in one line, while another import holds it. Throws
+    // ToolError when the folder cannot be opened. Where the file system has
+    // no such locks (some network ones) it goes on without: the import then
+    // still refuses data that changed after it was read.
+    explicit FolderLock(const std::filesystem::path& gameFolder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    std::filesystem::path folder;
+    int descriptor = -1;
+};
+
+// Removes the temporaries that killed imports left in the folder.
+void removeLeftTemporaries(const FolderLock& lock);
