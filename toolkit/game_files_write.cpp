@@ -60,7 +60,7 @@ std::string makeAll(const GameFilesUpdate& update, std::vector<PreparedReplaceme
         made.push_back(prepared);
         if (endingSignalHeld()) {
             discardAll(made);
-            return "interrupted";
+            return "interrupted" + std::string(nothingWritten);
         }
     }
     return {};

@@ -11,6 +11,8 @@
 //
 // A plan made before the lock was taken may be applied too: the data on disk
 // is compared with what the plan was made from, and a change is refused.
+// Ctrl+C or another ending signal during the apply ends the program once the
+// files are all in place, or their temporaries removed.
 
 #include <string>
 #include <vector>
