@@ -20,6 +20,8 @@
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
 #include "toolkit/game_folder_fixture.h"
+#include "toolkit/import_apply.h"
+#include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -240,6 +242,34 @@ TEST_F(GameFolderSafety, AnImportThatCannotMakeEveryFileChangesNone) {
     const ProgramResult again = runProgram(importRun("edit/S042P3.png"));
     EXPECT_EQ(again.exitStatus, 0) << again.standardError;
     EXPECT_EQ(unpacked("game/Sprites.sqz"), readFileBytes("game/Sprites.m2"));
+}
+
+// A live import plans before it takes the lock; what changed meanwhile is not overwritten.
+TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
+    const GameFolder game = readGameFolder(gameFolder);
+    std::vector<std::uint8_t> block = blockOf(game.spriteData, firstSprite);
+    block[0] ^= 0xFF;
+    const std::vector<SpriteChange> changes{{firstSprite, "S042P3.png", block, 8}};
+
+    fs::copy("game", "elsewhere", fs::copy_options::recursive);
+    ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "elsewhere")).exitStatus, 0);
+    fs::copy_file("elsewhere/Sprites.sqz", "game/Sprites.sqz", fs::copy_options::overwrite_existing);
+    const FolderSnapshot before = snapshot(gameFolder);
+    const FolderLock lock(gameFolder);
+    try {
+        applySpriteChanges(lock, game, changes);
+        ADD_FAILURE() << "the changed archive was overwritten";
+    } catch (const ToolError& error) {
+        EXPECT_STREQ(error.what(), "game/Sprites.sqz: changed since the import read it; nothing was written; "
+                                   "run the import again");
+    }
+    EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
+
+    const GameFolder now = readGameFolder(gameFolder);
+    EXPECT_EQ(applySpriteChanges(lock, now, changes), std::vector<std::string>{"Sprites.sqz (the old one kept as Sprites.sqz.orig)"});
+    const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
+    EXPECT_EQ(blockOf(data, firstSprite), block);
+    EXPECT_EQ(blockOf(data, secondSprite), blockOf(now.spriteData, secondSprite)) << "the other edit is kept";
 }
 
 // Starts the import and sends it the signal as soon as its first temporary
