@@ -10,7 +10,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 configure_project() {
     local dir=$1
     shift
-    cmake -S "$project_dir" -B "$dir" "$@" >/dev/null
+    # Ninja compiles every object at once, where Makefiles compile a library
+    # only once the libraries below it are linked. A folder already configured
+    # keeps its generator, and CMAKE_GENERATOR, if set, has the last word.
+    local generator=()
+    if [ ! -f "$dir/CMakeCache.txt" ] && [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$project_dir" -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
 
 # build_project DIR [CMAKE OPTION...]: configures, then builds everything.

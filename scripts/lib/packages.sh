@@ -1,7 +1,7 @@
 # Debian packages the project needs, and a function that installs the missing ones.
 
 # To build the viewer (the build also compiles its tests and benchmarks).
-build_packages="cmake g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
+build_packages="cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libcli11-dev nlohmann-json3-dev"
 # To run every test: the fuzzer, the independent BMP reader and the window
 # test under a virtual X server.
