@@ -29,6 +29,8 @@ std::uint8_t toRegisterComponent(std::uint8_t component) { return component / 4;
 
 }  // namespace
 
+std::uint8_t shownComponent(std::uint8_t component) { return rgb6To8(toRegisterComponent(component)); }
+
 void loadColourRegisters(const PaletteRecord& palette) {
     for (int colour = 0; colour < paletteColourCount; ++colour) {
         const PaletteEntry& entry = palette.entries[colour];

@@ -37,5 +37,9 @@ PaletteBank paletteBankFromBytes(std::span<const std::uint8_t> bytes);
 // Reads the palette-bank file's ten records, as paletteBankFromBytes takes them.
 void loadPaletteBank(PaletteBank& bank);
 
+// A component as the screen shows it: the colour register keeps its top 6
+// bits, which the display widens back to 8.
+std::uint8_t shownComponent(std::uint8_t component);
+
 // Programs the 16 display colours' registers with the palette.
 void loadColourRegisters(const PaletteRecord& palette);

@@ -2,25 +2,99 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "palette/palette_bank.h"
 #include "toolkit/sprite_file_name.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::optional<int> intMember(const json& object, const char* key) {
+// A value longer than this is not quoted in a message.
+constexpr std::size_t longestQuotedValue = 24;
+
+// Thrown out of the parser to stop it at the first level too deep.
+struct TooDeep {};
+
+// A key given twice, with the path of the object that holds it.
+struct RepeatedKey {
+    std::string path;   // "frames", "frames.S001.frame", or empty for the root
+    std::string key;
+};
+
+// What the parser's watch saw while it read: the keys of every open object,
+// to find repeated ones, and the key at each depth, to name their place.
+struct ParseWatch {
+    std::vector<std::set<std::string>> openObjects;
+    std::vector<std::string> keyAtDepth = std::vector<std::string>(maxAtlasNesting + 2);
+    std::vector<RepeatedKey> repeated;
+};
+
+std::string pathTo(const ParseWatch& watch, int depth) {
+    std::string path;
+    for (int d = 1; d < depth; ++d) {
+        const std::string& key = watch.keyAtDepth[std::size_t(d)];
+        path += path.empty() || key == "[]" ? key : "." + key;
+    }
+    return path;
+}
+
+// Called by the parser for every event; the depth is the number of
+// containers open around the event.
+bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const json& parsed) {
+    switch (event) {
+    case json::parse_event_t::object_start:
+    case json::parse_event_t::array_start:
+        if (depth >= maxAtlasNesting) {
+            throw TooDeep{};
+        }
+        if (event == json::parse_event_t::object_start) {
+            watch.openObjects.emplace_back();
+        } else {
+            watch.keyAtDepth[std::size_t(depth) + 1] = "[]";
+        }
+        break;
+    case json::parse_event_t::object_end:
+        watch.openObjects.pop_back();
+        break;
+    case json::parse_event_t::key: {
+        const auto& key = parsed.get_ref<const std::string&>();
+        watch.keyAtDepth[std::size_t(depth)] = key;
+        if (!watch.openObjects.back().insert(key).second) {
+            watch.repeated.push_back({pathTo(watch, depth), key});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+std::string quoted(const json& value) {
+    const std::string text = value.dump();
+    return text.size() <= longestQuotedValue ? text : "not a number";
+}
+
+// A whole number of at least `least`; else nothing, and `problem` names the
+// field, what it is and what it must be.
+std::optional<int> wholeNumber(const json& object, const char* key, int least, const std::string& field,
+                               std::string& problem) {
     const auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer()) {
-        return std::nullopt;
+    if (found != object.end() && found->is_number_integer()) {
+        const auto value = found->get<std::int64_t>();
+        if (value >= least && value <= INT_MAX) {
+            return static_cast<int>(value);
+        }
     }
-    const auto value = found->get<std::int64_t>();
-    if (value < INT_MIN || value > INT_MAX) {
-        return std::nullopt;
+    if (problem.empty()) {
+        problem = field + (found == object.end() ? " is missing" : " is " + quoted(*found)) +
+                  "; it must be a whole number, " + std::to_string(least) + " or more";
     }
-    return static_cast<int>(value);
+    return std::nullopt;
 }
 
 bool isFalseOrAbsent(const json& object, const char* key) {
@@ -28,37 +102,79 @@ bool isFalseOrAbsent(const json& object, const char* key) {
     return found == object.end() || (found->is_boolean() && !found->get<bool>());
 }
 
-// A rectangle's fields as the given names; width and height positive.
-bool readRectangle(const json& rectangle, SheetFrame& frame) {
-    if (!rectangle.is_object()) {
-        return false;
+// A rectangle's fields; x and y 0 or more, width and height 1 or more.
+std::string readRectangle(const json& rectangle, SheetFrame& frame) {
+    std::string problem;
+    const auto x = wholeNumber(rectangle, "x", 0, "frame.x", problem);
+    const auto y = wholeNumber(rectangle, "y", 0, "frame.y", problem);
+    const auto w = wholeNumber(rectangle, "w", 1, "frame.w", problem);
+    const auto h = wholeNumber(rectangle, "h", 1, "frame.h", problem);
+    if (problem.empty()) {
+        frame.x = *x;
+        frame.y = *y;
+        frame.width = *w;
+        frame.height = *h;
     }
-    const auto x = intMember(rectangle, "x");
-    const auto y = intMember(rectangle, "y");
-    const auto w = intMember(rectangle, "w");
-    const auto h = intMember(rectangle, "h");
-    if (!x || !y || !w || !h || *x < 0 || *y < 0 || *w <= 0 || *h <= 0) {
-        return false;
-    }
-    frame.x = *x;
-    frame.y = *y;
-    frame.width = *w;
-    frame.height = *h;
-    return true;
+    return problem;
 }
 
-// Untrimmed frames only: the source rectangle, when given, is the whole frame.
-bool wholeFrame(const json& entry, const SheetFrame& frame) {
-    const auto source = entry.find("spriteSourceSize");
-    if (source != entry.end()) {
-        if (!source->is_object() || intMember(*source, "x") != 0 || intMember(*source, "y") != 0 ||
-            intMember(*source, "w") != frame.width || intMember(*source, "h") != frame.height) {
-            return false;
+std::string sizeWords(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
+
+// A size object's w and h, named as `field`.w and `field`.h.
+std::optional<AtlasSize> readSize(const json& size, const std::string& field, std::string& problem) {
+    if (!size.is_object()) {
+        problem = field + " is " + quoted(size) + "; it must be an object with w and h";
+        return std::nullopt;
+    }
+    const auto w = wholeNumber(size, "w", 1, field + ".w", problem);
+    const auto h = wholeNumber(size, "h", 1, field + ".h", problem);
+    if (!w || !h) {
+        return std::nullopt;
+    }
+    return AtlasSize{*w, *h};
+}
+
+// Untrimmed frames only: the source rectangle, when given, is the whole
+// frame at 0, 0. A source size that merely disagrees with the frame's is a
+// wrong number, not a trimmed frame, and is called so.
+std::string sourceProblem(const json& entry, const SheetFrame& frame) {
+    const std::string trimmed = "is trimmed; only whole sprites can be read back";
+    if (!isFalseOrAbsent(entry, "trimmed")) {
+        return trimmed;
+    }
+    std::string problem;
+    std::optional<AtlasSize> placed;
+    if (const auto source = entry.find("spriteSourceSize"); source != entry.end()) {
+        if (!source->is_object()) {
+            return "spriteSourceSize is " + quoted(*source) + "; it must be an object with x, y, w and h";
+        }
+        const auto x = wholeNumber(*source, "x", 0, "spriteSourceSize.x", problem);
+        const auto y = wholeNumber(*source, "y", 0, "spriteSourceSize.y", problem);
+        placed = readSize(*source, "spriteSourceSize", problem);
+        if (!problem.empty()) {
+            return problem;
+        }
+        if (*x != 0 || *y != 0) {
+            return trimmed;
         }
     }
-    const auto size = entry.find("sourceSize");
-    return size == entry.end() || (size->is_object() && intMember(*size, "w") == frame.width &&
-                                   intMember(*size, "h") == frame.height);
+    std::optional<AtlasSize> whole;
+    if (const auto size = entry.find("sourceSize"); size != entry.end()) {
+        whole = readSize(*size, "sourceSize", problem);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    if (placed && whole && (placed->width != whole->width || placed->height != whole->height)) {
+        return trimmed;
+    }
+    for (const auto& [given, field] : {std::pair{placed, "spriteSourceSize"}, std::pair{whole, "sourceSize"}}) {
+        if (given && (given->width != frame.width || given->height != frame.height)) {
+            return "frame is " + sizeWords(frame.width, frame.height) + " but " + field + " is " +
+                   sizeWords(given->width, given->height) + "; the two must agree";
+        }
+    }
+    return {};
 }
 
 std::string frameProblem(const std::string& name, const json& entry, AtlasFrame& frame) {
@@ -68,16 +184,48 @@ std::string frameProblem(const std::string& name, const json& entry, AtlasFrame&
     }
     frame.name = name;
     frame.place.sprite = *sprite;
-    if (!entry.is_object() || !readRectangle(entry.value("frame", json()), frame.place)) {
+    const auto rectangle = entry.is_object() ? entry.find("frame") : entry.end();
+    if (!entry.is_object() || rectangle == entry.end() || !rectangle->is_object()) {
         return "frame " + name + " has no rectangle (frame: x, y, w, h)";
+    }
+    if (const std::string problem = readRectangle(*rectangle, frame.place); !problem.empty()) {
+        return "frame " + name + ": " + problem;
     }
     if (!isFalseOrAbsent(entry, "rotated")) {
         return "frame " + name + " is rotated; only unrotated frames can be read back";
     }
-    if (!isFalseOrAbsent(entry, "trimmed") || !wholeFrame(entry, frame.place)) {
-        return "frame " + name + " is trimmed; only whole sprites can be read back";
+    if (const std::string problem = sourceProblem(entry, frame.place); !problem.empty()) {
+        return "frame " + name + (problem.starts_with("is ") ? " " : ": ") + problem;
     }
     return {};
+}
+
+void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
+    if (!meta.is_object() || !meta.contains("image") || !meta["image"].is_string()) {
+        read.problems.push_back(label + ": no meta.image naming the sheet's picture");
+    } else {
+        read.atlas.image = meta["image"].get<std::string>();
+    }
+    if (!meta.is_object()) {
+        return;
+    }
+    if (meta.contains("palette")) {
+        const json& palette = meta["palette"];
+        if (palette.is_number_integer() && palette.get<std::int64_t>() >= 0 &&
+            palette.get<std::int64_t>() < paletteCount) {
+            read.atlas.palette = palette.get<int>();
+        } else {
+            read.problems.push_back(label + ": meta.palette is " + quoted(palette) +
+                                    "; it must be a palette number, 0 to " + std::to_string(paletteCount - 1));
+        }
+    }
+    if (meta.contains("size")) {
+        std::string problem;
+        read.atlas.size = readSize(meta["size"], "meta.size", problem);
+        if (!problem.empty()) {
+            read.problems.push_back(label + ": " + problem);
+        }
+    }
 }
 
 }  // namespace
@@ -85,11 +233,28 @@ std::string frameProblem(const std::string& name, const json& entry, AtlasFrame&
 AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     AtlasRead read;
     const std::string label(fileLabel);
+    ParseWatch watch;
     json root;
     try {
-        root = json::parse(text);
+        root = json::parse(text, [&watch](int depth, json::parse_event_t event, json& parsed) {
+            return watchEvent(watch, depth, event, parsed);
+        });
     } catch (const json::parse_error& error) {
         read.problems.push_back(label + ": not valid JSON (at byte " + std::to_string(error.byte) + ")");
+        return read;
+    } catch (const TooDeep&) {
+        read.problems.push_back(label + ": nested more than " + std::to_string(maxAtlasNesting) +
+                                " levels deep; an atlas has 4");
+        return read;
+    }
+    for (const RepeatedKey& repeated : watch.repeated) {
+        read.problems.push_back(label + ": " +
+                                (repeated.path == "frames"
+                                     ? "frames " + repeated.key + " and " + repeated.key + " are the same sprite"
+                                     : "\"" + repeated.key + "\" is given twice in " +
+                                           (repeated.path.empty() ? "the top object" : repeated.path)));
+    }
+    if (!watch.repeated.empty()) {
         return read;
     }
     const json* frames = root.is_object() && root.contains("frames") ? &root["frames"] : nullptr;
@@ -97,18 +262,7 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         read.problems.push_back(label + ": no \"frames\" object (a JSON-hash atlas has one)");
         return read;
     }
-    const json meta = root.value("meta", json::object());
-    if (!meta.is_object() || !meta.contains("image") || !meta["image"].is_string()) {
-        read.problems.push_back(label + ": no meta.image naming the sheet's picture");
-    } else {
-        read.atlas.image = meta["image"].get<std::string>();
-    }
-    if (meta.is_object() && meta.contains("palette")) {
-        read.atlas.palette = intMember(meta, "palette");
-        if (!read.atlas.palette) {
-            read.problems.push_back(label + ": meta.palette is not a palette number");
-        }
-    }
+    readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
     for (const auto& [name, entry] : frames->items()) {
         AtlasFrame frame;
         const std::string problem = frameProblem(name, entry, frame);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "toolkit/command_options.h"
 #include "toolkit/commands.h"
 #include "toolkit/palette_files.h"
+#include "toolkit/selection.h"
 #include "toolkit/tool_error.h"
 
 namespace {
@@ -56,8 +58,16 @@ void addFormatOption(CLI::App& command, std::string& format, const std::vector<s
     command.add_option("--format", format, what)->check(CLI::IsMember(names))->option_text(choices);
 }
 
+// --palette's value is checked as the line is read, in the wording every
+// command shares, naming what this command takes.
+std::function<std::string(const std::string&)> paletteCheck(bool allOffered) {
+    return [allOffered](const std::string& text) { return paletteValueProblem(text, allOffered); };
+}
+
 void addPaletteChoiceOption(CLI::App& command, std::string& palette) {
-    command.add_option("--palette", palette, "palette number 0-9, or all (default)")->option_text("N|all");
+    command.add_option("--palette", palette, "palette number 0-9, or all (default)")
+        ->option_text("N|all")
+        ->check(paletteCheck(true));
 }
 
 void addSpritesOption(CLI::App& command, std::string& sprites) {
@@ -76,7 +86,7 @@ void addTransparentOption(CLI::App& command, int& transparentIndex,
 
 // --palette N for the commands that take one palette by number.
 CLI::Option* addPaletteNumberOption(CLI::App& command, int& palette, const std::string& what) {
-    return command.add_option("--palette", palette, what)->option_text("N")->check(CLI::Range(0, paletteCount - 1));
+    return command.add_option("--palette", palette, what)->option_text("N")->check(paletteCheck(false));
 }
 
 CLI::App* addListCommand(CLI::App& app, ListRequest& request) {
@@ -119,7 +129,9 @@ CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request) {
     CLI::App* command = app.add_subcommand("sheet", "one indexed PNG of the sprites, with a JSON atlas beside it");
     addFolderOption(*command, request.folder);
     addOutputOption(*command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
-    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")->option_text("N");
+    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")
+        ->option_text("N")
+        ->check(paletteCheck(false));
     addSpritesOption(*command, request.sprites);
     command->add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
         ->option_text("PX")

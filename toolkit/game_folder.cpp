@@ -1,8 +1,11 @@
 #include "toolkit/game_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -14,19 +17,68 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+[[noreturn]] void refuseFile(const fs::path& path, const std::string& reason) {
+    throw ToolError(path.string() + ": " + reason);
+}
+
+// What a file is, for one that is not a regular file.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return std::generic_category().message(EISDIR);
+    }
+    if (S_ISFIFO(mode)) {
+        return "not a regular file but a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "not a regular file but a device";
+    }
+    return "not a regular file";
+}
+
+struct OpenFile {
+    int descriptor = -1;
+    ~OpenFile() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ToolError(path.string() + ": " + std::generic_category().message(errno));
+    // Opened without waiting (a FIFO with no writer would block the open),
+    // then only a regular file is read: a folder, a FIFO or a device such as
+    // /dev/zero is refused before a byte is taken.
+    OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.descriptor < 0) {
+        refuseFile(path, std::generic_category().message(errno));
     }
-    std::error_code failure;
-    const std::uintmax_t size = fs::file_size(path, failure);
-    std::vector<std::uint8_t> bytes(failure ? limit : static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        throw ToolError(path.string() + ": cannot be read");
+    struct stat status {};
+    if (::fstat(file.descriptor, &status) != 0) {
+        refuseFile(path, std::generic_category().message(errno));
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (!S_ISREG(status.st_mode)) {
+        refuseFile(path, kindOf(status.st_mode));
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(std::uintmax_t(status.st_size), limit)));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            refuseFile(path, std::generic_category().message(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
     return bytes;
 }
 

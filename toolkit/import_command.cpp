@@ -39,6 +39,33 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+std::string hexColour(const RgbColour& colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+// The game's colour registers hold 6 bits a channel, so colours that differ
+// only below that look alike on its screen: the entries that will look
+// different from the file, each with what the game shows; empty when none.
+std::string coloursTheGameShowsOtherwise(const std::vector<RgbColour>& colours) {
+    std::string list;
+    std::size_t count = 0;
+    for (std::size_t e = 0; e < colours.size(); ++e) {
+        const RgbColour& c = colours[e];
+        const RgbColour shown{shownComponent(c.red), shownComponent(c.green), shownComponent(c.blue)};
+        if (shown != c) {
+            list += (count++ == 0 ? "" : ", ") + std::string("entry ") + std::to_string(e) + " " + hexColour(c) +
+                    " shows as " + hexColour(shown);
+        }
+    }
+    if (count == 0) {
+        return {};
+    }
+    return "the game shows 6 bits a channel, so " + plural(count, "colour looks", "colours look") +
+           " different there: " + list;
+}
+
 // The file's picture, or nothing and a problem line: a bad file is one more
 // problem to list, not the end of the checking.
 std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
@@ -54,10 +81,11 @@ std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat forma
 }
 
 CheckedSource checkFile(const std::string& file, const ImportRequest& request, const ImportContext& context) {
+    // Named as given: a/S042P3.png and b/S042P3.png must be told apart.
     const fs::path path(file);
-    const std::string label = path.filename().string();
+    const std::string& label = file;
     CheckedSource checked;
-    const std::optional<SpriteFileName> name = parseSpriteFileName(label);
+    const std::optional<SpriteFileName> name = parseSpriteFileName(path.filename().string());
     if (!name) {
         checked.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
         return checked;
@@ -105,7 +133,7 @@ bool fitsSheet(const SheetFrame& frame, const Picture& sheet) {
 
 void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
     const fs::path atlasPath(request.sheet);
-    const std::string atlasLabel = atlasPath.filename().string();
+    const std::string& atlasLabel = request.sheet;
     const std::vector<std::uint8_t> text = readFileStart(atlasPath, largestPictureFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
@@ -118,10 +146,17 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
         return;
     }
     const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
-    const std::string imageLabel = imagePath.filename().string();
+    const std::string imageLabel = imagePath.string();
     const std::optional<Picture> sheet = readPictureFile(
         imagePath, pictureFormatOf(imageLabel).value_or(PictureFormat::png), imageLabel, plan.problems);
     if (!sheet) {
+        return;
+    }
+    if (const std::optional<AtlasSize> size = atlas.atlas.size;
+        size && (size->width != sheet->width || size->height != sheet->height)) {
+        plan.problems.push_back(atlasLabel + ": meta.size says " + sizeText(size->width, size->height) + ", but " +
+                                imageLabel + " is " + sizeText(sheet->width, sheet->height) +
+                                "; the atlas is not this sheet's");
         return;
     }
     for (const AtlasFrame& named : atlas.atlas.frames) {
@@ -218,20 +253,30 @@ void runImport(const ImportRequest& request) {
 
 void runPaletteImport(const PaletteImportRequest& request) {
     const fs::path source(request.file);
-    const std::string label = source.filename().string();
+    const std::string& label = request.file;
     const std::optional<PaletteFileFormat> format = paletteFormatNamed(source.extension().string());
     if (!format) {
         throw ToolError(label + ": not a palette file (.gpl, .pal, .act or .png)");
     }
+    // readFileStart names the file itself; the readers give only the reason.
+    const std::vector<std::uint8_t> bytes = readFileStart(source, largestPictureFileBytes);
     std::vector<RgbColour> colours;
     try {
-        colours = readPaletteFile(*format, readFileStart(source, largestPictureFileBytes));
+        colours = readPaletteFile(*format, bytes);
     } catch (const ToolError& error) {
         throw ToolError(label + ": " + error.what());
     }
     if (colours.size() < std::size_t(paletteColourCount)) {
         throw ToolError(label + ": " + plural(colours.size(), "colour", "colours") + "; a palette has " +
                         std::to_string(paletteColourCount));
+    }
+    if (colours.size() > std::size_t(paletteColourCount)) {
+        std::fprintf(stderr, "%s: %zu colours; only the first %d are taken\n", label.c_str(), colours.size(),
+                     paletteColourCount);
+        colours.resize(std::size_t(paletteColourCount));
+    }
+    if (const std::string note = coloursTheGameShowsOtherwise(colours); !note.empty()) {
+        std::fprintf(stderr, "%s: %s\n", label.c_str(), note.c_str());
     }
     const fs::path folder(request.folder);
     const FolderLock lock(folder);

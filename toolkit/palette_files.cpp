@@ -97,8 +97,14 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Windows editors may open a UTF-8 text file with a byte-order mark.
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::vector<std::string_view> textLines(std::span<const std::uint8_t> bytes) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with(utf8ByteOrderMark)) {
+        text.remove_prefix(utf8ByteOrderMark.size());
+    }
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -67,14 +67,27 @@ std::vector<int> parseSpriteList(std::string_view text) {
     return numbers;
 }
 
-std::vector<int> parsePaletteChoice(std::string_view text) {
-    if (text == "all") {
-        return allNumbersBelow(paletteCount);
+std::string paletteValueProblem(std::string_view text, bool allOffered) {
+    int value = 0;
+    if ((allOffered && text == "all") || (readNumber(text, value) && value < paletteCount)) {
+        return {};
+    }
+    return "'" + std::string(text) + "' is not a palette number 0 to " + std::to_string(paletteCount - 1) +
+           (allOffered ? ", or all" : "");
+}
+
+int parsePaletteNumber(std::string_view text) {
+    if (const std::string problem = paletteValueProblem(text, false); !problem.empty()) {
+        throw UsageError("--palette: " + problem);
     }
     int value = 0;
-    if (!readNumber(text, value) || value >= paletteCount) {
-        throw UsageError("--palette: '" + std::string(text) + "' is not a palette number 0 to " +
-                         std::to_string(paletteCount - 1) + " or all");
+    readNumber(text, value);
+    return value;
+}
+
+std::vector<int> parsePaletteChoice(std::string_view text) {
+    if (const std::string problem = paletteValueProblem(text, true); !problem.empty()) {
+        throw UsageError("--palette: " + problem);
     }
-    return {value};
+    return text == "all" ? allNumbersBelow(paletteCount) : std::vector<int>{parsePaletteNumber(text)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Which sprites and palettes a command works on, from its arguments.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,14 @@
 // allowed; the result is in number order without repeats. Empty text means
 // every sprite. Throws UsageError for anything else or a number past 459.
 std::vector<int> parseSpriteList(std::string_view text);
+
+// What is wrong with --palette's value, in the one wording every command
+// uses: "'12' is not a palette number 0 to 9" (", or all" where `allOffered`);
+// empty when it is a palette number, or "all" where offered.
+std::string paletteValueProblem(std::string_view text, bool allOffered);
+
+// One palette number 0-9. Throws UsageError.
+int parsePaletteNumber(std::string_view text);
 
 // "all" (every palette) or one palette number 0-9. Throws UsageError.
 std::vector<int> parsePaletteChoice(std::string_view text);

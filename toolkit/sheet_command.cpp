@@ -23,10 +23,7 @@ std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begi
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
-    const std::vector<int> palettes = parsePaletteChoice(request.palette);
-    if (palettes.size() != 1) {
-        throw UsageError("--palette: a sheet is in one palette, 0 to 9");
-    }
+    const int paletteNumber = parsePaletteNumber(request.palette);
     const std::vector<int> sprites = parseSpriteList(request.sprites);
     const std::optional<int> transparentIndex = chosenTransparentIndex(request.transparentIndex);
     const fs::path sheetPath(request.output);
@@ -44,7 +41,7 @@ void runSheet(const SheetRequest& request) {
     refuseOutputFolder(guard, sheetPath.parent_path());
     refuseGameFileOutput(guard, sheetPath);
     refuseGameFileOutput(guard, atlasPath);
-    const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(palettes.front())];
+    const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(paletteNumber)];
     // The gaps take the padding colour: 0, or the transparent index.
     IndexedImage sheet =
         blankImage(layout.width, layout.height, static_cast<std::uint8_t>(transparentIndex.value_or(0)));
@@ -52,7 +49,7 @@ void runSheet(const SheetRequest& request) {
         pasteImage(sheet, IndexedImage{frame.width, frame.height, spritePixels(game, frame.sprite)}, frame.x,
                    frame.y);
     }
-    const AtlasMeta meta{sheetPath.filename().string(), palettes.front(), transparentIndex};
+    const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
     const std::string atlas = atlasJson(layout, meta).dump(atlasIndent) + "\n";
 
     writeOutputFile(guard, sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
