@@ -134,44 +134,47 @@ std::optional<AtlasSize> readSize(const json& size, const std::string& field, st
     return AtlasSize{*w, *h};
 }
 
+std::string disagreement(const SheetFrame& frame, const char* field, const AtlasSize& size) {
+    return "frame is " + sizeWords(frame.width, frame.height) + " but " + field + " is " +
+           sizeWords(size.width, size.height) + "; the two must agree";
+}
+
 // Untrimmed frames only: the source rectangle, when given, is the whole
-// frame at 0, 0. A source size that merely disagrees with the frame's is a
-// wrong number, not a trimmed frame, and is called so.
+// frame at 0, 0, and the source size the frame's. A frame smaller than its
+// source is trimmed; any other mismatch is a wrong number and called so.
 std::string sourceProblem(const json& entry, const SheetFrame& frame) {
     const std::string trimmed = "is trimmed; only whole sprites can be read back";
     if (!isFalseOrAbsent(entry, "trimmed")) {
         return trimmed;
     }
     std::string problem;
-    std::optional<AtlasSize> placed;
     if (const auto source = entry.find("spriteSourceSize"); source != entry.end()) {
         if (!source->is_object()) {
             return "spriteSourceSize is " + quoted(*source) + "; it must be an object with x, y, w and h";
         }
         const auto x = wholeNumber(*source, "x", 0, "spriteSourceSize.x", problem);
         const auto y = wholeNumber(*source, "y", 0, "spriteSourceSize.y", problem);
-        placed = readSize(*source, "spriteSourceSize", problem);
+        const auto placed = readSize(*source, "spriteSourceSize", problem);
         if (!problem.empty()) {
             return problem;
         }
         if (*x != 0 || *y != 0) {
             return trimmed;
         }
+        if (placed->width != frame.width || placed->height != frame.height) {
+            return disagreement(frame, "spriteSourceSize", *placed);
+        }
     }
-    std::optional<AtlasSize> whole;
     if (const auto size = entry.find("sourceSize"); size != entry.end()) {
-        whole = readSize(*size, "sourceSize", problem);
+        const auto whole = readSize(*size, "sourceSize", problem);
         if (!problem.empty()) {
             return problem;
         }
-    }
-    if (placed && whole && (placed->width != whole->width || placed->height != whole->height)) {
-        return trimmed;
-    }
-    for (const auto& [given, field] : {std::pair{placed, "spriteSourceSize"}, std::pair{whole, "sourceSize"}}) {
-        if (given && (given->width != frame.width || given->height != frame.height)) {
-            return "frame is " + sizeWords(frame.width, frame.height) + " but " + field + " is " +
-                   sizeWords(given->width, given->height) + "; the two must agree";
+        if (frame.width > whole->width || frame.height > whole->height) {
+            return disagreement(frame, "sourceSize", *whole);
+        }
+        if (frame.width < whole->width || frame.height < whole->height) {
+            return trimmed;
         }
     }
     return {};

@@ -120,11 +120,14 @@ MatchedColours matchColours(const Picture& picture, const ColourTarget& target,
     std::map<std::uint64_t, std::size_t> spotOf;
     std::vector<TroubleSpot> spots;
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Rgba& colour = picture.pixels[i];
         if (trustIndices && picture.indices[i] < paletteColourCount) {
-            matched.indices[i] = picture.indices[i];
+            // The file's own transparent entries stand for --transparent's
+            // index, as in a file of RGBA pixels; without it, they keep theirs.
+            const bool transparent = colour.alpha == 0 && target.transparentIndex;
+            matched.indices[i] = transparent ? static_cast<std::uint8_t>(*target.transparentIndex) : picture.indices[i];
             continue;
         }
-        const Rgba& colour = picture.pixels[i];
         Trouble trouble = Trouble::notInPalette;
         std::uint16_t entries = 0;
         if (colour.alpha == 0) {

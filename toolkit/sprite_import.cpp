@@ -16,6 +16,55 @@ int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std:
     return changed;
 }
 
+// The k for which the picture is k times the sprite's size both ways (k of
+// 2 or more, as export --scale writes it); 0 when there is none.
+int enlargementOf(const Picture& picture, int width, int height) {
+    if (width <= 0 || height <= 0 || picture.width % width != 0 || picture.height % height != 0) {
+        return 0;
+    }
+    const int factor = picture.width / width;
+    return factor >= 2 && picture.height / height == factor ? factor : 0;
+}
+
+std::size_t pixelAt(const Picture& picture, int x, int y) {
+    return std::size_t(y) * std::size_t(picture.width) + std::size_t(x);
+}
+
+// The first pixel, top row first, that differs from its block's top-left
+// one; nothing when every factor x factor block is one colour.
+std::optional<std::pair<int, int>> unevenPixel(const Picture& picture, int factor) {
+    const bool indexed = !picture.indices.empty();
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t here = pixelAt(picture, x, y);
+            const std::size_t corner = pixelAt(picture, x - x % factor, y - y % factor);
+            if (!(picture.pixels[here] == picture.pixels[corner]) ||
+                (indexed && picture.indices[here] != picture.indices[corner])) {
+                return std::pair{x, y};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// One pixel of each block.
+Picture shrunk(const Picture& picture, int factor) {
+    Picture small;
+    small.width = picture.width / factor;
+    small.height = picture.height / factor;
+    small.fileColours = picture.fileColours;
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            const std::size_t from = pixelAt(picture, x * factor, y * factor);
+            small.pixels.push_back(picture.pixels[from]);
+            if (!picture.indices.empty()) {
+                small.indices.push_back(picture.indices[from]);
+            }
+        }
+    }
+    return small;
+}
+
 }  // namespace
 
 std::string sizeText(int width, int height) {
@@ -35,12 +84,31 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
         return checked;
     }
     const SpriteEntry& entry = (*context.catalogue)[std::size_t(source.sprite)];
-    const Picture& picture = source.picture;
-    if (picture.width != entry.width || picture.height != entry.height) {
-        checked.problems.push_back(source.label + ": " + sizeText(picture.width, picture.height) + ", sprite " +
-                                   std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height));
-        return checked;
+    Picture scaledBack;
+    const Picture* given = &source.picture;
+    if (given->width != entry.width || given->height != entry.height) {
+        std::string problem = source.label + ": " + sizeText(given->width, given->height) + ", sprite " +
+                              std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height);
+        // An export at --scale K, edited in whole blocks, is taken at the
+        // sprite's size; any other size is refused.
+        const int factor = enlargementOf(*given, entry.width, entry.height);
+        if (factor == 0) {
+            checked.problems.push_back(problem);
+            return checked;
+        }
+        if (const auto uneven = unevenPixel(*given, factor)) {
+            const std::string block = sizeText(factor, factor);
+            checked.problems.push_back(problem + ": " + std::to_string(factor) + " times its size, as export --scale " +
+                                       std::to_string(factor) + " writes it, but pixel x " +
+                                       std::to_string(uneven->first) + ", y " + std::to_string(uneven->second) +
+                                       " differs from the rest of its " + block + " block; edit whole " + block +
+                                       " blocks, or shrink the picture to " + sizeText(entry.width, entry.height));
+            return checked;
+        }
+        scaledBack = shrunk(*given, factor);
+        given = &scaledBack;
     }
+    const Picture& picture = *given;
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
                               context.transparentIndex};
     MatchedColours matched = matchColours(picture, target, source.label);

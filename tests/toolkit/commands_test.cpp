@@ -115,7 +115,7 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"export", "-C", "game", "-o", "out", "stray"}, "stray"},
         {{"palettes", "-C", "game", "-o", "out", "--format", "xcf"}, "xcf"},
         {{"palettes", "-C", "game", "-o", "out", "--palette", "all9"}, "all9"},
-        {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "one palette"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "'all' is not a palette number 0 to 9;"},
         {{"sheet", "-C", "game", "-o", "s.png", "--width", "64"}, "--width"},
         // A sheet's name says what it is.
         {{"sheet", "-C", "game", "-o", "s.json"}, "-o s.json: a sheet is a PNG file"},
@@ -142,6 +142,29 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         EXPECT_EQ(result.standardOutput, "");
     }
     EXPECT_EQ(listing("."), (std::vector<std::string>{"game", "game/Mok2.pal", "game/Sprites.sqz"}));
+}
+
+TEST_F(ToolkitCommands, EveryCommandChecksPaletteNumbersInOneWordingNamingWhatItTakes) {
+    const std::string oneNumber = "is not a palette number 0 to 9; see mok2dump --help\n";
+    const std::string numberOrAll = "is not a palette number 0 to 9, or all; see mok2dump --help\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"sheet", "-C", "game", "-o", "s.png", "--palette", "12"}, "sheet: --palette: '12' " + oneNumber},
+        {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "sheet: --palette: 'all' " + oneNumber},
+        {{"import", "-C", "game", "--palette", "12", "S042P3.png"}, "import: --palette: '12' " + oneNumber},
+        {{"import", "-C", "game", "--palette", "x", "S042P3.png"}, "import: --palette: 'x' " + oneNumber},
+        {{"import-palette", "-C", "game", "--palette", "12", "p.gpl"}, "import-palette: --palette: '12' " + oneNumber},
+        {{"export", "-C", "game", "-o", "out", "--palette", "12"}, "export: --palette: '12' " + numberOrAll},
+        {{"palettes", "-C", "game", "-o", "out", "--palette", "-1"}, "palettes: --palette: '-1' " + numberOrAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ProgramResult result = toolkit(c.arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardError, "mok2dump: " + c.says);
+    }
 }
 
 TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing) {

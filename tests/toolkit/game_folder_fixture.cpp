@@ -7,6 +7,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int dumpHeaderBytes = 118;
+constexpr int toolkitDeadlineSeconds = 300;
 
 }  // namespace
 
@@ -25,6 +26,8 @@ ProgramResult GameFolderTest::toolkit(const std::vector<std::string>& arguments)
     ProgramRun run;
     run.program = builtProgram("mok2dump");
     run.arguments = arguments;
+    // A toolkit that waits (on a FIFO, say) fails its test rather than hanging it.
+    run.deadlineSeconds = toolkitDeadlineSeconds;
     return runProgram(run);
 }
 

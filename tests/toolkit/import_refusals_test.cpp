@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "toolkit/game_folder_fixture.h"
 #include "toolkit/picture_fixtures.h"
@@ -116,7 +119,7 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         std::vector<std::string> options;
         std::string says;
     } cases[] = {
-        {"S042P3.png", picture(3, 64, 28), {}, "S042P3.png: 64 × 28, sprite 42 is 32 × 14"},
+        {"S042P3.png", picture(3, 64, 30), {}, "S042P3.png: 64 × 30, sprite 42 is 32 × 14"},
         {"S042P3.png", picture(3, spriteWidth, spriteHeight, stray), {},
          std::string("S042P3.png: x 3, y 2: colour ") + strayText + " is not in palette 3"},
         {"S042P7.png", picture(7, spriteWidth, spriteHeight, colourOf(7, first)), {},
@@ -204,6 +207,105 @@ TEST_F(ImportRefusals, CommandLinesThatMakeNoSenseAreUsageErrors) {
         EXPECT_THAT(result.standardError, HasSubstr("mok2dump --help"));
         EXPECT_EQ(snapshot(gameFolder), before);
     }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(ImportRefusals, EachFileIsNamedOnceAsGivenSoFilesOfOneNameInTwoFoldersAreToldApart) {
+    fs::create_directories("a");
+    fs::create_directories("b");
+    writeFileBytes("a/S042P3.png", picture(3, 8, 8));
+    writeFileBytes("b/S042P3.png", picture(3, spriteWidth, spriteHeight, strayColour(3)));
+    const ProgramResult result =
+        toolkit({"import", "-C", "game", "a/S042P3.png", "b/S042P3.png", "c/S042P3.png"});
+    expectRefusedAndUntouched(result, "a/S042P3.png: 8 × 8, sprite 42 is 32 × 14");
+    EXPECT_THAT(result.standardError, HasSubstr("b/S042P3.png: x 3, y 2: colour"));
+    EXPECT_THAT(result.standardError, HasSubstr("c/S042P3.png: No such file or directory"));
+    EXPECT_EQ(occurrences(result.standardError, "c/S042P3.png"), 1u) << result.standardError;
+
+    const ProgramResult palette = toolkit({"import-palette", "-C", "game", "--palette", "5", "sub/missing.gpl"});
+    EXPECT_EQ(palette.exitStatus, 1);
+    EXPECT_EQ(palette.standardError, "mok2dump: sub/missing.gpl: No such file or directory\n");
+}
+
+TEST_F(ImportRefusals, OnlyRegularFilesAreReadAndAnythingElseIsNamedWithTheReason) {
+    fs::create_directory("S042P3.png");
+    ASSERT_EQ(mkfifo("S043P3.png", 0600), 0);   // no writer: reading it would wait for ever
+    fs::create_symlink("/dev/zero", "S044P3.png");
+    fs::create_directory("sheet.json");
+    ASSERT_EQ(mkfifo("palette.gpl", 0600), 0);
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"import", "-C", "game", "S042P3.png", "S043P3.png", "S044P3.png"},
+         {"S042P3.png: Is a directory", "S043P3.png: not a regular file but a FIFO",
+          "S044P3.png: not a regular file but a device", "(3 problems)"}},
+        {{"import", "-C", "game", "--sheet", "sheet.json"}, {"mok2dump: sheet.json: Is a directory\n"}},
+        {{"import-palette", "-C", "game", "--palette", "1", "palette.gpl"},
+         {"mok2dump: palette.gpl: not a regular file but a FIFO\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ProgramResult result = toolkit(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        for (const std::string& says : c.says) {
+            EXPECT_THAT(result.standardError, HasSubstr(says));
+        }
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+}
+
+// export --scale K, edited in whole K x K blocks, comes back at the sprite's
+// size; a block of two colours is named, with what to do.
+TEST_F(ImportRefusals, AScaledExportIsTakenBackWhenItIsAnExactEnlargement) {
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "big", "--sprites", "42", "--palette", "3", "--scale", "4"})
+                  .exitStatus, 0);
+    const ProgramResult unchanged = toolkit({"import", "-C", "game", "big/S042P3.png"});
+    ASSERT_EQ(unchanged.exitStatus, 0) << unchanged.standardError;
+    EXPECT_THAT(unchanged.standardOutput, HasSubstr("nothing changed"));
+
+    const auto paint = [this](const std::string& box) {
+        const ProgramResult painted = python(
+            "from PIL import Image\n"
+            "im = Image.open('big/S042P3.png')\n"
+            "im.load()\n"
+            "new = (im.getpixel((20, 8)) + 1) % 16\n"
+            "im.paste(new, " + box + ")\n"
+            "im.save('big/S042P3.png')\n");
+        ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;
+    };
+    paint("(21, 9, 22, 10)");   // one pixel of the block of sprite pixel 5, 2
+    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "big/S042P3.png"}),
+                              "big/S042P3.png: 128 × 56, sprite 42 is 32 × 14: 4 times its size, as export --scale 4 "
+                              "writes it, but pixel x 21, y 9 differs from the rest of its 4 × 4 block; edit whole "
+                              "4 × 4 blocks, or shrink the picture to 32 × 14");
+    paint("(20, 8, 24, 12)");   // the whole block
+    const ProgramResult imported = toolkit({"import", "-C", "game", "big/S042P3.png"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
+    ASSERT_EQ(toolkit({"import", "-C", "game", "--dry-run", "big/S042P3.png"}).standardOutput, "nothing would change\n");
+}
+
+// An indexed file that kept the palette's order is taken by its colour
+// numbers; its transparent entries still stand for --transparent's index.
+TEST_F(ImportRefusals, TheTransparentEntriesOfAnIndexedFileBecomeTheTransparentIndex) {
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3", "--transparent", "0"})
+                  .exitStatus, 0);
+    fs::copy_file("out/S042P3.png", "before.png");
+    const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "5", "out/S042P3.png"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "after", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
+    const ProgramResult compared = python(
+        "from PIL import Image\n"
+        "old = list(Image.open('before.png').getdata())\n"
+        "new = list(Image.open('after/S042P3.png').getdata())\n"
+        "print(sum(o == 0 for o in old) > 0, all(n == (5 if o == 0 else o) for o, n in zip(old, new)))\n");
+    EXPECT_EQ(compared.standardOutput, "True True\n") << compared.standardError;
 }
 
 }  // namespace

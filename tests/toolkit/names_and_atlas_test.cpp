@@ -86,16 +86,45 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"no frames", R"({"meta": {"image": "a.png"}})", "no \"frames\" object"},
         {"frames as an array", R"({"meta": {"image": "a.png"}, "frames": []})", "no \"frames\" object"},
         {"no image", R"({"frames": {}})", "no meta.image"},
-        {"palette not a number", R"({"meta": {"image": "a.png", "palette": "3"}, "frames": {}})", "meta.palette"},
+        {"palette not a number", R"({"meta": {"image": "a.png", "palette": "3"}, "frames": {}})",
+         "meta.palette is \"3\"; it must be a palette number, 0 to 9"},
+        {"no such palette", R"({"meta": {"image": "a.png", "palette": 12}, "frames": {}})",
+         "meta.palette is 12; it must be a palette number, 0 to 9"},
+        {"size not a size", R"({"meta": {"image": "a.png", "size": {"w": 512}}, "frames": {}})",
+         "meta.size.h is missing"},
         {"frame of no sprite", frame("hero", std::string("{") + rect + "}"), "frame \"hero\" names no sprite"},
         {"no rectangle", frame("S003", "{}"), "frame S003 has no rectangle"},
-        {"negative place", frame("S003", R"({"frame": {"x": -1, "y": 0, "w": 8, "h": 5}})"), "no rectangle"},
+        {"negative place", frame("S003", R"({"frame": {"x": -1, "y": 0, "w": 8, "h": 5}})"),
+         "frame S003: frame.x is -1; it must be a whole number, 0 or more"},
+        {"place as a fraction", frame("S003", R"({"frame": {"x": 0.0, "y": 0, "w": 8, "h": 5}})"),
+         "frame S003: frame.x is 0.0; it must be a whole number, 0 or more"},
+        {"place as text", frame("S003", R"({"frame": {"x": 0, "y": "0", "w": 8, "h": 5}})"),
+         "frame S003: frame.y is \"0\"; it must be a whole number, 0 or more"},
+        {"size in exponent form", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 1e3, "h": 5}})"),
+         "frame S003: frame.w is 1000.0; it must be a whole number, 1 or more"},
+        {"size missing", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8}})"),
+         "frame S003: frame.h is missing; it must be a whole number, 1 or more"},
+        {"frame wider than its source", frame("S003", std::string("{") + rect + R"(, "sourceSize": {"w": 4, "h": 5}})"),
+         "frame S003: frame is 8 × 5 but sourceSize is 4 × 5; the two must agree"},
+        {"source rectangle of another size",
+         frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 0, "y": 0, "w": 9, "h": 5}})"),
+         "frame S003: frame is 8 × 5 but spriteSourceSize is 9 × 5; the two must agree"},
+        {"offset source", frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 1, "y": 0, "w": 8, "h": 5}})"),
+         "frame S003 is trimmed"},
         {"rotated", frame("S003", std::string("{") + rect + R"(, "rotated": true})"), "frame S003 is rotated"},
         {"trimmed", frame("S003", std::string("{") + rect + R"(, "trimmed": true})"), "frame S003 is trimmed"},
         {"cut source", frame("S003", std::string("{") + rect + R"(, "sourceSize": {"w": 16, "h": 5}})"), "is trimmed"},
         {"same sprite twice", R"({"meta": {"image": "a.png"}, "frames": {
              "S3": {"frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
              "S003": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frames S003 and S3 are the same sprite"},
+        // A JSON reader keeps one of two equal keys, and not every reader the same one.
+        {"frame given twice", R"({"meta": {"image": "a.png"}, "frames": {
+             "S001": {"frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
+             "S001": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frames S001 and S001 are the same sprite"},
+        {"field given twice", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8, "h": 5, "x": 4}})"),
+         "\"x\" is given twice in frames.S003.frame"},
+        {"meta given twice", R"({"meta": {"image": "a.png"}, "frames": {}, "meta": {"image": "b.png"}})",
+         "\"meta\" is given twice in the top object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +133,32 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         EXPECT_THAT(read.problems[0], HasSubstr(c.says));
         EXPECT_THAT(read.problems[0], HasSubstr("a.json: "));
     }
+}
+
+// Deep nesting is refused before the tree is built: copying a tree that deep
+// would overflow the stack.
+TEST(AtlasRead, RefusesAFileNestedFarDeeperThanAnAtlasInOneLine) {
+    const auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int times) {
+        std::string text = R"({"frames": {}, "meta": {"image": "a.png", "extra": )";
+        for (int i = 0; i < times; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < times; ++i) text += close;
+        return text + "}}";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"70,000 objects", nested("{\"a\": ", "1", "}", 70000)},
+        {"200,000 arrays", nested("[", "", "]", 200000)},
+        {"one level too deep", nested("[", "", "]", maxAtlasNesting - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AtlasRead read = readAtlas(c.text, "deep.json");
+        EXPECT_THAT(read.problems, ElementsAre("deep.json: nested more than 16 levels deep; an atlas has 4"));
+    }
+    EXPECT_THAT(readAtlas(nested("[", "", "]", maxAtlasNesting - 2), "deep.json").problems, ElementsAre());
 }
 
 }  // namespace
