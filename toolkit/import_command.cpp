@@ -142,7 +142,10 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
     const std::optional<int> palette = chosenPalette(request, atlas.atlas.palette);
     if (!palette) {
-        plan.problems.push_back(atlasLabel + ": the atlas gives no palette; say which with --palette N");
+        // A meta.palette that is no palette number has been named already.
+        if (atlas.problems.empty()) {
+            plan.problems.push_back(atlasLabel + ": the atlas gives no palette; say which with --palette N");
+        }
         return;
     }
     const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;

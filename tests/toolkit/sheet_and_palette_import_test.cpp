@@ -68,6 +68,10 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
     renamed["frames"]["S460"] = renamed["frames"]["S042"];
     nlohmann::json moved = atlas;
     moved["frames"]["S043"]["frame"]["y"] = 5000;
+    nlohmann::json noSuchPalette = atlas;
+    noSuchPalette["meta"]["palette"] = 12;
+    nlohmann::json otherSize = atlas;
+    otherSize["meta"]["size"]["h"] = 40;
     const struct {
         nlohmann::json atlas;
         const char* says;
@@ -75,6 +79,8 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
         {widened, "sheet.png frame S042: 64 × 14, sprite 42 is 32 × 14"},
         {renamed, "sheet.png frame S460: no sprite 460"},
         {moved, "sheet.png frame S043: 24 × 15 at 75, 5000 lies outside the 512 × 17 sheet"},
+        {noSuchPalette, "edited.json: meta.palette is 12; it must be a palette number, 0 to 9"},
+        {otherSize, "edited.json: meta.size says 512 × 40, but sheet.png is 512 × 17; the atlas is not this sheet's"},
     };
     const FolderSnapshot before = snapshot(gameFolder);
     for (const auto& c : cases) {
@@ -83,6 +89,9 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
         const ProgramResult result = toolkit({"import", "-C", "game", "--sheet", "edited.json"});
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.standardError, HasSubstr(c.says));
+        // The problem once, not once for each frame; then the refusal.
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 2)
+            << result.standardError;
         EXPECT_EQ(snapshot(gameFolder), before);
     }
 }
@@ -164,6 +173,51 @@ TEST_F(PaletteImport, FilesThatAreNoPaletteAreRefusedAndTheBankKept) {
         EXPECT_THAT(result.standardError, HasSubstr(c.says));
         EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal"), bank);
         EXPECT_FALSE(fs::exists(gameFolder / "Mok2.pal.orig"));
+    }
+}
+
+std::vector<std::uint8_t> gplBytes(const std::string& prefix, const std::vector<std::string>& colourLines) {
+    std::string text = prefix + "GIMP Palette\nName: edited\n#\n";
+    for (const std::string& line : colourLines) text += line + "\n";
+    return {text.begin(), text.end()};
+}
+
+TEST_F(PaletteImport, EditorsFilesAreTakenWithANoteForWhatTheGameCannotShowOrHold) {
+    std::vector<std::string> exact(16, "0 0 0");
+    exact[1] = "255 130 4";   // 63, 32 and 1 widened: shown as they are
+    std::vector<std::string> fine = exact;
+    fine[3] = "1 2 3";
+    fine[9] = "255 128 7";
+    std::vector<std::string> many = fine;
+    many.resize(32, "255 255 255");
+    const std::string shownOtherwise = "the game shows 6 bits a channel, so 2 colours look different there: "
+                                       "entry 3 #010203 shows as #000000, entry 9 #FF8007 shows as #FF8204\n";
+    const struct {
+        const char* name;
+        std::string prefix;
+        std::vector<std::string> colours;
+        std::string says;   // standard error, whole
+    } cases[] = {
+        {"exact.gpl", "", exact, ""},
+        {"marked.gpl", "\xEF\xBB\xBF", exact, ""},   // a UTF-8 byte-order mark
+        {"fine.gpl", "", fine, "fine.gpl: " + shownOtherwise},
+        {"long.gpl", "", many, "long.gpl: 32 colours; only the first 16 are taken\nlong.gpl: " + shownOtherwise},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(c.name, gplBytes(c.prefix, c.colours));
+        const ProgramResult result = toolkit({"import-palette", "-C", "game", "--palette", "4", c.name});
+        ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardError, c.says);
+        // The file's 8-bit values are kept as they are.
+        const std::vector<std::uint8_t> after = readFileBytes(gameFolder / "Mok2.pal");
+        for (std::size_t e = 0; e < 16; ++e) {
+            const std::size_t at = 4 * 64 + 4 * e;
+            EXPECT_EQ(std::to_string(after[at + 2]) + " " + std::to_string(after[at + 1]) + " " +
+                          std::to_string(after[at]),
+                      c.colours[e])
+                << "entry " << e;
+        }
     }
 }
 
