@@ -1,0 +1,43 @@
+// libFuzzer entry: arbitrary text into the atlas reader. It never crashes,
+// however deep or odd the JSON; the frames it accepts are rectangles in
+// sprite order, each sprite once, unless it also lists a problem.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/atlas_read.h"
+
+namespace {
+
+const char* brokenPromise(const AtlasRead& read) {
+    const std::vector<AtlasFrame>& frames = read.atlas.frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const SheetFrame& place = frames[i].place;
+        if (place.x < 0 || place.y < 0 || place.width <= 0 || place.height <= 0) {
+            return "a frame with no rectangle was accepted";
+        }
+        if (i > 0 && frames[i - 1].place.sprite > place.sprite) {
+            return "the frames are out of sprite order";
+        }
+        if (i > 0 && frames[i - 1].place.sprite == place.sprite && read.problems.empty()) {
+            return "a sprite given twice was accepted";
+        }
+    }
+    for (const std::string& problem : read.problems) {
+        if (problem.rfind("fuzz.json: ", 0) != 0) {
+            return "a problem does not name the file";
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const AtlasRead read = readAtlas({reinterpret_cast<const char*>(data), size}, "fuzz.json");
+    if (const char* problem = brokenPromise(read)) {
+        std::fprintf(stderr, "broken promise: %s\n", problem);
+        std::abort();
+    }
+    return 0;
+}

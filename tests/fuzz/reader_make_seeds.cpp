@@ -1,0 +1,124 @@
+// Writes the seed corpora of the toolkit's other readers, from the files the
+// toolkit itself writes: atlases as `sheet` writes them, every palette file
+// as `palettes` writes it, and indexed PNG as `export` writes it (plain,
+// with a transparent index, enlarged), with hand-made PNG of the other
+// colour types. Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR
+
+#include <cstdio>
+#include <string>
+
+#include "sprites/catalogue.h"
+#include "toolkit/indexed_image.h"
+#include "toolkit/palette_files.h"
+#include "toolkit/picture_fixtures.h"
+#include "toolkit/png_write.h"
+#include "toolkit/sheet_layout.h"
+
+namespace {
+
+bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written) {
+        std::perror(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+PaletteRecord seedPalette(int number) {
+    PaletteRecord palette;
+    for (int e = 0; e < paletteColourCount; ++e) {
+        palette.entries[std::size_t(e)] = {std::uint8_t(e * 16 + number), std::uint8_t(255 - e * 8),
+                                           std::uint8_t(e * 5 * number), 0};
+    }
+    return palette;
+}
+
+bool writeAtlases(const std::string& folder) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const struct {
+        const char* name;
+        std::vector<int> sprites;
+        int width;
+        int padding;
+        std::optional<int> transparentIndex;
+    } sheets[] = {
+        {"first-ten.json", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 512, 1, std::nullopt},
+        {"some-narrow.json", {40, 41, 42, 43, 44, 271, 438}, 128, 0, 0},
+    };
+    for (const auto& sheet : sheets) {
+        const SheetLayout layout = layOutSheet(catalogue, sheet.sprites, sheet.width, sheet.padding);
+        const AtlasMeta meta{"sheet.png", 3, sheet.transparentIndex};
+        if (!writeSeed(folder + "/" + sheet.name, textBytes(atlasJson(layout, meta).dump(1) + "\n"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writePalettes(const std::string& folder) {
+    for (const PaletteFileFormat format : allPaletteFileFormats) {
+        for (const int number : {0, 7}) {
+            const std::string name = "palette" + std::to_string(number) + "." + std::string(paletteFormatName(format));
+            if (!writeSeed(folder + "/" + name, paletteFileBytes(format, seedPalette(number), number))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool writePngs(const std::string& folder) {
+    IndexedImage sprite = blankImage(9, 5, 0);
+    for (std::size_t i = 0; i < sprite.pixels.size(); ++i) {
+        sprite.pixels[i] = static_cast<std::uint8_t>(i * 7 % paletteColourCount);
+    }
+    const struct {
+        const char* name;
+        IndexedImage image;
+        std::optional<int> transparentIndex;
+    } exports[] = {
+        {"export.png", sprite, std::nullopt},
+        {"export-transparent.png", sprite, 0},
+        {"export-scale-3.png", enlargedImage(sprite, 3), std::nullopt},
+    };
+    for (const auto& file : exports) {
+        if (!writeSeed(folder + "/" + file.name, indexedPngBytes(file.image, seedPalette(3), file.transparentIndex))) {
+            return false;
+        }
+    }
+    // Editors save other kinds: grey, RGB, grey with alpha, RGBA, 16-bit, interlaced.
+    const struct {
+        int colourType;
+        int bitDepth;
+        bool interlaced;
+    } kinds[] = {{0, 1, false}, {0, 8, true}, {2, 8, false}, {2, 16, false}, {4, 8, false}, {6, 8, true}};
+    for (const auto& kind : kinds) {
+        const int channels = kind.colourType == 2 ? 3 : kind.colourType == 4 ? 2 : kind.colourType == 6 ? 4 : 1;
+        PngRecipe recipe{5, 3, kind.colourType, kind.bitDepth, kind.interlaced, {}, {}, {}};
+        const int top = kind.bitDepth == 16 ? 65535 : (1 << kind.bitDepth) - 1;
+        for (int i = 0; i < 5 * 3 * channels; ++i) {
+            recipe.samples.push_back(static_cast<std::uint16_t>(i * 37 % (top + 1)));
+        }
+        const std::string name = "type" + std::to_string(kind.colourType) + "-" + std::to_string(kind.bitDepth) +
+                                 (kind.interlaced ? "-interlaced" : "") + ".png";
+        if (!writeSeed(folder + "/" + name, makePng(recipe))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR\n", stderr);
+        return 2;
+    }
+    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) ? 0 : 1;
+}
