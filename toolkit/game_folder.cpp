@@ -46,12 +46,12 @@ struct OpenFile {
     }
 };
 
-}  // namespace
+enum class Longer { readStart, refuse };
 
-std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
-    // Opened without waiting (a FIFO with no writer would block the open),
-    // then only a regular file is read: a folder, a FIFO or a device such as
-    // /dev/zero is refused before a byte is taken.
+// Opened without waiting (a FIFO with no writer would block the open), then
+// only a regular file is read: a folder, a FIFO or a device such as
+// /dev/zero is refused before a byte is taken.
+std::vector<std::uint8_t> readRegularFile(const fs::path& path, std::size_t limit, Longer longer) {
     OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.descriptor < 0) {
         refuseFile(path, std::generic_category().message(errno));
@@ -62,6 +62,10 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit)
     }
     if (!S_ISREG(status.st_mode)) {
         refuseFile(path, kindOf(status.st_mode));
+    }
+    if (longer == Longer::refuse && std::uintmax_t(status.st_size) > limit) {
+        refuseFile(path, std::to_string(status.st_size) + " bytes, more than the " + std::to_string(limit) +
+                             " the toolkit reads of such a file");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(std::uintmax_t(status.st_size), limit)));
     std::size_t filled = 0;
@@ -80,6 +84,16 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit)
     }
     bytes.resize(filled);
     return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
+    return readRegularFile(path, limit, Longer::readStart);
+}
+
+std::vector<std::uint8_t> readWholeFile(const fs::path& path, std::size_t limit) {
+    return readRegularFile(path, limit, Longer::refuse);
 }
 
 std::optional<fs::path> findInFolder(const fs::path& folder, std::string_view name) {

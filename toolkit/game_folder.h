@@ -32,10 +32,15 @@ inline constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
 
 // The file's bytes, up to `limit` of them: what lies past the data the tools
 // use is never read. Throws ToolError naming the file and the reason.
+// Only a regular file is read: a folder, a FIFO or a device is refused.
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t limit);
 
 // Throws ToolError naming the folder and the reason: no such folder, or not one.
 void requireFolder(const std::filesystem::path& folder);
+
+// The whole file, or ToolError when it is longer than `limit`: a file the
+// user hands the toolkit is read whole or not at all.
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::size_t limit);
 
 // Throws ToolError naming the folder or file and the reason: no such folder,
 // no sprite data, no palette bank, a damaged archive, a file that cannot be read.

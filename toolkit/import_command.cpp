@@ -27,7 +27,7 @@ constexpr int notGiven = -1;
 constexpr int maxImportWorkers = 8;
 
 // Far more than a picture of the largest size the readers take, or an atlas
-// of every sprite: what lies beyond is not read.
+// of every sprite: a longer file is refused unread.
 constexpr std::size_t largestPictureFileBytes = std::size_t{1} << 27;
 
 // The palette asked for, else the one the file or atlas names.
@@ -71,7 +71,7 @@ std::string coloursTheGameShowsOtherwise(const std::vector<RgbColour>& colours) 
 std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
-        return readPicture(format, readFileStart(path, largestPictureFileBytes));
+        return readPicture(format, readWholeFile(path, largestPictureFileBytes));
     } catch (const PictureError& error) {
         problems.push_back(label + ": " + error.what());
     } catch (const ToolError& error) {
@@ -134,7 +134,7 @@ bool fitsSheet(const SheetFrame& frame, const Picture& sheet) {
 void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
     const fs::path atlasPath(request.sheet);
     const std::string& atlasLabel = request.sheet;
-    const std::vector<std::uint8_t> text = readFileStart(atlasPath, largestPictureFileBytes);
+    const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestPictureFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
     if (atlas.atlas.image.empty()) {
@@ -261,8 +261,8 @@ void runPaletteImport(const PaletteImportRequest& request) {
     if (!format) {
         throw ToolError(label + ": not a palette file (.gpl, .pal, .act or .png)");
     }
-    // readFileStart names the file itself; the readers give only the reason.
-    const std::vector<std::uint8_t> bytes = readFileStart(source, largestPictureFileBytes);
+    // readWholeFile names the file itself; the readers give only the reason.
+    const std::vector<std::uint8_t> bytes = readWholeFile(source, largestPictureFileBytes);
     std::vector<RgbColour> colours;
     try {
         colours = readPaletteFile(*format, bytes);

@@ -232,19 +232,24 @@ TEST_F(ImportRefusals, EachFileIsNamedOnceAsGivenSoFilesOfOneNameInTwoFoldersAre
     EXPECT_EQ(palette.standardError, "mok2dump: sub/missing.gpl: No such file or directory\n");
 }
 
+// Before, a folder read as 140 MB of nothing, a FIFO waited for ever and
+// /dev/zero was read up to the size limit.
 TEST_F(ImportRefusals, OnlyRegularFilesAreReadAndAnythingElseIsNamedWithTheReason) {
     fs::create_directory("S042P3.png");
     ASSERT_EQ(mkfifo("S043P3.png", 0600), 0);   // no writer: reading it would wait for ever
     fs::create_symlink("/dev/zero", "S044P3.png");
+    writeFileBytes("S045P3.png", {});
+    fs::resize_file("S045P3.png", 200'000'000);   // sparse: no disk taken
     fs::create_directory("sheet.json");
     ASSERT_EQ(mkfifo("palette.gpl", 0600), 0);
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> says;
     } cases[] = {
-        {{"import", "-C", "game", "S042P3.png", "S043P3.png", "S044P3.png"},
+        {{"import", "-C", "game", "S042P3.png", "S043P3.png", "S044P3.png", "S045P3.png"},
          {"S042P3.png: Is a directory", "S043P3.png: not a regular file but a FIFO",
-          "S044P3.png: not a regular file but a device", "(3 problems)"}},
+          "S044P3.png: not a regular file but a device",
+          "S045P3.png: 200000000 bytes, more than the 134217728 the toolkit reads of such a file", "(4 problems)"}},
         {{"import", "-C", "game", "--sheet", "sheet.json"}, {"mok2dump: sheet.json: Is a directory\n"}},
         {{"import-palette", "-C", "game", "--palette", "1", "palette.gpl"},
          {"mok2dump: palette.gpl: not a regular file but a FIFO\n"}},
