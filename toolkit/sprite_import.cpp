@@ -65,6 +65,27 @@ Picture shrunk(const Picture& picture, int factor) {
     return small;
 }
 
+// Why a picture not of the sprite's size cannot be taken; empty when it is
+// an export at --scale `factor` edited in whole blocks, taken at the
+// sprite's size.
+std::string sizeProblem(const ImportSource& source, const SpriteEntry& entry, int factor) {
+    const Picture& picture = source.picture;
+    const std::string problem = source.label + ": " + sizeText(picture.width, picture.height) + ", sprite " +
+                                std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height);
+    if (factor == 0) {
+        return problem;
+    }
+    const auto uneven = unevenPixel(picture, factor);
+    if (!uneven) {
+        return {};
+    }
+    const std::string block = sizeText(factor, factor);
+    return problem + ": " + std::to_string(factor) + " times its size, as export --scale " + std::to_string(factor) +
+           " writes it, but pixel x " + std::to_string(uneven->first) + ", y " + std::to_string(uneven->second) +
+           " differs from the rest of its " + block + " block; edit whole " + block +
+           " blocks, or shrink the picture to " + sizeText(entry.width, entry.height);
+}
+
 }  // namespace
 
 std::string sizeText(int width, int height) {
@@ -85,33 +106,23 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
     }
     const SpriteEntry& entry = (*context.catalogue)[std::size_t(source.sprite)];
     Picture scaledBack;
+    std::string matchLabel = source.label;
     const Picture* given = &source.picture;
     if (given->width != entry.width || given->height != entry.height) {
-        std::string problem = source.label + ": " + sizeText(given->width, given->height) + ", sprite " +
-                              std::to_string(source.sprite) + " is " + sizeText(entry.width, entry.height);
-        // An export at --scale K, edited in whole blocks, is taken at the
-        // sprite's size; any other size is refused.
         const int factor = enlargementOf(*given, entry.width, entry.height);
-        if (factor == 0) {
+        if (const std::string problem = sizeProblem(source, entry, factor); !problem.empty()) {
             checked.problems.push_back(problem);
-            return checked;
-        }
-        if (const auto uneven = unevenPixel(*given, factor)) {
-            const std::string block = sizeText(factor, factor);
-            checked.problems.push_back(problem + ": " + std::to_string(factor) + " times its size, as export --scale " +
-                                       std::to_string(factor) + " writes it, but pixel x " +
-                                       std::to_string(uneven->first) + ", y " + std::to_string(uneven->second) +
-                                       " differs from the rest of its " + block + " block; edit whole " + block +
-                                       " blocks, or shrink the picture to " + sizeText(entry.width, entry.height));
             return checked;
         }
         scaledBack = shrunk(*given, factor);
         given = &scaledBack;
+        // The places a colour problem names are the sprite's, not the file's.
+        matchLabel += " at 1/" + std::to_string(factor) + " size";
     }
     const Picture& picture = *given;
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
                               context.transparentIndex};
-    MatchedColours matched = matchColours(picture, target, source.label);
+    MatchedColours matched = matchColours(picture, target, matchLabel);
     if (!matched.problems.empty()) {
         checked.problems = std::move(matched.problems);
         return checked;
