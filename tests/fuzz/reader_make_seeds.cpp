@@ -1,8 +1,10 @@
 // Writes the seed corpora of the toolkit's other readers, from the files the
 // toolkit itself writes: atlases as `sheet` writes them, every palette file
 // as `palettes` writes it, and indexed PNG as `export` writes it (plain,
-// with a transparent index, enlarged), with hand-made PNG of the other
-// colour types. Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR
+// with a transparent index, enlarged, and with the chunks an editor adds),
+// with hand-made PNG of the other colour types. Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -27,6 +29,35 @@ bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int b = 0; b < 4; ++b) {
+        out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * b)));
+    }
+}
+
+// The PNG with the ancillary chunks an editor adds (a text note, a
+// compressed one, a pixel size) after its header, which ends at byte 33.
+std::vector<std::uint8_t> asAnEditorSavesIt(const std::vector<std::uint8_t>& png) {
+    const struct {
+        const char* type;
+        std::vector<std::uint8_t> data;
+    } chunks[] = {
+        {"tEXt", textBytes(std::string("Software") + '\0' + "an editor")},
+        {"zTXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}},
+        {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}},
+    };
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + 33);
+    for (const auto& chunk : chunks) {
+        const std::size_t typeAt = out.size() + 4;
+        put32(out, static_cast<std::uint32_t>(chunk.data.size()));
+        out.insert(out.end(), chunk.type, chunk.type + 4);
+        out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+        put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(chunk.data.size() + 4))));
+    }
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
 
 PaletteRecord seedPalette(int number) {
     PaletteRecord palette;
@@ -90,6 +121,9 @@ bool writePngs(const std::string& folder) {
         if (!writeSeed(folder + "/" + file.name, indexedPngBytes(file.image, seedPalette(3), file.transparentIndex))) {
             return false;
         }
+    }
+    if (!writeSeed(folder + "/export-edited.png", asAnEditorSavesIt(indexedPngBytes(sprite, seedPalette(3), 0)))) {
+        return false;
     }
     // Editors save other kinds: grey, RGB, grey with alpha, RGBA, 16-bit, interlaced.
     const struct {
