@@ -72,8 +72,14 @@ std::string paletteValueProblem(std::string_view text, bool allOffered) {
     if ((allOffered && text == "all") || (readNumber(text, value) && value < paletteCount)) {
         return {};
     }
-    return "'" + std::string(text) + "' is not a palette number 0 to " + std::to_string(paletteCount - 1) +
-           (allOffered ? ", or all" : "");
+    // Appended piece by piece: GCC 12 at -O3 falsely takes a literal plus a
+    // string for an overlapping copy.
+    std::string problem = "'";
+    problem += text;
+    problem += "' is not a palette number 0 to ";
+    problem += std::to_string(paletteCount - 1);
+    problem += allOffered ? ", or all" : "";
+    return problem;
 }
 
 int parsePaletteNumber(std::string_view text) {
