@@ -165,6 +165,21 @@ CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) 
     return command;
 }
 
+CLI::App* addWatchCommand(CLI::App& app, WatchRequest& request) {
+    CLI::App* command =
+        app.add_subcommand("watch", "import each picture or palette file saved into FOLDER, until Ctrl+C");
+    addFolderOption(*command, request.folder);
+    command->add_flag("--export", request.exportFirst,
+                      "first export the sprites into FOLDER as PNG (made if missing; files there are kept)");
+    addPaletteNumberOption(*command, request.palette,
+                           "export and match colours in palette N (default: all; each name's P digit)");
+    addTransparentOption(*command, request.transparentIndex, "index N transparent, on export and import");
+    command->add_option("FOLDER", request.watched, "the folder of exported pictures and palette files (required)")
+        ->required()
+        ->option_text(" ");
+    return command;
+}
+
 struct RegisteredCommand {
     Command command;
     CLI::App* subcommand;
@@ -178,6 +193,7 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& 
         {Command::sheet, addSheetCommand(app, requests.sheet)},
         {Command::importSprites, addImportCommand(app, requests.importSprites)},
         {Command::importPalette, addPaletteImportCommand(app, requests.importPalette)},
+        {Command::watch, addWatchCommand(app, requests.watch)},
     };
 }
 

@@ -8,5 +8,6 @@ void runCommand(Command command, const CommandRequests& requests) {
         case Command::sheet: return runSheet(requests.sheet);
         case Command::importSprites: return runImport(requests.importSprites);
         case Command::importPalette: return runPaletteImport(requests.importPalette);
+        case Command::watch: return runWatch(requests.watch);
     }
 }

@@ -7,8 +7,9 @@
 #include "toolkit/list_command.h"
 #include "toolkit/palettes_command.h"
 #include "toolkit/sheet_command.h"
+#include "toolkit/watch_command.h"
 
-enum class Command { list, exportSprites, palettes, sheet, importSprites, importPalette };
+enum class Command { list, exportSprites, palettes, sheet, importSprites, importPalette, watch };
 
 // What the command line asked of each command.
 struct CommandRequests {
@@ -18,6 +19,7 @@ struct CommandRequests {
     SheetRequest sheet;
     ImportRequest importSprites;
     PaletteImportRequest importPalette;
+    WatchRequest watch;
 };
 
 // Throws UsageError or ToolError.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,7 @@ struct ExportPlan {
     std::vector<int> palettes;
     std::optional<int> transparentIndex;
     int scale = 1;
+    bool keepExisting = false;
 };
 
 // Every argument checked before anything is read or written.
@@ -46,6 +48,7 @@ ExportPlan planExport(const ExportRequest& request) {
     plan.palettes = parsePaletteChoice(request.palette);
     plan.transparentIndex = chosenTransparentIndex(request.transparentIndex);
     plan.scale = request.scale;
+    plan.keepExisting = request.keepExisting;
     if (plan.format == ImageFormat::bmp && (plan.transparentIndex || plan.scale != 1)) {
         throw UsageError("--transparent and --scale are for PNG; BMP files are written as the viewer writes them");
     }
@@ -80,6 +83,14 @@ struct ExportRun {
     std::optional<ExportFailure> failure{};
 };
 
+void writeExportFile(const ExportRun& run, const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (run.plan.keepExisting) {
+        writeNewOutputFile(run.guard, path, bytes);
+    } else {
+        writeOutputFile(run.guard, path, bytes);
+    }
+}
+
 void exportSprite(ExportRun& run, int sprite) {
     const ExportPlan& plan = run.plan;
     const SpriteEntry& entry = run.game.catalogue[static_cast<std::size_t>(sprite)];
@@ -92,11 +103,11 @@ void exportSprite(ExportRun& run, int sprite) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
         const fs::path path = run.folder / exportFileName(plan.format, palette, sprite);
         if (plan.format == ImageFormat::bmp) {
-            writeOutputFile(run.guard, path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
+            writeExportFile(run, path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
         } else {
             png = png.empty() ? indexedPngBytes(image, colours, plan.transparentIndex)
                               : withPngPalette(std::move(png), colours);
-            writeOutputFile(run.guard, path, png);
+            writeExportFile(run, path, png);
         }
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);

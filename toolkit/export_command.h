@@ -12,6 +12,7 @@ struct ExportRequest {
     std::string sprites;
     int transparentIndex = -1;
     int scale = 1;
+    bool keepExisting = false;   // files already there stay as they are (watch --export)
 };
 
 void runExport(const ExportRequest& request);

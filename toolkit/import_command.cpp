@@ -212,7 +212,7 @@ void reportDryRun(const std::vector<SpriteChange>& changes) {
 
 }  // namespace
 
-void runImport(const ImportRequest& request) {
+ImportOutcome importSprites(const ImportRequest& request) {
     if (request.sheet.empty() == request.files.empty()) {
         throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
                                                : "--sheet takes the place of FILE...; give one or the other");
@@ -231,14 +231,31 @@ void runImport(const ImportRequest& request) {
     } else {
         addSheet(plan, request, context);
     }
+    ImportOutcome outcome;
     if (!plan.problems.empty()) {
-        for (const std::string& problem : plan.problems) {
+        outcome.problems = std::move(plan.problems);
+        return outcome;
+    }
+    outcome.changes = changedSprites(plan);
+    if (!request.dryRun && !outcome.changes.empty()) {
+        outcome.written = applySpriteChanges(*lock, game, outcome.changes);
+    }
+    return outcome;
+}
+
+std::string importRefusal(std::size_t problemCount) {
+    return "import refused (" + plural(problemCount, "problem", "problems") + "); nothing was written";
+}
+
+void runImport(const ImportRequest& request) {
+    const ImportOutcome outcome = importSprites(request);
+    if (!outcome.problems.empty()) {
+        for (const std::string& problem : outcome.problems) {
             std::fprintf(stderr, "%s\n", problem.c_str());
         }
-        throw ToolError("import refused (" + plural(plan.problems.size(), "problem", "problems") +
-                        "); nothing was written");
+        throw ToolError(importRefusal(outcome.problems.size()));
     }
-    const std::vector<SpriteChange> changes = changedSprites(plan);
+    const std::vector<SpriteChange>& changes = outcome.changes;
     if (request.dryRun) {
         reportDryRun(changes);
         return;
@@ -247,14 +264,14 @@ void runImport(const ImportRequest& request) {
         std::printf("nothing changed: every sprite given already has these pixels; nothing was written\n");
         return;
     }
-    for (const std::string& line : applySpriteChanges(*lock, game, changes)) {
+    for (const std::string& line : outcome.written) {
         std::printf("wrote %s\n", line.c_str());
     }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changes).c_str());
 }
 
-void runPaletteImport(const PaletteImportRequest& request) {
+PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     const fs::path source(request.file);
     const std::string& label = request.file;
     const std::optional<PaletteFileFormat> format = paletteFormatNamed(source.extension().string());
@@ -299,12 +316,29 @@ void runPaletteImport(const PaletteImportRequest& request) {
         after[start + 4 * e + 1] = colours[e].green;
         after[start + 4 * e + 2] = colours[e].red;
     }
+    // A short bank reads as zeros past its end, as the viewer reads it.
+    std::vector<std::uint8_t> shown = before;
+    shown.resize(after.size(), 0);
+    PaletteImportOutcome outcome;
+    for (std::size_t at = start; at < start + paletteRecordBytes; at += 4) {
+        outcome.changedColours += !std::equal(after.begin() + std::ptrdiff_t(at), after.begin() + std::ptrdiff_t(at + 3),
+                                              shown.begin() + std::ptrdiff_t(at));
+    }
     if (after == before) {
-        std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
-        return;
+        return outcome;
     }
     GameFilesUpdate update;
     addReplacement(update, *bank, before, after);
     commitGameFiles(lock, update);
-    std::printf("wrote palette %d into %s\n", request.palette, update.report.front().c_str());
+    outcome.written = update.report.front();
+    return outcome;
+}
+
+void runPaletteImport(const PaletteImportRequest& request) {
+    const PaletteImportOutcome outcome = importPalette(request);
+    if (outcome.written.empty()) {
+        std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
+        return;
+    }
+    std::printf("wrote palette %d into %s\n", request.palette, outcome.written.c_str());
 }

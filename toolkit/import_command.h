@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/sprite_import.h"
+
 struct ImportRequest {
     std::string folder = ".";
     int palette = -1;            // -1: each file's P digit
@@ -19,6 +21,28 @@ struct PaletteImportRequest {
     int palette = 0;
     std::string file;
 };
+
+// What an import did, for a caller that reports it in its own words (watch).
+struct ImportOutcome {
+    std::vector<std::string> problems;    // refused: nothing was written
+    std::vector<SpriteChange> changes;    // written, or on a dry run would be
+    std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
+};
+
+// Checks every picture, then writes the changed sprites, all or nothing;
+// prints nothing. Throws UsageError, or ToolError for the game folder or a write.
+ImportOutcome importSprites(const ImportRequest& request);
+
+// "import refused (2 problems); nothing was written"
+std::string importRefusal(std::size_t problemCount);
+
+struct PaletteImportOutcome {
+    int changedColours = 0;
+    std::string written;   // the bank's name and note; empty when nothing changed
+};
+
+// Throws ToolError naming the file and the reason; prints nothing.
+PaletteImportOutcome importPalette(const PaletteImportRequest& request);
 
 void runImport(const ImportRequest& request);
 

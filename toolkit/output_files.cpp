@@ -22,10 +22,14 @@ struct WriteResult {
     std::optional<FileIdentity> gameFile;   // refused, untouched: it is this game file
 };
 
+enum class Existing { replace, keep };
+
 // The file is opened without emptying it, so that one found to be a game file
-// (a link made since the names were checked) is left as it was.
-WriteResult writeWholeFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+// (a link made since the names were checked) is left as it was. Kept, a file
+// or link already under the name is not opened at all (EEXIST).
+WriteResult writeWholeFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes,
+                           Existing existing) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existing == Existing::keep ? O_EXCL : 0), 0666);
     if (fd < 0) {
         return {errno, std::nullopt};
     }
@@ -67,7 +71,7 @@ void makeOutputFolder(const fs::path& folder) {
 
 void writeOutputFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes) {
     startWriting();
-    const WriteResult result = writeWholeFile(guard, path, bytes);
+    const WriteResult result = writeWholeFile(guard, path, bytes, Existing::replace);
     finishWriting();
     if (result.gameFile) {
         refuseOpenedGameFile(guard, path, *result.gameFile);
@@ -75,6 +79,19 @@ void writeOutputFile(const GameFileGuard& guard, const fs::path& path, std::span
     if (result.error != 0) {
         throw ToolError(path.string() + ": " + std::generic_category().message(result.error));
     }
+}
+
+bool writeNewOutputFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes) {
+    startWriting();
+    const WriteResult result = writeWholeFile(guard, path, bytes, Existing::keep);
+    finishWriting();
+    if (result.error == EEXIST) {
+        return false;
+    }
+    if (result.error != 0) {
+        throw ToolError(path.string() + ": " + std::generic_category().message(result.error));
+    }
+    return true;
 }
 
 void removeOutputFile(const fs::path& path) {

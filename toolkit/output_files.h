@@ -22,5 +22,10 @@ void makeOutputFolder(const std::filesystem::path& folder);
 void writeOutputFile(const GameFileGuard& guard, const std::filesystem::path& path,
                      std::span<const std::uint8_t> bytes);
 
+// The same for a file that must be new: a file or link already under the
+// name is kept as it is, and the answer is false.
+bool writeNewOutputFile(const GameFileGuard& guard, const std::filesystem::path& path,
+                        std::span<const std::uint8_t> bytes);
+
 // Removes a file this run wrote, when a later step of the same result failed.
 void removeOutputFile(const std::filesystem::path& path);

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::string_view paletteFileStem = "palette";
+
 struct FormatName {
     PaletteFileFormat format;
     std::string_view name;
@@ -248,6 +250,24 @@ std::optional<PaletteFileFormat> paletteFormatNamed(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string paletteFileName(int paletteNumber, PaletteFileFormat format) {
+    return std::string(paletteFileStem) + std::to_string(paletteNumber) + "." + std::string(paletteFormatName(format));
+}
+
+std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t digit = paletteFileStem.size();
+    if (dot != digit + 1 || !sameNameIgnoringCase(fileName.substr(0, digit), paletteFileStem) ||
+        fileName[digit] < '0' || fileName[digit] >= char('0' + paletteCount)) {
+        return std::nullopt;
+    }
+    const std::optional<PaletteFileFormat> format = paletteFormatNamed(fileName.substr(dot));
+    if (!format) {
+        return std::nullopt;
+    }
+    return PaletteFileName{fileName[digit] - '0', *format};
 }
 
 std::vector<RgbColour> paletteColours(const PaletteRecord& palette) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,17 @@ struct RgbColour {
 std::string_view paletteFormatName(PaletteFileFormat format);
 // The format of a name or extension ("pal", ".PAL"), matched without regard to case.
 std::optional<PaletteFileFormat> paletteFormatNamed(std::string_view name);
+
+// "palette3.gpl": the name `palettes` gives palette N's file of a format.
+std::string paletteFileName(int paletteNumber, PaletteFileFormat format);
+
+struct PaletteFileName {
+    int palette = 0;
+    PaletteFileFormat format = PaletteFileFormat::gpl;
+};
+// The palette and format such a name stands for, in any case; nothing for
+// any other name.
+std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName);
 
 // The 16 colours of a palette record, in order.
 std::vector<RgbColour> paletteColours(const PaletteRecord& palette);

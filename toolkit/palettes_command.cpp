@@ -26,11 +26,6 @@ struct PaletteOutput {
     PaletteFileFormat format{};
 };
 
-// palette3.gpl
-fs::path paletteFileName(int palette, PaletteFileFormat format) {
-    return "palette" + std::to_string(palette) + "." + std::string(paletteFormatName(format));
-}
-
 }  // namespace
 
 void runPalettes(const PalettesRequest& request) {

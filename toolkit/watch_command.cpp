@@ -1,0 +1,257 @@
+#include "toolkit/watch_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dos/rules/dos_names.h"
+#include "palette/palette_bank.h"
+#include "sprites/sprite_data.h"
+#include "toolkit/export_command.h"
+#include "toolkit/folder_watch.h"
+#include "toolkit/game_folder.h"
+#include "toolkit/import_command.h"
+#include "toolkit/palette_files.h"
+#include "toolkit/save_tracker.h"
+#include "toolkit/sprite_file_name.h"
+#include "toolkit/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A burst of saves is over once the folder has been quiet this long: longer
+// than the gaps between the files of one editor's save or of a batch tool's
+// run, short enough to look instant.
+constexpr auto settleTime = std::chrono::milliseconds(20);
+// A file left open for writing this long does not hold back the saves that
+// are complete; it is imported once it is closed.
+constexpr auto longestHeldWrite = std::chrono::seconds(2);
+
+enum Folder : std::size_t { editsFolder, gameFolder };
+
+bool isEditFile(const std::string& name) {
+    return parseSpriteFileName(name).has_value() || parsePaletteFileName(name).has_value();
+}
+
+bool isGameFile(const std::string& name) {
+    return sameNameIgnoringCase(name, spriteArchiveFileName) || sameNameIgnoringCase(name, spriteDataFileName) ||
+           sameNameIgnoringCase(name, paletteBankFileName);
+}
+
+// "12:03:41", the local time an import's line starts with.
+std::string timeOfDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+std::string countOf(long long count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void reportLine(const std::string& text) {
+    std::printf("%s  %s\n", timeOfDay().c_str(), text.c_str());
+    std::fflush(stdout);
+}
+
+void reportProblems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
+    reportLine(importRefusal(problems.size()));
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += part;
+    }
+    return text;
+}
+
+struct Watching {
+    const WatchRequest& request;
+    fs::path edits;
+    fs::path game;
+    SaveTracker editSaves{};
+    SaveTracker gameSaves{};
+    Clock::time_point lastChangeAt{};
+    fs::file_time_type lastTakenAt{};
+};
+
+// An import that failed on the game folder ends the watch only when the
+// folder itself can no longer be read: anything else (a read-only file, a
+// full disk) is one more refusal, and the next save tries again.
+void refuseOrEnd(const Watching& watching, const ToolError& error) {
+    readGameFolder(watching.game);
+    reportProblems({error.what()});
+}
+
+void importPaletteFile(const Watching& watching, const std::string& name, const PaletteFileName& file) {
+    try {
+        const PaletteImportOutcome outcome =
+            importPalette({watching.game.string(), file.palette, (watching.edits / name).string()});
+        const std::string what = "palette " + std::to_string(file.palette) + " (" + name + ")";
+        reportLine(what + (outcome.written.empty() ? ": nothing changed"
+                                                   : ": " + countOf(outcome.changedColours, "colour", "colours")));
+    } catch (const ToolError& error) {
+        refuseOrEnd(watching, error);
+    }
+}
+
+void importSpriteFiles(const Watching& watching, const std::vector<std::string>& names) {
+    ImportRequest request;
+    request.folder = watching.game.string();
+    request.palette = watching.request.palette;
+    request.transparentIndex = watching.request.transparentIndex;
+    for (const std::string& name : names) {
+        request.files.push_back((watching.edits / name).string());
+    }
+    try {
+        const ImportOutcome outcome = importSprites(request);
+        if (!outcome.problems.empty()) {
+            reportProblems(outcome.problems);
+            return;
+        }
+        if (outcome.changes.empty()) {
+            reportLine(joined(names) + ": nothing changed");
+            return;
+        }
+        std::vector<std::string> parts;
+        for (const SpriteChange& change : outcome.changes) {
+            parts.push_back("sprite " + std::to_string(change.sprite) + " (" + change.label +
+                            "): " + countOf(change.changedPixels, "pixel", "pixels"));
+        }
+        reportLine(joined(parts));
+    } catch (const ToolError& error) {
+        refuseOrEnd(watching, error);
+    }
+}
+
+// Palette files go first, so that pictures saved in the new colours match them.
+void importSaves(const Watching& watching, const std::vector<std::string>& names) {
+    std::vector<std::string> sprites;
+    for (const std::string& name : names) {
+        if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
+            importPaletteFile(watching, name, *palette);
+        } else {
+            sprites.push_back(name);
+        }
+    }
+    if (!sprites.empty()) {
+        importSpriteFiles(watching, sprites);
+    }
+}
+
+// The kernel dropped events: every file of the folder saved since the last
+// import counts as saved again.
+void takeLostSaves(Watching& watching) {
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(watching.edits, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (isEditFile(name) && entry.is_regular_file(failure) && entry.last_write_time(failure) >= watching.lastTakenAt) {
+            noteFileEvent(watching.editSaves, FileEvent::movedIn, name);
+        }
+    }
+    noteFileEvent(watching.gameSaves, FileEvent::movedIn, std::string(spriteArchiveFileName));
+}
+
+void takeWake(Watching& watching, const FolderWake& wake) {
+    for (const std::size_t folder : wake.foldersGone) {
+        const fs::path& path = folder == gameFolder ? watching.game : watching.edits;
+        throw ToolError(path.string() + ": the folder was removed or moved away; the watch ends");
+    }
+    if (wake.eventsLost) {
+        takeLostSaves(watching);
+    }
+    for (const FolderChange& change : wake.changes) {
+        if (change.folder == editsFolder && isEditFile(change.name)) {
+            noteFileEvent(watching.editSaves, change.event, change.name);
+        } else if (change.folder == gameFolder && isGameFile(change.name)) {
+            // A game file deleted is a change to check as much as one written.
+            noteFileEvent(watching.gameSaves,
+                          change.event == FileEvent::removed ? FileEvent::movedIn : change.event, change.name);
+        }
+    }
+    if (wake.eventsLost || !wake.changes.empty()) {
+        watching.lastChangeAt = Clock::now();
+    }
+}
+
+bool settled(const SaveTracker& saves, Clock::duration quiet) {
+    return !saves.saved.empty() && quiet >= settleTime && (savesComplete(saves) || quiet >= longestHeldWrite);
+}
+
+// How long to sleep before the saves waiting could settle; -1 when none wait.
+int waitMs(const Watching& watching) {
+    const bool waiting = !watching.editSaves.saved.empty() || !watching.gameSaves.saved.empty();
+    if (!waiting) {
+        return -1;
+    }
+    const bool held = !savesComplete(watching.editSaves) || !savesComplete(watching.gameSaves);
+    const Clock::time_point due = watching.lastChangeAt + (held ? Clock::duration(longestHeldWrite) : settleTime);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
+void prepareFolder(const WatchRequest& request) {
+    const fs::path edits(request.watched);
+    std::error_code failure;
+    if (fs::equivalent(edits, request.folder, failure)) {
+        throw UsageError(edits.string() + ": that is the game folder; watch a folder of exported pictures");
+    }
+    if (request.exportFirst) {
+        ExportRequest exporting;
+        exporting.folder = request.folder;
+        exporting.output = request.watched;
+        exporting.palette = request.palette < 0 ? "all" : std::to_string(request.palette);
+        exporting.transparentIndex = request.transparentIndex;
+        exporting.keepExisting = true;
+        runExport(exporting);
+    } else if (!fs::is_directory(edits, failure)) {
+        throw ToolError(edits.string() + ": no such folder (--export makes it)");
+    }
+}
+
+}  // namespace
+
+void runWatch(const WatchRequest& request) {
+    readGameFolder(request.folder);
+    prepareFolder(request);
+    Watching watching{.request = request, .edits = request.watched, .game = request.folder};
+    FolderWatch watch;
+    startFolderWatch(watch, {watching.edits, watching.game});
+    watching.lastTakenAt = fs::file_time_type::clock::now();
+    std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", watching.edits.string().c_str(),
+                 watching.game.string().c_str());
+    for (;;) {
+        const FolderWake wake = waitForFolderChanges(watch, waitMs(watching));
+        if (wake.endAsked) {
+            return;
+        }
+        takeWake(watching, wake);
+        const Clock::duration quiet = Clock::now() - watching.lastChangeAt;
+        if (settled(watching.gameSaves, quiet)) {
+            // Written by something else, or by the import just done: it must still read.
+            takeSaves(watching.gameSaves);
+            readGameFolder(watching.game);
+        }
+        if (settled(watching.editSaves, quiet)) {
+            watching.lastTakenAt = fs::file_time_type::clock::now();
+            importSaves(watching, takeSaves(watching.editSaves));
+        }
+    }
+}

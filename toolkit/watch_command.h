@@ -1,0 +1,19 @@
+#pragma once
+// `mok2dump watch`: the edit loop. Each save of an exported picture or a
+// palette file in the folder is imported into the game folder once it is
+// complete, a burst of saves as one import, until Ctrl+C.
+
+#include <string>
+
+struct WatchRequest {
+    std::string folder = ".";    // the game folder
+    std::string watched;         // the folder of pictures and palette files
+    bool exportFirst = false;
+    int palette = -1;            // -1: each file's P digit
+    int transparentIndex = -1;   // -1: transparent pixels refused
+};
+
+// Returns at Ctrl+C (or a hang-up or kill). Throws ToolError when the game
+// folder goes or can no longer be read, UsageError for a request that makes
+// no sense.
+void runWatch(const WatchRequest& request);
