@@ -10,6 +10,7 @@
 #include "pc/key_mapping.h"
 #include "export/bmp_writer.h"
 #include "export/export_all.h"
+#include "host/data_file_watch.h"
 #include "host/file_names.h"
 #include "host/files.h"
 #include "host/keyboard.h"
@@ -117,6 +118,20 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
     }
 }
 
+// Another program (an import) replaced or rewrote a data file: the sprite on
+// show is drawn again from it, the palette bank read again, and nothing else
+// changes.
+void reloadChangedData() {
+    const DataFileChanges changes = takeDataFileChanges();
+    if (changes.paletteBank) {
+        loadPaletteBank(paletteBank);
+        loadColourRegisters(paletteBank[viewerState.paletteIndex]);
+    }
+    if (changes.spriteData) {
+        redrawSpriteEntry(entryAt(viewerState.spriteIndex));
+    }
+}
+
 }  // namespace
 
 ViewerCommand matchKeyTable(std::string_view keyText) {
@@ -129,6 +144,7 @@ ViewerCommand matchKeyTable(std::string_view keyText) {
 }
 
 void runCommandPass() {
+    reloadChangedData();
     const std::string keyText = pollKey();
     if (keyText.empty()) {
         // Redirected keyboard input that is used up ends the run normally,
@@ -142,6 +158,7 @@ void runCommandPass() {
 }
 
 void CommandLoop() {
+    startDataFileWatch();
     for (;;) {
         runCommandPass();
     }

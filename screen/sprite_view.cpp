@@ -16,22 +16,9 @@ void setMapMask(std::uint8_t planes) {
     outPort(sequencerDataPort, planes);
 }
 
-}  // namespace
+void clearSpriteArea() { fillBox(0, 0, spriteAreaRightPx, spriteAreaBottomPx, backgroundColour); }
 
-void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
-                std::int32_t offset) {
-    fillBox(0, 0, spriteAreaRightPx, spriteAreaBottomPx, backgroundColour);
-    fillBox(0, messageLineTopPx, messageLineRightPx, messageLineBottomPx, backgroundColour);
-
-    setTextColor(textColour);
-    setCursor(spriteNumberRow, spriteFieldColumn);
-    writeNumberField(index, LineEnd::no);
-    setCursor(spriteWidthRow, spriteFieldColumn);
-    writeNumberField(width, LineEnd::no);
-    setCursor(spriteHeightRow, spriteFieldColumn);
-    writeNumberField(height, LineEnd::no);
-    statusSpriteShown(index, width, height);
-
+void drawSpriteBlock(std::int16_t width, std::int16_t height, std::int32_t offset) {
     // The block's planes are laid out row by row exactly as display memory
     // is, so the bytes go in as read, one plane at a time.
     const std::vector<std::uint8_t> block = readSpriteBlock(width, height, offset);
@@ -46,6 +33,30 @@ void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
     }
     // Every other drawing assumes all four planes enabled.
     setMapMask(allPlanes);
+}
+
+}  // namespace
+
+void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
+                std::int32_t offset) {
+    clearSpriteArea();
+    fillBox(0, messageLineTopPx, messageLineRightPx, messageLineBottomPx, backgroundColour);
+
+    setTextColor(textColour);
+    setCursor(spriteNumberRow, spriteFieldColumn);
+    writeNumberField(index, LineEnd::no);
+    setCursor(spriteWidthRow, spriteFieldColumn);
+    writeNumberField(width, LineEnd::no);
+    setCursor(spriteHeightRow, spriteFieldColumn);
+    writeNumberField(height, LineEnd::no);
+    statusSpriteShown(index, width, height);
+
+    drawSpriteBlock(width, height, offset);
+}
+
+void redrawSpriteEntry(const SpriteEntry& entry) {
+    clearSpriteArea();
+    drawSpriteBlock(entry.width, entry.height, entry.offset);
 }
 
 void showSpriteEntry(std::int16_t index, const SpriteEntry& entry) {

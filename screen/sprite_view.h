@@ -9,5 +9,9 @@
 void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
                 std::int32_t offset);
 
+// Draws the sprite again from the data file as it is now, over the sprite
+// area alone: its number, its size, the message line and the status line stay.
+void redrawSpriteEntry(const SpriteEntry& entry);
+
 // The same for the sprite of a catalogue entry: its number, size and offset.
 void showSpriteEntry(std::int16_t index, const SpriteEntry& entry);

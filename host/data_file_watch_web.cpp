@@ -1,0 +1,8 @@
+#include "host/data_file_watch.h"
+
+// In the page the files live in the page's own memory, where no other
+// program can change them: there is nothing to watch.
+
+void startDataFileWatch() {}
+
+DataFileChanges takeDataFileChanges() { return {}; }
