@@ -29,3 +29,7 @@ set_target_properties(close_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MOK2_TE
 add_test(NAME window_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh ${MOK2_BIN_DIR} ${MOK2_TEST_TOOLS_DIR})
 # 77: no X server could be started here, so there is nothing to test.
 set_tests_properties(window_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS window)
+
+# The live edit loop: watch, editors' saves, and the running viewer's window.
+add_test(NAME edit_loop_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/edit_loop_test.sh ${MOK2_BIN_DIR} ${MOK2_TEST_TOOLS_DIR})
+set_tests_properties(edit_loop_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS window)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/atlas_read.h"
+#include "toolkit/palette_files.h"
 #include "toolkit/sprite_file_name.h"
 
 namespace {
@@ -57,6 +58,42 @@ constexpr const char* goodAtlas = R"({
   "meta": {"app": "mok2dump", "version": "1.0.0", "image": "sheet.png", "format": "I8",
            "size": {"w": 512, "h": 40}, "scale": "1", "palette": 4}
 })";
+
+// The names `palettes` writes, which `watch` takes for import-palette N.
+TEST(PaletteFileName, ReadsTheNamesPalettesWritesInAnyCase) {
+    const struct {
+        const char* name;
+        std::optional<int> palette;
+        PaletteFileFormat format;
+    } cases[] = {
+        {"palette3.gpl", 3, PaletteFileFormat::gpl},
+        {"Palette0.PAL", 0, PaletteFileFormat::jasc},
+        {"palette9.act", 9, PaletteFileFormat::act},
+        {"PALETTE7.png", 7, PaletteFileFormat::png},
+        {"palette10.gpl", std::nullopt, PaletteFileFormat::gpl},   // there are ten, 0 to 9
+        {"palette.gpl", std::nullopt, PaletteFileFormat::gpl},
+        {"palette3.txt", std::nullopt, PaletteFileFormat::gpl},
+        {"palette3.gpl~", std::nullopt, PaletteFileFormat::gpl},
+        {"mypalette3.gpl", std::nullopt, PaletteFileFormat::gpl},
+        {"palette3", std::nullopt, PaletteFileFormat::gpl},
+        {"S003P3.png", std::nullopt, PaletteFileFormat::gpl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PaletteFileName> parsed = parsePaletteFileName(c.name);
+        ASSERT_EQ(parsed.has_value(), c.palette.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->palette, *c.palette);
+            EXPECT_EQ(parsed->format, c.format);
+        }
+    }
+    for (const PaletteFileFormat format : allPaletteFileFormats) {
+        const std::optional<PaletteFileName> back = parsePaletteFileName(paletteFileName(4, format));
+        ASSERT_TRUE(back.has_value()) << paletteFileName(4, format);
+        EXPECT_EQ(back->palette, 4);
+        EXPECT_EQ(back->format, format);
+    }
+}
 
 TEST(AtlasRead, ReadsTheFramesInSpriteOrder) {
     const AtlasRead read = readAtlas(goodAtlas, "sheet.json");
