@@ -203,15 +203,27 @@ status=0
 await_viewer_exit "$settle_seconds" || status=$?
 [ "$status" -eq 0 ] || fail "the viewer ended with status $status after Esc"
 
-# --export again keeps every edited file; the game folder removed ends the
-# watch with one line and status 1.
+# ended_with_one_line WHAT: watch has ended with status 1 and one line on
+# standard error after its first.
+ended_with_one_line() {
+    local status=0
+    await_watch_exit || status=$?
+    [ "$status" -eq 1 ] || fail "$1: watch's status is $status, not 1"
+    [ "$(grep -vc '^watching ' "$work/watch.err")" -eq 1 ] || { cat "$work/watch.err" >&2; fail "$1: not one line"; }
+    say "ok: $1: $(tail -n 1 "$work/watch.err")"
+}
+
+# --export again keeps every edited file. An archive that something else
+# leaves unreadable, and the game folder removed, each end the watch.
 before=$(md5sum "$edit/S000P0.png")
 start_watch --export --palette 0
 [ "$(md5sum "$edit/S000P0.png")" = "$before" ] || fail "watch --export overwrote an edited picture"
+cp "$game/Sprites.sqz" "$work/Sprites.sqz.good"
+printf 'not an archive' >"$game/.broken"
+mv "$game/.broken" "$game/Sprites.sqz"
+ended_with_one_line "an archive made unreadable by something else"
+mv "$work/Sprites.sqz.good" "$game/Sprites.sqz"
+start_watch
 rm -rf "$game"
-status=0
-await_watch_exit || status=$?
-[ "$status" -eq 1 ] || fail "with the game folder gone, watch's status is $status, not 1"
-[ "$(grep -vc '^watching ' "$work/watch.err")" -eq 1 ] || { cat "$work/watch.err" >&2; fail "the end is not one line"; }
-say "ok: the game folder removed: $(tail -n 1 "$work/watch.err")"
+ended_with_one_line "the game folder removed"
 echo "PASS: every save landed in the running viewer's window as the model shows it"
