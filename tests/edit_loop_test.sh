@@ -92,20 +92,24 @@ await_line() {
     lines_seen=$(wc -l <"$work/watch.out")
 }
 
-# model_picture NAME: what the window must show now, from the screen model
-# started afresh on a copy of the game folder as it is.
+# model_picture NAME [KEY WORDS...]: what the window must show now, from the
+# screen model started afresh on a copy of the game folder as it is, after
+# these keys (BIOS key words, as tests/tools/screen_model_render takes them).
 model_picture() {
+    local name=$1
+    shift
     rm -rf "$work/model"
     cp -r "$game" "$work/model"
-    "$tools/screen_model_render" "$work/model" "@$work/expected/$1.ppm" >"$work/model.log" 2>&1 ||
+    "$tools/screen_model_render" "$work/model" "$@" "@$work/expected/$name.ppm" >"$work/model.log" 2>&1 ||
         { cat "$work/model.log" >&2; fail "the screen model could not render $1"; }
 }
 
 previous_picture=""
-# shows_the_new_data NAME WHAT: the window equals the model's picture of the
-# data now, which must differ from the one before.
+# shows_the_new_data NAME WHAT [KEY WORDS...]: the window equals the model's
+# picture of the data now after the keys typed so far, which must differ from
+# the one before.
 shows_the_new_data() {
-    model_picture "$1"
+    model_picture "$1" "${@:3}"
     if [ -n "$previous_picture" ] && cmp -s "$work/expected/$previous_picture.ppm" "$work/expected/$1.ppm"; then
         fail "$2: the model's picture shows no change"
     fi
@@ -147,6 +151,29 @@ await_screen "$work/expected/$previous_picture.ppm" "$settle_seconds" refused ||
 await_line '  sprite 0 \(S000P0\.png\): 1 pixel$' "the corrected save"
 shows_the_new_data corrected "the corrected save after a refusal"
 
+# Sprite 1 in palette 2 with D's report on show: an edit draws the sprite
+# again in the palette on show, and the number, the palette and the report
+# stay as they were.
+right=4d00 left=4b00 digit_0=0b30 digit_2=0332 lower_d=2064
+xdotool key Right 2 d
+shows_the_new_data report "Right, 2 and d" $right $digit_2 $lower_d
+"$python" "$save_picture" rename "$edit/S001P0.png" 1 1 13
+await_line '  sprite 1 \(S001P0\.png\): 1 pixel$' "an edit of the sprite on show in another palette"
+shows_the_new_data report-kept "an edit under D's report, in palette 2" $right $digit_2 $lower_d
+xdotool key Left 0
+shows_the_new_data back "Left and 0: sprite 0 in palette 0 again" $right $digit_2 $lower_d $left $digit_0
+
+# A FIFO under a picture's name is refused, not read (a read would wait for
+# ever), and the watch goes on.
+rm "$edit/S007P0.png"
+mkfifo "$edit/S007P0.png"
+printf 'x' >"$edit/S007P0.png" &
+cat "$edit/S007P0.png" >/dev/null
+await_line '  import refused \(1 problem\); nothing was written$' "a FIFO"
+grep -q '^S007P0\.png: not a regular file' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the FIFO is not named"; }
+rm "$edit/S007P0.png"
+say "ok: a FIFO under a picture's name refused"
+
 # Two editors saving at once, one by rename and one in place: each sprite is
 # imported once.
 "$python" "$save_picture" rename "$edit/S001P0.png" 0 0 13 &
@@ -183,7 +210,7 @@ kill -INT "$watch_pid"
 status=0
 await_watch_exit || status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+C: watch's status is $status, not 0"
-leftover=$(cd "$game" && ls -A | grep -vxE 'Diet\.exe|Mok2\.pal|Sprites\.sqz|Sprites\.sqz\.orig|Sprites\.m2' || true)
+leftover=$(cd "$game" && ls -A | grep -vxE 'Diet\.exe|Mok2\.pal|Sprites\.sqz|Sprites\.sqz\.orig|Sprites\.m2|S001P2\.bmp' || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the game folder: $leftover"
 leftover=$(cd "$edit" && ls -A | grep -vxE 'S[0-9]{3}P0\.png' || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the watched folder: $leftover"

@@ -141,8 +141,28 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
     }
 }
 
+// A FIFO or a device under a picture's name would hang or never end a read;
+// a file gone again since its save has nothing to read.
+std::vector<std::string> unreadableSaves(const Watching& watching, const std::vector<std::string>& names) {
+    std::vector<std::string> problems;
+    for (const std::string& name : names) {
+        std::error_code failure;
+        const fs::file_status status = fs::status(watching.edits / name, failure);
+        if (!fs::exists(status)) {
+            problems.push_back(name + ": gone before it could be read");
+        } else if (!fs::is_regular_file(status)) {
+            problems.push_back(name + ": not a regular file; not read");
+        }
+    }
+    return problems;
+}
+
 // Palette files go first, so that pictures saved in the new colours match them.
 void importSaves(const Watching& watching, const std::vector<std::string>& names) {
+    if (const std::vector<std::string> problems = unreadableSaves(watching, names); !problems.empty()) {
+        reportProblems(problems);
+        return;
+    }
     std::vector<std::string> sprites;
     for (const std::string& name : names) {
         if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
