@@ -144,8 +144,9 @@ ViewerCommand matchKeyTable(std::string_view keyText) {
 }
 
 void runCommandPass() {
-    reloadChangedData();
     const std::string keyText = pollKey();
+    // After the wait for a key: a key typed after a change finds it shown.
+    reloadChangedData();
     if (keyText.empty()) {
         // Redirected keyboard input that is used up ends the run normally,
         // leaving the sprite data file in place.
