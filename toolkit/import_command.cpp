@@ -35,10 +35,6 @@ std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int
     return request.palette != notGiven ? std::optional<int>(request.palette) : named;
 }
 
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string hexColour(const RgbColour& colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
@@ -241,6 +237,10 @@ ImportOutcome importSprites(const ImportRequest& request) {
         outcome.written = applySpriteChanges(*lock, game, outcome.changes);
     }
     return outcome;
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 std::string importRefusal(std::size_t problemCount) {

@@ -2,7 +2,9 @@
 // `mok2dump import`: edited pictures back into the game's sprite data, and
 // `mok2dump import-palette`: a palette file back into the palette bank.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/sprite_import.h"
@@ -32,6 +34,9 @@ struct ImportOutcome {
 // Checks every picture, then writes the changed sprites, all or nothing;
 // prints nothing. Throws UsageError, or ToolError for the game folder or a write.
 ImportOutcome importSprites(const ImportRequest& request);
+
+// "1 pixel", "3 pixels": a count as the messages give it.
+std::string plural(std::size_t count, std::string_view one, std::string_view many);
 
 // "import refused (2 problems); nothing was written"
 std::string importRefusal(std::size_t problemCount);

@@ -55,10 +55,6 @@ std::string timeOfDay() {
     return text;
 }
 
-std::string countOf(long long count, const std::string& one, const std::string& many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 void reportLine(const std::string& text) {
     std::printf("%s  %s\n", timeOfDay().c_str(), text.c_str());
     std::fflush(stdout);
@@ -106,7 +102,7 @@ void importPaletteFile(const Watching& watching, const std::string& name, const 
             importPalette({watching.game.string(), file.palette, (watching.edits / name).string()});
         const std::string what = "palette " + std::to_string(file.palette) + " (" + name + ")";
         reportLine(what + (outcome.written.empty() ? ": nothing changed"
-                                                   : ": " + countOf(outcome.changedColours, "colour", "colours")));
+                                                   : ": " + plural(std::size_t(outcome.changedColours), "colour", "colours")));
     } catch (const ToolError& error) {
         refuseOrEnd(watching, error);
     }
@@ -133,7 +129,7 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
             parts.push_back("sprite " + std::to_string(change.sprite) + " (" + change.label +
-                            "): " + countOf(change.changedPixels, "pixel", "pixels"));
+                            "): " + plural(std::size_t(change.changedPixels), "pixel", "pixels"));
         }
         reportLine(joined(parts));
     } catch (const ToolError& error) {
