@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "dos/rules/dos_names.h"
@@ -118,16 +119,19 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
     }
 }
 
-// Another program (an import) replaced or rewrote a data file: the sprite on
-// show is drawn again from it, the palette bank read again, and nothing else
-// changes.
+// The data files another program (an import) may replace while the viewer
+// runs, in the order the file watch is given them.
+enum WatchedFile : std::size_t { watchedSpriteData, watchedPaletteBank };
+
+// Such a change draws the sprite on show again from the new data, and reads
+// the palette bank again; nothing else changes.
 void reloadChangedData() {
-    const DataFileChanges changes = takeDataFileChanges();
-    if (changes.paletteBank) {
+    const std::vector<bool> changed = takeDataFileChanges();
+    if (changed.size() > watchedPaletteBank && changed[watchedPaletteBank]) {
         loadPaletteBank(paletteBank);
         loadColourRegisters(paletteBank[viewerState.paletteIndex]);
     }
-    if (changes.spriteData) {
+    if (changed.size() > watchedSpriteData && changed[watchedSpriteData]) {
         redrawSpriteEntry(entryAt(viewerState.spriteIndex));
     }
 }
@@ -159,7 +163,7 @@ void runCommandPass() {
 }
 
 void CommandLoop() {
-    startDataFileWatch();
+    startDataFileWatch({std::string(spriteDataFileName), std::string(paletteBankFileName)});
     for (;;) {
         runCommandPass();
     }

@@ -10,46 +10,50 @@
 
 namespace {
 
-// The names as the viewer opens them; DOS matches them in any case.
-constexpr std::string_view spriteDataName = "Sprites.m2";
-constexpr std::string_view paletteBankName = "Mok2.pal";
-
 constexpr std::uint32_t watchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR;
+
+struct WatchedFile {
+    std::string name;
+    bool touched = false;   // made or written since its last completed change
+    bool changed = false;
+};
 
 struct DataFileWatch {
     int eventsFd = -1;
-    // Made or written since the file's last completed change.
-    bool spriteDataTouched = false;
-    bool paletteBankTouched = false;
-    DataFileChanges pending{};
+    std::vector<WatchedFile> files;
 };
 DataFileWatch dataWatch;
 
-void noteEvent(std::uint32_t mask, bool& touched, bool& changed) {
+void noteEvent(WatchedFile& file, std::uint32_t mask) {
     if (mask & (IN_CREATE | IN_MODIFY)) {
-        touched = true;
+        file.touched = true;
     }
-    if ((mask & IN_MOVED_TO) || ((mask & IN_CLOSE_WRITE) && touched)) {
-        touched = false;
-        changed = true;
+    if ((mask & IN_MOVED_TO) || ((mask & IN_CLOSE_WRITE) && file.touched)) {
+        file.touched = false;
+        file.changed = true;
     }
 }
 
 void takeEvent(const inotify_event& event, std::string_view name) {
-    if (sameNameIgnoringCase(name, spriteDataName)) {
-        noteEvent(event.mask, dataWatch.spriteDataTouched, dataWatch.pending.spriteData);
-    } else if (sameNameIgnoringCase(name, paletteBankName)) {
-        noteEvent(event.mask, dataWatch.paletteBankTouched, dataWatch.pending.paletteBank);
+    for (WatchedFile& file : dataWatch.files) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            file.changed = true;   // events were lost: any file may have changed
+        } else if (sameNameIgnoringCase(name, file.name)) {
+            noteEvent(file, event.mask);
+        }
     }
 }
 
 }  // namespace
 
-void startDataFileWatch() {
+void startDataFileWatch(std::vector<std::string> names) {
     if (dataWatch.eventsFd >= 0) {
-        return;
+        ::close(dataWatch.eventsFd);
     }
     dataWatch = DataFileWatch{};
+    for (std::string& name : names) {
+        dataWatch.files.push_back({std::move(name)});
+    }
     dataWatch.eventsFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (dataWatch.eventsFd >= 0 && ::inotify_add_watch(dataWatch.eventsFd, ".", watchedEvents) < 0) {
         ::close(dataWatch.eventsFd);
@@ -57,9 +61,10 @@ void startDataFileWatch() {
     }
 }
 
-DataFileChanges takeDataFileChanges() {
+std::vector<bool> takeDataFileChanges() {
+    std::vector<bool> changes(dataWatch.files.size(), false);
     if (dataWatch.eventsFd < 0) {
-        return {};
+        return changes;
     }
     alignas(inotify_event) char buffer[4096];
     for (;;) {
@@ -71,16 +76,13 @@ DataFileChanges takeDataFileChanges() {
             inotify_event event{};
             std::memcpy(&event, buffer + at, sizeof event);
             const char* name = buffer + at + sizeof event;
-            if (event.mask & IN_Q_OVERFLOW) {
-                // Events were lost: both files may have changed.
-                dataWatch.pending = {true, true};
-            } else if (event.len != 0) {
-                takeEvent(event, std::string_view(name, ::strnlen(name, event.len)));
-            }
+            takeEvent(event, std::string_view(name, ::strnlen(name, event.len)));
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }
-    const DataFileChanges changes = dataWatch.pending;
-    dataWatch.pending = {};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i] = dataWatch.files[i].changed;
+        dataWatch.files[i].changed = false;
+    }
     return changes;
 }

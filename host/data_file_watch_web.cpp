@@ -3,6 +3,6 @@
 // In the page the files live in the page's own memory, where no other
 // program can change them: there is nothing to watch.
 
-void startDataFileWatch() {}
+void startDataFileWatch(std::vector<std::string> names) { (void)names; }
 
-DataFileChanges takeDataFileChanges() { return {}; }
+std::vector<bool> takeDataFileChanges() { return {}; }
