@@ -29,6 +29,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-edit-loop.XXXXXX")
 watch_pid=""
+note_writer=""
 stop_watch() {
     if [ -n "$watch_pid" ] && kill -0 "$watch_pid" 2>/dev/null; then
         kill "$watch_pid" 2>/dev/null || true
@@ -38,6 +39,7 @@ stop_watch() {
 }
 finish() {
     local status=$?
+    [ -z "$note_writer" ] || kill "$note_writer" 2>/dev/null || true
     stop_watch
     stop_viewer
     stop_x_server
@@ -133,9 +135,15 @@ print('#%02x%02x%02x' % tuple(Image.open('$edit/S001P0.png').getpalette()[12 * 3
 "$python" "$save_picture" rename "$edit/S000P0.png" 0 0 9
 await_line '^[0-9]{2}:[0-9]{2}:[0-9]{2}  sprite 0 \(S000P0\.png\): 1 pixel$' "saved by rename"
 shows_the_new_data rename "Pillow's save by rename"
+# Another file written on and on beside the pictures holds back no import.
+(while :; do echo "a note" >>"$edit/notes.txt"; sleep 0.005; done) &
+note_writer=$!
 "$python" "$save_picture" in-place "$edit/S000P0.png" 1 0 10
 await_line '  sprite 0 \(S000P0\.png\): 1 pixel$' "saved in place"
-shows_the_new_data in-place "Pillow's save in place"
+shows_the_new_data in-place "Pillow's save in place, beside a file being written"
+kill "$note_writer"
+wait "$note_writer" 2>/dev/null || true
+note_writer=""
 "$python" "$save_picture" recreate "$edit/S000P0.png" 2 0 11
 await_line '  sprite 0 \(S000P0\.png\): 1 pixel$' "deleted and made again"
 shows_the_new_data recreate "Pillow's save after deleting the file"
@@ -212,7 +220,7 @@ await_watch_exit || status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+C: watch's status is $status, not 0"
 leftover=$(cd "$game" && ls -A | grep -vxE 'Diet\.exe|Mok2\.pal|Sprites\.sqz|Sprites\.sqz\.orig|Sprites\.m2|S001P2\.bmp' || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the game folder: $leftover"
-leftover=$(cd "$edit" && ls -A | grep -vxE 'S[0-9]{3}P0\.png' || true)
+leftover=$(cd "$edit" && ls -A | grep -vxE 'S[0-9]{3}P0\.png|notes\.txt' || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the watched folder: $leftover"
 "$bin/mok2dump" list -C "$game" >/dev/null || fail "after Ctrl+C the game folder cannot be read"
 say "ok: Ctrl+C during an import: status 0, nothing left behind"

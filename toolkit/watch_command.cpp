@@ -193,16 +193,21 @@ void takeWake(Watching& watching, const FolderWake& wake) {
     if (wake.eventsLost) {
         takeLostSaves(watching);
     }
+    // Only changes to the files that matter hold a burst open: a log written
+    // on and on beside the pictures, or the viewer's dumps, do not.
+    bool noted = wake.eventsLost;
     for (const FolderChange& change : wake.changes) {
         if (change.folder == editsFolder && isEditFile(change.name)) {
             noteFileEvent(watching.editSaves, change.event, change.name);
+            noted = true;
         } else if (change.folder == gameFolder && isGameFile(change.name)) {
             // A game file deleted is a change to check as much as one written.
             noteFileEvent(watching.gameSaves,
                           change.event == FileEvent::removed ? FileEvent::movedIn : change.event, change.name);
+            noted = true;
         }
     }
-    if (wake.eventsLost || !wake.changes.empty()) {
+    if (noted) {
         watching.lastChangeAt = Clock::now();
     }
 }
