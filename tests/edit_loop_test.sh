@@ -63,8 +63,10 @@ mkdir "$work/expected"
 
 watch_ready() { grep -q '^watching ' "$work/watch.err" 2>/dev/null || ! kill -0 "$watch_pid" 2>/dev/null; }
 
-# start_watch ARGUMENTS...: mok2dump watch -C GAME ARGUMENTS... FOLDER, until it says it watches.
+# start_watch ARGUMENTS...: mok2dump watch -C GAME ARGUMENTS... FOLDER, until
+# it says it watches; the one before, if still running, is ended first.
 start_watch() {
+    stop_watch
     : >"$work/watch.out"
     : >"$work/watch.err"
     lines_seen=0
@@ -152,7 +154,7 @@ shows_the_new_data recreate "Pillow's save after deleting the file"
 # nothing changes; the corrected save lands.
 "$python" "$save_picture" rename "$edit/S000P0.png" 3 0 '#123457'
 await_line '  import refused \(1 problem\); nothing was written$' "a refused save"
-grep -q '^S000P0\.png: x 3, y 0: colour #123457 ' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the refusal does not name the file and place"; }
+grep -q 'S000P0\.png: x 3, y 0: colour #123457 ' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the refusal does not name the file and place"; }
 kill -0 "$watch_pid" 2>/dev/null || fail "a refusal ended the watch"
 await_screen "$work/expected/$previous_picture.ppm" "$settle_seconds" refused || fail "after a refusal: $screen_difference"
 "$python" "$save_picture" rename "$edit/S000P0.png" 3 0 "$colour12"
@@ -178,7 +180,7 @@ mkfifo "$edit/S007P0.png"
 printf 'x' >"$edit/S007P0.png" &
 cat "$edit/S007P0.png" >/dev/null
 await_line '  import refused \(1 problem\); nothing was written$' "a FIFO"
-grep -q '^S007P0\.png: not a regular file' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the FIFO is not named"; }
+grep -q 'S007P0\.png: not a regular file but a FIFO$' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the FIFO is not named"; }
 rm "$edit/S007P0.png"
 say "ok: a FIFO under a picture's name refused"
 

@@ -31,8 +31,9 @@ struct ImportOutcome {
     std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
 };
 
-// Checks every picture, then writes the changed sprites, all or nothing;
-// prints nothing. Throws UsageError, or ToolError for the game folder or a write.
+// Checks every picture, then writes the changed sprites, all or nothing,
+// under the game folder's lock; prints nothing. Throws UsageError, or
+// ToolError for the game folder or a write.
 ImportOutcome importSprites(const ImportRequest& request);
 
 // "1 pixel", "3 pixels": a count as the messages give it.
@@ -46,7 +47,8 @@ struct PaletteImportOutcome {
     std::string written;   // the bank's name and note; empty when nothing changed
 };
 
-// Throws ToolError naming the file and the reason; prints nothing.
+// Throws ToolError naming the file and the reason; prints only its notes on
+// the file (colours past the 16th, colours the game shows otherwise).
 PaletteImportOutcome importPalette(const PaletteImportRequest& request);
 
 void runImport(const ImportRequest& request);

@@ -128,7 +128,9 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
         }
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
-            parts.push_back("sprite " + std::to_string(change.sprite) + " (" + change.label +
+            // The file by its name alone: every one is in the watched folder.
+            parts.push_back("sprite " + std::to_string(change.sprite) + " (" +
+                            fs::path(change.label).filename().string() +
                             "): " + plural(std::size_t(change.changedPixels), "pixel", "pixels"));
         }
         reportLine(joined(parts));
@@ -137,28 +139,8 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
     }
 }
 
-// A FIFO or a device under a picture's name would hang or never end a read;
-// a file gone again since its save has nothing to read.
-std::vector<std::string> unreadableSaves(const Watching& watching, const std::vector<std::string>& names) {
-    std::vector<std::string> problems;
-    for (const std::string& name : names) {
-        std::error_code failure;
-        const fs::file_status status = fs::status(watching.edits / name, failure);
-        if (!fs::exists(status)) {
-            problems.push_back(name + ": gone before it could be read");
-        } else if (!fs::is_regular_file(status)) {
-            problems.push_back(name + ": not a regular file; not read");
-        }
-    }
-    return problems;
-}
-
 // Palette files go first, so that pictures saved in the new colours match them.
 void importSaves(const Watching& watching, const std::vector<std::string>& names) {
-    if (const std::vector<std::string> problems = unreadableSaves(watching, names); !problems.empty()) {
-        reportProblems(problems);
-        return;
-    }
     std::vector<std::string> sprites;
     for (const std::string& name : names) {
         if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
