@@ -245,6 +245,10 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     } catch (const json::parse_error& error) {
         read.problems.push_back(label + ": not valid JSON (at byte " + std::to_string(error.byte) + ")");
         return read;
+    } catch (const json::out_of_range&) {
+        // The parser's one other refusal: a number beyond a double's range.
+        read.problems.push_back(label + ": not valid JSON (a number too large to read)");
+        return read;
     } catch (const TooDeep&) {
         read.problems.push_back(label + ": nested more than " + std::to_string(maxAtlasNesting) +
                                 " levels deep; an atlas has 4");

@@ -120,6 +120,8 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         const char* says;
     } cases[] = {
         {"not JSON", "{\"frames\": ", "a.json: not valid JSON"},
+        {"number out of range", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8, "h": 7e777}})"),
+         "a.json: not valid JSON (a number too large to read)"},
         {"no frames", R"({"meta": {"image": "a.png"}})", "no \"frames\" object"},
         {"frames as an array", R"({"meta": {"image": "a.png"}, "frames": []})", "no \"frames\" object"},
         {"no image", R"({"frames": {}})", "no meta.image"},
