@@ -5,7 +5,8 @@
 #include <string>
 
 #include "host/key_wait.h"
-#include "host/program_end.h"
+#include "host/fatal_report.h"
+#include "host/process_end.h"
 #include "app/program_state.h"
 #include "host/display.h"
 #include "host/command_runner.h"
@@ -57,9 +58,16 @@ void StartupChecks() {
     for (const std::string_view name : requiredFiles) {
         checkRequiredFile(name);
     }
+    // A data file left by an earlier run is kept whatever happens, but only
+    // one that the decompressor has just written counts.
+    const FileStamp leftover = fileStamp(spriteDataFileName);
     decompressArchive();
-    // A decompressor that failed leaves no data file, or an empty one: that
-    // is reported while its own reason is still on the screen.
+    // A decompressor that failed leaves no data file, an empty one, or the
+    // leftover as it was: that is reported while its own reason is still on
+    // the screen.
+    if (leftover.exists && fileStamp(spriteDataFileName) == leftover) {
+        reportMissingFile(spriteDataFileName);
+    }
     checkRequiredFile(spriteDataFileName);
 }
 

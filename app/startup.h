@@ -10,7 +10,9 @@ void checkRequiredFile(std::string_view name);
 void decompressArchive();
 
 // The three file checks, in order, then the decompression, then the same
-// check of the sprite data file it should have made.
+// check of the sprite data file it should have made: a data file that was
+// there before and that the decompressor left unchanged is missing too (and
+// is left as it is).
 void StartupChecks();
 
 // The whole start-up sequence, from the banner to the first sprite on show.

@@ -65,9 +65,7 @@ void writeSpriteBmp(std::string_view fileName, const BmpHeader& header, const Pa
         }
     }
     const std::vector<std::uint8_t> bytes = bmpFileBytes(header, palette, width, height, pixels);
-    const ByteFile file = openByteFile(fileName, ExistingContents::discard);
-    writeNext(file, bytes);
-    closeFile(file);
+    replaceFileWhole(fileName, bytes);
 
     setTextColor(textColour);
     setCursor(messageLineRow, 1);

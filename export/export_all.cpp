@@ -8,6 +8,7 @@
 #include "screen/sprite_view.h"
 
 void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header) {
+    statusExportStarted(spriteCount * paletteCount);
     for (std::int16_t sprite = 0; sprite < spriteCount; ++sprite) {
         const SpriteEntry& entry = catalogue[sprite];
         // The writer reads its pixels back from the screen, so the sprite is
@@ -17,7 +18,7 @@ void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const 
             applyPalette(bank[palette], palette);
             const std::string fileName = makeDumpFileName(palette, sprite);
             writeSpriteBmp(fileName, header, bank[palette], entry.width, entry.height);
-            statusExportProgress(fileName, sprite * paletteCount + palette + 1, spriteCount * paletteCount);
+            statusExportProgress(fileName, sprite * paletteCount + palette + 1);
         }
     }
 }

@@ -2,9 +2,8 @@
 
 #include "dos/rules/helper_program.h"
 #include "host/dos_errors.h"
-#include "host/host_failure.h"
+#include "host/fatal_report.h"
 #include "host/interpreter_process.h"
-#include "host/program_end.h"
 
 #include <cstdlib>
 #include <string>

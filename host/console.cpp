@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "host/status_line.h"
-
 namespace {
 
 // A socket is a pipe too, as far as a program reading keys from it is concerned.
@@ -51,11 +49,5 @@ bool errorStreamIsScreen() {
 }
 
 void writeErrorStream(const char* text) {
-    // A report on the terminal starts below the status line, not after it.
-    endStatusLine();
     writeWhole(STDERR_FILENO, text);
-}
-
-void writeOutputStream(std::string_view text) {
-    writeWhole(STDOUT_FILENO, text);
 }

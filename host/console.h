@@ -9,8 +9,6 @@ bool keyboardRedirected();
 bool screenRedirected();
 // Standard output and standard error lead to one and the same file.
 bool errorStreamIsScreen();
-// Writes to the console's error stream, unbuffered.
+// Writes to the console's error stream, unbuffered. On a terminal with the
+// status line up, writeBelowStatusLine (host/status_line.h) starts it below.
 void writeErrorStream(const char* text);
-// Writes to the console's output stream, unbuffered: only for what is written
-// whole and at once, never mixed with buffered output still pending.
-void writeOutputStream(std::string_view text);

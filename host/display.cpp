@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/console.h"
 #include "host/host_service.h"
 #include "host/host_window.h"
+#include "host/process_end.h"
 #include "host/status_line.h"
 #include "pc/ega.h"
 
@@ -27,7 +27,7 @@ void tellNoWindowOnce(const std::string& reason) {
     static bool told = false;
     if (!told) {
         told = true;
-        writeErrorStream(("mok2dump: running without a window: " + reason + "\n").c_str());
+        writeBelowStatusLine("mok2dump: running without a window: " + reason + "\n");
     }
 }
 
@@ -42,6 +42,7 @@ void enterGraphicsMode() {
     if (!windowOpen) {
         tellNoWindowOnce(reason);
     }
+    addCleanUp(restoreStartupMode, InSignalHandler::unsafe);
     startHostService(windowOpen);
     startStatusLine(windowOpen);
 }

@@ -4,9 +4,7 @@
 #include "dos/rules/dos_wildcards.h"
 #include "dos/rules/replace_file.h"
 #include "host/dos_errors.h"
-#include "host/files.h"
-#include "host/host_failure.h"
-#include "host/program_end.h"
+#include "host/fatal_report.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -120,6 +118,21 @@ HostName hostNameFor(std::string_view name) {
     const bool readOnly = isReadOnlyFile(onDisk);
     const bool linkToNothing = stat(onDisk.c_str(), &info) != 0 && lstat(onDisk.c_str(), &info) == 0;
     return {std::move(onDisk), true, readOnly, linkToNothing};
+}
+
+FileStamp fileStamp(std::string_view name) {
+    const HostName host = hostNameFor(name);
+    struct stat info {};
+    if (!host.exists || stat(host.name.c_str(), &info) != 0) {
+        return {};
+    }
+    constexpr std::int64_t nsPerSecond = 1'000'000'000;
+    return {true,
+            static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            info.st_mtim.tv_sec * nsPerSecond + info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec * nsPerSecond + info.st_ctim.tv_nsec};
 }
 
 bool isLinkToNothing(std::string_view name) { return hostNameFor(name).linkToNothing; }

@@ -1,6 +1,7 @@
 #pragma once
 // DOS names on a host whose names are case-sensitive.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ HostName hostNameFor(std::string_view name);
 // Whether the file the name stands for is a link to nothing, which opening
 // would turn into a new file wherever the link points.
 bool isLinkToNothing(std::string_view name);
+
+// What tells one state of a file from another: which file the name leads to
+// (through links), how long it is, and when its contents and its entry last
+// changed. A file written again, in place or under a new name, differs.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(std::string_view name);
 
 // Tells the lookup that this process has just made the file, so that the
 // folder's new change time does not cost a fresh listing.

@@ -1,9 +1,10 @@
 #include "host/files.h"
 
+#include "dos/rules/replace_file.h"
 #include "host/dos_errors.h"
+#include "host/fatal_report.h"
 #include "host/file_names.h"
-#include "host/host_failure.h"
-#include "host/program_end.h"
+#include "host/process_end.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +71,7 @@ int freeSlot(std::string_view name) {
 }
 
 ByteFile takeSlot(int slot, int descriptor, std::string hostName, bool startedEmpty) {
+    addCleanUp(closeAllFiles, InSignalHandler::safe);
     openDescriptors[slot] = descriptor;
     openFiles[slot] = {std::move(hostName), startedEmpty};
     return ByteFile{slot};
@@ -230,6 +232,71 @@ void closeFile(ByteFile file) {
     if (close(descriptor) != 0 && errno != EINTR) {
         failWithHostError(errno, FileOperation::write, name, "close");
     }
+}
+
+namespace {
+
+bool replaceableByRenaming(const std::string& path, const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+           access(path.c_str(), W_OK) == 0;
+}
+
+[[noreturn]] void failReplacing(const ReplaceOutcome& outcome, const std::string& name) {
+    switch (outcome.failedStep) {
+    case ReplaceStep::followLink:
+    case ReplaceStep::createTemporary:
+        failWithHostError(outcome.error, FileOperation::open, name, "open");
+    case ReplaceStep::rename:
+        failWithHostError(outcome.error, FileOperation::write, name, "rename");
+    default:
+        failWithHostError(outcome.error, FileOperation::write, name, "write");
+    }
+}
+
+void rewriteInPlace(std::string_view name, std::span<const std::uint8_t> bytes, bool holdSignals) {
+    if (holdSignals) {
+        holdEndingSignals();
+    }
+    const ByteFile file = openByteFile(name, ExistingContents::discard);
+    writeNext(file, bytes);
+    closeFile(file);
+    if (holdSignals) {
+        releaseEndingSignals();
+    }
+}
+
+}  // namespace
+
+void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
+    treatFileSizeLimitAsFullDisk();
+    const HostName host = hostNameFor(name);
+    if (host.readOnly) {
+        reportFatalError(dosErrorMessage(EACCES, FileOperation::open), {host.name, "open", "read-only file"});
+    }
+    const std::string target = fileReplacedAt(host.name).string();
+    if (target.empty()) {
+        failWithHostError(errno, FileOperation::open, host.name, "open");
+    }
+    struct stat info {};
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (!exists || replaceableByRenaming(target, info)) {
+        const unsigned permissions = exists ? (info.st_mode & 07777u) : newFilePermissions();
+        holdEndingSignals();
+        const ReplaceOutcome outcome = writeFileReplacing(target, bytes, permissions, Durability::unflushed);
+        releaseEndingSignals();
+        if (outcome.succeeded()) {
+            if (!host.exists) {
+                noteFileCreated(host.name);
+            }
+            return;
+        }
+        const bool folderRefused =
+            outcome.failedStep == ReplaceStep::createTemporary && isAccessRefusal(outcome.error);
+        if (!exists || !folderRefused) {
+            failReplacing(outcome, host.name);
+        }
+    }
+    rewriteInPlace(name, bytes, exists && S_ISREG(info.st_mode));
 }
 
 void closeAllFiles() {

@@ -5,9 +5,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
+#include "host/process_end.h"
+
 extern char** environ;
+
+namespace {
+
+// The interpreter's process group while it runs, 0 otherwise; read in the
+// signal handlers.
+volatile std::sig_atomic_t runningGroup = 0;
+
+// The interpreter and all it started end with the program: a signal that
+// ends the viewer reaches only the viewer, since they run in a group of their own.
+void endRunningGroup() {
+    if (runningGroup != 0) {
+        kill(-static_cast<pid_t>(runningGroup), SIGTERM);
+    }
+}
+
+}  // namespace
 
 int runInterpreter(const std::string& path, std::string_view commandLine) {
     std::string program = path;
@@ -18,11 +37,29 @@ int runInterpreter(const std::string& path, std::string_view commandLine) {
     // Whatever the program has printed (the banner) must reach the screen
     // before the interpreter prints anything.
     std::fflush(nullptr);
+    addCleanUp(endRunningGroup, InSignalHandler::safe);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own signal mask starts empty, whatever this program holds back.
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+    // Held until the group is known, so that a signal cannot end the program
+    // between the start and the note of it.
+    holdEndingSignals();
+    const int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error == 0) {
+        runningGroup = child;
+    }
+    releaseEndingSignals();
     if (error == 0) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
+        runningGroup = 0;
     }
     return error;
 }

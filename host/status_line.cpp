@@ -1,13 +1,17 @@
 #include "host/status_line.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "host/console.h"
+#include "host/process_end.h"
 
 namespace {
 
@@ -18,6 +22,7 @@ constexpr auto progressInterval = std::chrono::milliseconds(50);
 constexpr std::string_view eraseToLineEnd = "\x1b[K";
 
 struct StatusRecord {
+    bool spriteShown = false;
     int sprite = 0, width = 0, height = 0, palette = 0;
     std::string message;
     std::string exportFile;
@@ -26,6 +31,7 @@ struct StatusRecord {
 
 struct StatusLineState {
     bool active = false;
+    bool plain = false;      // the terminal takes no escape sequences
     StatusRecord record;
     std::string shownText;   // what the line says now
     Clock::time_point lastWrite{};
@@ -34,6 +40,9 @@ StatusLineState status;
 
 // Read and written in signal handlers, hence on their own.
 volatile std::sig_atomic_t lineOnScreen = 0;
+volatile std::sig_atomic_t widthChanged = 0;
+
+void noteWidthChanged(int) { widthChanged = 1; }
 
 bool exportRunning() { return status.record.exportTotal != 0; }
 
@@ -60,12 +69,48 @@ std::string fittedToTerminal(std::string text) {
     return text;
 }
 
+// A job in the background leaves the terminal to the one in the foreground.
+bool terminalIsOurs() {
+    return tcgetpgrp(STDOUT_FILENO) == getpgrp();
+}
+
+// What no escape sequence may be sent to: no terminal type, or a dumb one.
+bool terminalIsPlain() {
+    const char* type = std::getenv("TERM");
+    return type == nullptr || *type == '\0' || std::string_view(type) == "dumb";
+}
+
+void writeWhole(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(descriptor, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;  // nowhere left to write to
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
 void writeLine(const std::string& text) {
+    if (!terminalIsOurs()) {
+        return;   // shown again once the program is in the foreground
+    }
+    const std::string fitted = fittedToTerminal(text);
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\r" + text.
     std::string line = "\r";
-    line += fittedToTerminal(text);
-    line += eraseToLineEnd;
-    writeOutputStream(line);
+    line += fitted;
+    if (status.plain) {
+        // Blanks over the rest of what the line said, then back to its start.
+        const std::size_t before = lineOnScreen != 0 ? fittedToTerminal(status.shownText).size() : 0;
+        if (before > fitted.size()) {
+            line.append(before - fitted.size(), ' ');
+        }
+    } else {
+        line += eraseToLineEnd;
+    }
+    writeWhole(STDOUT_FILENO, line);
     lineOnScreen = 1;
     status.shownText = text;
     status.lastWrite = Clock::now();
@@ -74,25 +119,39 @@ void writeLine(const std::string& text) {
 enum class Pace { now, whenDue };
 
 void update(Pace pace) {
-    if (!status.active) {
+    // Nothing until a sprite is on show, and only progress while an export runs.
+    if (!status.active || !status.record.spriteShown || (exportRunning() && status.record.exportWritten == 0)) {
         return;
     }
+    const bool resized = widthChanged != 0;
+    widthChanged = 0;
     std::string text = statusText();
-    if (text == status.shownText && lineOnScreen != 0) {
+    if (text == status.shownText && lineOnScreen != 0 && !resized) {
         return;
     }
-    if (pace == Pace::whenDue && Clock::now() - status.lastWrite < progressInterval) {
+    if (pace == Pace::whenDue && !resized && Clock::now() - status.lastWrite < progressInterval) {
         return;
     }
     writeLine(text);
 }
 
+Pace paceForChange() { return exportRunning() ? Pace::whenDue : Pace::now; }
+
 }  // namespace
 
 void startStatusLine(bool windowOpen) {
+    status = StatusLineState{};
     status.active = !windowOpen && !screenRedirected();
-    status.shownText.clear();
+    status.plain = terminalIsPlain();
     lineOnScreen = 0;
+    if (status.active) {
+        addCleanUp(endStatusLine, InSignalHandler::safe);
+        struct sigaction action {};
+        action.sa_handler = noteWidthChanged;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+    }
 }
 
 void stopStatusLine() {
@@ -101,42 +160,55 @@ void stopStatusLine() {
 }
 
 void statusSpriteShown(int number, int width, int height) {
-    status.record.sprite = number;
-    status.record.width = width;
-    status.record.height = height;
-    status.record.message.clear();
-    update(exportRunning() ? Pace::whenDue : Pace::now);
+    StatusRecord& r = status.record;
+    r.spriteShown = true;
+    r.sprite = number;
+    r.width = width;
+    r.height = height;
+    r.message.clear();
+    if (exportRunning() && r.exportWritten == r.exportTotal) {
+        r.exportTotal = 0;   // the screen is put back after the export
+    }
+    update(paceForChange());
 }
 
 void statusPaletteApplied(int number) {
     status.record.palette = number;
-    update(exportRunning() ? Pace::whenDue : Pace::now);
+    update(paceForChange());
 }
 
 void statusMessage(std::string_view text) {
     status.record.message = text;
-    update(exportRunning() ? Pace::whenDue : Pace::now);
+    update(paceForChange());
 }
 
-void statusExportProgress(std::string_view fileName, int written, int total) {
+void statusExportStarted(int total) {
+    status.record.exportTotal = total;
+    status.record.exportWritten = 0;
+}
+
+void statusExportProgress(std::string_view fileName, int written) {
     status.record.exportFile = fileName;
     status.record.exportWritten = written;
-    status.record.exportTotal = total;
     // The first and the last are always shown.
-    update(written == 1 || written == total ? Pace::now : Pace::whenDue);
-    if (written == total) {
-        status.record.exportTotal = 0;
-    }
+    update(written == 1 || written == status.record.exportTotal ? Pace::now : Pace::whenDue);
 }
 
 void endStatusLine() {
     if (lineOnScreen != 0) {
         lineOnScreen = 0;
-        const ssize_t put = write(STDOUT_FILENO, "\n", 1);
-        static_cast<void>(put);   // nowhere to report to
+        if (terminalIsOurs()) {
+            const ssize_t put = write(STDOUT_FILENO, "\n", 1);
+            static_cast<void>(put);   // nowhere to report to
+        }
     }
 }
 
 void refreshStatusLine() {
     update(Pace::now);
+}
+
+void writeBelowStatusLine(std::string_view text) {
+    endStatusLine();
+    writeErrorStream(std::string(text).c_str());
 }

@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "host/console.h"
+
 namespace {
 
 struct PageStatus {
     bool active = false;
+    bool spriteShown = false;   // nothing is said before the first sprite is on show
+    int exportTotal = 0;
     int sprite = 0, width = 0, height = 0, palette = 0;
     std::string message;
     std::string shown;
@@ -23,7 +27,7 @@ EM_JS(void, tellPageExportProgress, (const char* fileName, int written, int tota
 
 // In the words of the terminal's status line.
 void refresh() {
-    if (!status.active) {
+    if (!status.active || !status.spriteShown) {
         return;
     }
     std::string text = "Sprite " + std::to_string(status.sprite) + "  " + std::to_string(status.width) + "x" +
@@ -52,6 +56,7 @@ void stopStatusLine() {
 }
 
 void statusSpriteShown(int number, int width, int height) {
+    status.spriteShown = true;
     status.sprite = number;
     status.width = width;
     status.height = height;
@@ -69,10 +74,15 @@ void statusMessage(std::string_view text) {
     refresh();
 }
 
-void statusExportProgress(std::string_view fileName, int written, int total) {
-    tellPageExportProgress(std::string(fileName).c_str(), written, total);
+void statusExportStarted(int total) { status.exportTotal = total; }
+
+void statusExportProgress(std::string_view fileName, int written) {
+    tellPageExportProgress(std::string(fileName).c_str(), written, status.exportTotal);
 }
 
 void endStatusLine() {}
 
 void refreshStatusLine() {}
+
+// The page's line is not in the text: a report has nothing to start below.
+void writeBelowStatusLine(std::string_view text) { writeErrorStream(std::string(text).c_str()); }

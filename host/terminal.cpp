@@ -11,9 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "pc/key_mapping.h"
-#include "host/keyboard.h"
+#include "host/process_end.h"
 #include "host/status_line.h"
+#include "pc/key_mapping.h"
+#include "pc/type_ahead.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ void handleSignal(int signalNumber, void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(signalNumber, &action, nullptr);
-}
-
-// Ctrl+C, Ctrl+\, a hang-up or a kill: the terminal as it was, the status line
-// ended, then the signal's own end, so that the caller sees which one it was.
-void endOnSignal(int signalNumber) {
-    if (terminalRaw != 0) {
-        terminalRaw = 0;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal.saved);
-    }
-    endStatusLine();
-    handleSignal(signalNumber, SIG_DFL);
-    raise(signalNumber);
 }
 
 // Raw again, unless the program runs in the background, where the terminal is
@@ -291,10 +280,8 @@ bool enterRawTerminal() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        std::atexit(restoreTerminal);
-        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-            handleUnlessIgnored(s, endOnSignal);
-        }
+        // Ctrl+C and the other ending signals restore it through the clean-ups too.
+        addCleanUp(restoreTerminal, InSignalHandler::safe);
         handleUnlessIgnored(SIGTSTP, stopOnSignal);
         handleSignal(SIGCONT, continueOnSignal);
     }

@@ -19,7 +19,8 @@
 #include "pc/key_codes.h"
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
-#include "host/program_end.h"
+#include "host/fatal_report.h"
+#include "host/process_end.h"
 #include "host/terminal.h"
 
 namespace {

@@ -34,7 +34,8 @@ ReplaceOutcome flushFolder(const std::filesystem::path& folder) {
 }
 
 // The steps between making the temporary and closing it.
-ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions) {
+ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions,
+                    Durability durability) {
     if (!writeAllBytes(descriptor, bytes)) {
         return failedAt(ReplaceStep::write);
     }
@@ -42,7 +43,7 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
         return failedAt(ReplaceStep::setMode);
     }
     // On disk before it takes the name, so that a crash cannot leave it short.
-    if (::fsync(descriptor) != 0) {
+    if (durability == Durability::flushed && ::fsync(descriptor) != 0) {
         return failedAt(ReplaceStep::flush);
     }
     return {};
@@ -166,7 +167,8 @@ bool isReadOnlyFile(const std::filesystem::path& path) {
 }
 
 ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared) {
+                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared,
+                                  Durability durability) {
     const std::filesystem::path target = fileReplacedAt(path);
     if (target.empty()) {
         return failedAt(ReplaceStep::followLink);
@@ -189,7 +191,7 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
         }
         notePending(temporary);
     }
-    ReplaceOutcome outcome = fill(descriptor, bytes, permissions);
+    ReplaceOutcome outcome = fill(descriptor, bytes, permissions, durability);
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
         outcome = failedAt(ReplaceStep::flush);
     }
@@ -199,7 +201,7 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
         errno = stepError;
         return outcome;
     }
-    prepared = {temporary, target};
+    prepared = {temporary, target, durability};
     return {};
 }
 
@@ -210,6 +212,9 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
             return failedAt(ReplaceStep::rename);
         }
         temporaryPending = 0;
+    }
+    if (prepared.durability == Durability::unflushed) {
+        return {};
     }
     return flushFolder(prepared.target.has_parent_path() ? prepared.target.parent_path() : std::filesystem::path("."));
 }
@@ -228,9 +233,9 @@ bool isReplacementTemporary(std::string_view entry, std::string_view kind) {
 }
 
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions) {
+                                  unsigned permissions, Durability durability) {
     PreparedReplacement prepared;
-    const ReplaceOutcome made = prepareReplacement(path, bytes, permissions, "partial", prepared);
+    const ReplaceOutcome made = prepareReplacement(path, bytes, permissions, "partial", prepared, durability);
     if (!made.succeeded()) {
         return made;
     }

@@ -21,16 +21,22 @@ struct ReplaceOutcome {
 // no more).
 bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes);
 
+// Whether a replacement waits until the new file is on disk: what the user
+// made by hand must survive a crash; a file the program can make again at
+// once (a picture of the screen, a dump) need not cost a wait for the disk.
+enum class Durability { flushed, unflushed };
+
 // Writes the bytes under a unique temporary name in the same folder, gives it
 // these permission bits, flushes it to disk, renames it over `path` and
-// flushes the folder, so that the new name survives a crash too. A symbolic
+// flushes the folder, so that the new name survives a crash too (unflushed:
+// neither flush, the rest the same). A symbolic
 // link at `path` is written through: the file it leads to is replaced (made,
 // for a link to nothing) and the link stays. On every failure the temporary
 // is removed and the file is untouched (except a failed flush of the folder,
 // which comes after the rename); the outcome says which step failed, so that
 // each program words the message its own way.
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions);
+                                  unsigned permissions, Durability durability = Durability::flushed);
 
 // The same in two steps, for a program that puts several files in place
 // together: every file made whole first, then all renamed. Such a program
@@ -39,13 +45,15 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
 struct PreparedReplacement {
     std::filesystem::path temporary;   // made whole and flushed, not yet in place
     std::filesystem::path target;      // the file it replaces (through links)
+    Durability durability = Durability::flushed;
 };
 
 // The first step: the bytes under a temporary name beside the file `path`
 // leads to, as ".NAME.KIND-XXXXXX", given the permission bits and flushed to
 // disk. On failure nothing is left and `prepared` is untouched.
 ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared);
+                                  unsigned permissions, std::string_view kind, PreparedReplacement& prepared,
+                                  Durability durability = Durability::flushed);
 // The second: the temporary renamed over its target, and the folder flushed.
 // A failed rename leaves the temporary for discardReplacement.
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);

@@ -1,20 +1,15 @@
 #pragma once
-// The two ways the program stops. Neither returns.
+// The fatal report: the one way a failure is told, above the files, the
+// display and the keyboard it reports for. It ends through endProgram.
 
 #include <source_location>
 #include <string>
 #include <string_view>
 
-// Status handed to the calling shell. The original ended with 0 whatever
-// happened; failures now say so (see docs/compatibility.md).
-enum class ExitStatus { success = 0, failure = 1 };
-
-// Closes every open file, sets the start-up display mode again if it was
-// changed (closing the window), and ends the process.
-[[noreturn]] void endProgram(ExitStatus status = ExitStatus::success);
+#include "host/dos_errors.h"
 
 // Prints the message with the location of the failing code, waits for a key
-// unless keyboard or screen is redirected, and ends through endProgram.
+// unless keyboard or screen is redirected, and ends with status 1.
 [[noreturn]] void reportFatalError(std::string_view message,
                                    std::source_location where = std::source_location::current());
 
@@ -29,3 +24,11 @@ struct FailureDetail {
 // The report as above, with the detail's line on standard error after it.
 [[noreturn]] void reportFatalError(std::string_view message, const FailureDetail& detail,
                                    std::source_location where = std::source_location::current());
+
+// The report for an error number the host gave: the DOS message from the one
+// table, and the host's own reason on the line after it. `action` names the
+// step ("open", "write", "delete", ...); `operation` is the kind of step the
+// table reads the error number for.
+[[noreturn]] void failWithHostError(int osError, FileOperation operation, std::string_view subject,
+                                    std::string_view action,
+                                    std::source_location where = std::source_location::current());

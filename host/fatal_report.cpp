@@ -1,16 +1,16 @@
-#include "host/program_end.h"
+#include "host/fatal_report.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "host/key_wait.h"
 #include "host/console.h"
 #include "host/display.h"
-#include "host/files.h"
+#include "host/key_wait.h"
 #include "host/keyboard.h"
-#include "host/terminal.h"
+#include "host/process_end.h"
+#include "host/status_line.h"
 
 namespace {
 
@@ -42,19 +42,15 @@ void writeLineEnd() { writeText("", LineEnd::yes); }
 
 }  // namespace
 
-void endProgram(ExitStatus status) {
-    closeAllFiles();
-    restoreStartupMode();
-    restoreTerminal();
-    std::fflush(stdout);
-    std::exit(static_cast<int>(status));
-}
-
 void reportFatalError(std::string_view message, std::source_location where) {
     reportFatalError(message, FailureDetail{}, where);
 }
 
 void reportFatalError(std::string_view message, const FailureDetail& detail, std::source_location where) {
+    // A signal held for a file being replaced must not wait behind the key.
+    releaseEndingSignals();
+    // The line is ended for good: nothing of it is drawn under the report.
+    stopStatusLine();
     const std::string report =
         std::string(message) + " in module " + std::string(moduleName) + " at address " + failureAddress(where);
 
@@ -94,4 +90,10 @@ void reportFatalError(std::string_view message, const FailureDetail& detail, std
         writeLineEnd();
     }
     endProgram(ExitStatus::failure);
+}
+
+void failWithHostError(int osError, FileOperation operation, std::string_view subject, std::string_view action,
+                       std::source_location where) {
+    const FailureDetail detail{std::string(subject), action, std::strerror(osError)};
+    reportFatalError(dosErrorMessage(osError, operation), detail, where);
 }
