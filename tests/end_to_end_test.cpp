@@ -161,6 +161,65 @@ TEST_F(EndToEnd, NoDataFileAfterTheDecompressorIsReportedInTextMode) {
     }
 }
 
+// A Sprites.m2 left by an earlier run (Ctrl+C, the end of piped keys) must
+// not pass for the decompressor's work: only one it has just written is shown.
+TEST_F(EndToEnd, ALeftoverDataFileCountsOnlyWhenTheDecompressorHasJustWrittenIt) {
+    // Refuses as the native tool does, and leaves a read-only file alone.
+    const std::string refusing = "#!/bin/sh\necho 'diet: Sprites.sqz: CRC mismatch'\nexit 1\n";
+    const std::string sparing =
+        "#!/bin/sh\nif [ -e Sprites.m2 ] && [ -z \"$(find Sprites.m2 -perm /222)\" ]; then\n"
+        "  echo 'diet: Sprites.m2: read-only file, not replaced'; exit 1\nfi\n" +
+        std::string(copyingDecompressor).substr(std::string_view("#!/bin/sh\n").size());
+    enum class Leftover { none, stale, readOnlyStale };
+    struct Failure {
+        const char* what;
+        std::string decompressor;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool unpacks;   // the decompressor writes Sprites.m2 from the archive
+    };
+    const Failure failures[] = {
+        {"an archive the decompressor refuses", refusing, {}, false},
+        {"an interpreter that fails", copyingDecompressor, {{"COMSPEC", "/bin/false"}}, false},
+        // which works, but leaves a read-only leftover as it was
+        {"a decompressor that works", sparing, {}, true},
+    };
+    const std::vector<std::uint8_t> stale(patternSpriteData().size(), 0);
+    const std::vector<std::uint8_t> oldDump{1, 2, 3};
+    for (const Leftover leftover : {Leftover::none, Leftover::stale, Leftover::readOnlyStale}) {
+        for (const Failure& f : failures) {
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            writeGameFolder();
+            writeDecompressor(f.decompressor.c_str());
+            writeFileBytes("S000P0.bmp", oldDump);
+            if (leftover != Leftover::none) {
+                writeFileBytes("Sprites.m2", stale);
+            }
+            if (leftover == Leftover::readOnlyStale) {
+                fs::permissions("Sprites.m2", fs::perms::owner_read | fs::perms::group_read);
+            }
+            const bool shown = f.unpacks && leftover != Leftover::readOnlyStale;
+            const std::string what = std::string(f.what) + ", leftover " + std::to_string(static_cast<int>(leftover));
+
+            const ProgramResult result = runViewer("xA\x1b", f.environment);
+            if (shown) {
+                EXPECT_EQ(result.exitStatus, 0) << what << result.standardError;
+                EXPECT_FALSE(fs::exists("Sprites.m2")) << what << ": Esc deletes it";
+                EXPECT_EQ(readFileBytes("S000P0.bmp").size(), 838u) << what;
+                continue;
+            }
+            EXPECT_THAT(result.standardOutput, EndsWith("Can't find Sprites.m2.\n")) << what;
+            EXPECT_EQ(result.exitStatus, 1) << what;
+            EXPECT_EQ(readFileBytes("S000P0.bmp"), oldDump) << what << ": nothing written";
+            EXPECT_FALSE(fs::exists("S000P1.bmp")) << what;
+            if (leftover == Leftover::none) {
+                EXPECT_FALSE(fs::exists("Sprites.m2")) << what;
+            } else {
+                EXPECT_EQ(readFileBytes("Sprites.m2"), stale) << what << ": the leftover is kept as it was";
+            }
+        }
+    }
+}
+
 TEST_F(EndToEnd, AShortDataFileReadsAsZerosBeyondItsEnd) {
     writeGameFolder();
     writeDecompressor("#!/bin/sh\nprintf '\\0' > Sprites.m2\n");

@@ -196,6 +196,104 @@ TEST_F(FilesTest, ReplaceEmptiesTheFileAndOpeningWithoutItKeepsTheRest) {
     }
 }
 
+// What replacing a file leaves: the new bytes under the name, and the file
+// otherwise what it was (its permissions, its other names, a link as a link,
+// a FIFO as a FIFO), with no temporary beside it.
+TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
+    const std::vector<std::uint8_t> fresh = bytesOf("fresh");
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* name;        // the name replaced
+        const char* written;     // where the bytes must be found
+        bool sameFile;           // the file is rewritten in place, not renamed over
+    };
+    const Case cases[] = {
+        {"a new file", [] {}, "NEW.BMP", "NEW.BMP", false},
+        {"a longer file, another case", [] { writeFileBytes("OLD.BMP", bytesOf("a longer old file")); },
+         "old.bmp", "OLD.BMP", false},
+        {"a file with another name too",
+         [] {
+             writeFileBytes("ONE.BMP", bytesOf("shared"));
+             fs::create_hard_link("ONE.BMP", "TWO.BMP");
+         },
+         "ONE.BMP", "TWO.BMP", true},
+        {"a link to a file elsewhere",
+         [] {
+             fs::create_directory("game");
+             writeFileBytes("game/KEPT.BMP", bytesOf("kept"));
+             fs::create_symlink("game/KEPT.BMP", "LINK.BMP");
+         },
+         "LINK.BMP", "game/KEPT.BMP", false},
+    };
+    for (const Case& each : cases) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        each.make();
+        if (fs::exists(each.written)) {
+            fs::permissions(each.written, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
+        struct stat before {};
+        const bool existed = stat(each.written, &before) == 0;
+        const std::set<std::string> namesBefore = namesInCurrentDir();
+
+        replaceFileWhole(each.name, fresh);
+        EXPECT_EQ(readFileBytes(each.written), fresh) << each.what;
+        struct stat after {};
+        ASSERT_EQ(stat(each.written, &after), 0) << each.what;
+        if (existed) {
+            EXPECT_EQ(after.st_mode & 0777, 0640u) << each.what;
+            EXPECT_EQ(after.st_ino == before.st_ino, each.sameFile) << each.what;
+        }
+        std::set<std::string> namesExpected = namesBefore;
+        namesExpected.insert(existed ? namesBefore.begin()->c_str() : each.name);
+        EXPECT_EQ(namesInCurrentDir(), namesExpected) << each.what << ": no temporary, no second spelling";
+        EXPECT_EQ(fs::is_symlink("LINK.BMP"), std::string_view(each.name) == "LINK.BMP") << each.what;
+    }
+
+    // A FIFO is written through, with its reader getting the bytes.
+    ASSERT_EQ(mkfifo("PIPE.BMP", 0644), 0);
+    const int reader = open("PIPE.BMP", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    replaceFileWhole("PIPE.BMP", fresh);
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 5);
+    close(reader);
+    EXPECT_EQ(std::string_view(got), "fresh");
+    EXPECT_TRUE(fs::is_fifo("PIPE.BMP"));
+}
+
+// A signal that ends the program while a file is replaced finds the old
+// bytes or the new, never a cut file, and leaves no temporary.
+TEST_F(FilesTest, ASignalWhileAFileIsReplacedLeavesItWhole) {
+    const std::vector<std::uint8_t> old(1000, 'o');
+    const std::vector<std::uint8_t> fresh(160u << 20, 'n');
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        writeFileBytes("S000P0.bmp", old);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            // No handler of its own: the signal's default end would cut a write short.
+            replaceFileWhole("S000P0.bmp", fresh);
+            std::_Exit(0);
+        }
+        ASSERT_GT(child, 0);
+        // Signalled once the new bytes are on their way.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && namesInCurrentDir().size() < 2 &&
+               fs::file_size("S000P0.bmp") == old.size()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": ends by the signal";
+        const std::uintmax_t size = fs::file_size("S000P0.bmp");
+        EXPECT_TRUE(size == old.size() || size == fresh.size()) << signal << ": " << size << " bytes";
+        EXPECT_EQ(namesInCurrentDir(), (std::set<std::string>{"S000P0.bmp"})) << signal;
+    }
+}
+
 TEST_F(FilesTest, CloseAllFilesClosesWhatIsLeftOpen) {
     const auto openDescriptorCount = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
