@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
@@ -148,6 +149,83 @@ TEST_F(TerminalEndToEnd, AFatalReportStartsBelowTheStatusLine) {
     }
     EXPECT_EQ(ended, "exited 1");
     EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines");
+    const std::string afterPrompt = session.output.substr(session.output.find("Hit any key to return to system"));
+    EXPECT_EQ(afterPrompt.find("Sprite 0"), std::string::npos) << "the line stays ended: " << afterPrompt;
+}
+
+// Every text the status line was given, in order.
+std::vector<std::string> statusLinesShown(std::string_view output) {
+    std::vector<std::string> lines;
+    for (std::size_t at = output.find('\r'); at != std::string_view::npos; at = output.find('\r', at + 1)) {
+        const std::size_t end = output.find("\x1b[K", at);
+        if (end != std::string_view::npos && output.find('\r', at + 1) > end) {
+            lines.emplace_back(output.substr(at + 1, end - at - 1));
+        }
+    }
+    return lines;
+}
+
+TEST_F(TerminalEndToEnd, TheStatusLineNeverShowsWhatTheScreenDoesNot) {
+    startViewerAndWait();
+    typeOnTerminal(session, "a");
+    ASSERT_TRUE(waitForOutput(session, "4600/4600")) << lastStatusLine(session.output);
+    ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << lastStatusLine(session.output);
+    quitWithEsc();
+    // Before the first sprite no size; while the export runs only its
+    // progress; after it the screen as it was put back.
+    for (const std::string& line : statusLinesShown(session.output)) {
+        EXPECT_TRUE(line == statusOf(0, 0) || line.starts_with("Exporting S")) << line;
+    }
+}
+
+TEST_F(TerminalEndToEnd, AResizedTerminalGetsTheLineWholeAtItsNewWidth) {
+    startViewerAndWait();
+    const std::string full = statusOf(0, 0);
+    for (const int columns : {20, 100}) {
+        const std::size_t before = session.output.size();
+        resizeTerminal(session, columns);
+        const std::string fitted = full.substr(0, static_cast<std::size_t>(columns - 1));
+        EXPECT_TRUE(waitForOutput(session, "\r" + fitted + "\x1b[K", before)) << columns << " columns";
+    }
+    quitWithEsc();
+}
+
+TEST_F(TerminalEndToEnd, ADumbTerminalGetsPlainCarriageReturns) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.workingDir = scratch.path;
+    run.setEnvironment = {{"TERM", "dumb"}};
+    session = startInTerminal(run);
+    ASSERT_TRUE(waitForOutput(session, "\r" + statusOf(0, 0))) << session.output;
+    typeOnTerminal(session, "d");
+    const std::string dumped = statusOf(0, 0, "Sprite dumped in S000P0.bmp.");
+    ASSERT_TRUE(waitForOutput(session, "\r" + dumped)) << session.output;
+    typeOnTerminal(session, right);
+    // Blanks over what the longer line said before.
+    const std::string shorter = statusOf(1, 0);
+    EXPECT_TRUE(waitForOutput(session, "\r" + shorter + std::string(dumped.size() - shorter.size(), ' ')))
+        << session.output;
+    typeOnTerminal(session, esc);
+    EXPECT_EQ(waitForJob(session), "exited 0") << session.output;
+    readUntilQuiet(session, 100);
+    EXPECT_EQ(session.output.find('\x1b'), std::string::npos) << session.output;
+}
+
+TEST_F(TerminalEndToEnd, InTheBackgroundTheViewerLeavesTheTerminalAlone) {
+    startViewerAndWait();
+    typeOnTerminal(session, "\x1a");
+    ASSERT_EQ(waitForJob(session), "stopped");
+    readUntilQuiet(session, 100);
+    const std::size_t stoppedAt = session.output.size();
+    continueJobInBackground(session);
+    readUntilQuiet(session, 500);
+    EXPECT_EQ(session.output.substr(stoppedAt), "") << "nothing over the shell's prompt";
+    // Stopped again and brought to the foreground, the line comes back.
+    kill(session.job, SIGSTOP);
+    ASSERT_EQ(waitForJob(session), "stopped");
+    continueJob(session);
+    EXPECT_TRUE(waitForOutput(session, statusOf(0, 0) + "\x1b[K", stoppedAt));
+    quitWithEsc();
 }
 
 TEST_F(TerminalEndToEnd, NothingOfTheStatusLineGoesToAPipeOrAFile) {

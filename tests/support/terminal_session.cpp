@@ -28,6 +28,8 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 [[noreturn]] void execJob(const ProgramRun& run, int terminal) {
+    // A terminal that takes escape sequences, unless the run names another.
+    setenv("TERM", "xterm", 1);
     applyEnvironment(run);
     for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
     if (terminal > 2) close(terminal);
@@ -68,6 +70,7 @@ void writeAll(int fd, std::string_view bytes) {
         execJob(run, terminal);
     }
     setpgid(job, job);
+    writeAll(events, "job " + std::to_string(job) + "\n");
     tcsetpgrp(terminal, job);
     writeAll(go[1], "g");
     close(go[0]);
@@ -80,7 +83,8 @@ void writeAll(int fd, std::string_view bytes) {
             writeAll(events, "stopped\n");
             char byte = 0;
             if (read(commands, &byte, 1) != 1) _exit(0);
-            tcsetpgrp(terminal, job);
+            // "b" is bg: the terminal stays the shell's.
+            if (byte != 'b') tcsetpgrp(terminal, job);
             kill(-job, SIGCONT);
             continue;
         }
@@ -144,6 +148,8 @@ TerminalSession startInTerminal(const ProgramRun& run, int columns) {
     close(commands[0]);
     session.jobEvents = events[0];
     session.shellCommands = commands[1];
+    const std::string started = waitForJob(session);
+    session.job = started.starts_with("job ") ? std::stoi(started.substr(4)) : -1;
     return session;
 }
 
@@ -179,6 +185,16 @@ std::string waitForJob(TerminalSession& session, int waitMs) {
 }
 
 void continueJob(TerminalSession& session) { writeAll(session.shellCommands, "c"); }
+
+void continueJobInBackground(TerminalSession& session) { writeAll(session.shellCommands, "b"); }
+
+void resizeTerminal(TerminalSession& session, int columns) {
+    winsize size{};
+    ioctl(session.master, TIOCGWINSZ, &size);
+    size.ws_col = static_cast<unsigned short>(columns);
+    // The foreground job hears of it by SIGWINCH.
+    ioctl(session.master, TIOCSWINSZ, &size);
+}
 
 termios terminalModes(const TerminalSession& session) {
     // The master's terminal modes are the ones the program's side has.

@@ -15,6 +15,7 @@
 struct TerminalSession {
     int master = -1;
     pid_t shell = -1;         // the session leader, which starts and waits for the job
+    pid_t job = -1;           // the program, leader of its process group
     int jobEvents = -1;       // what the shell saw of the job, one line each
     int shellCommands = -1;   // a byte here continues a stopped job in the foreground
     std::string output;       // everything the terminal has shown so far
@@ -35,6 +36,10 @@ void readUntilQuiet(TerminalSession& session, int waitMs);
 // signal's number); "" when nothing happened within waitMs.
 std::string waitForJob(TerminalSession& session, int waitMs = 30'000);
 void continueJob(TerminalSession& session);
+// bg: continues a stopped job with the terminal left to the shell.
+void continueJobInBackground(TerminalSession& session);
+// Sets the terminal's width, as a window resized would.
+void resizeTerminal(TerminalSession& session, int columns);
 // The terminal's modes as the program sees them.
 termios terminalModes(const TerminalSession& session);
 // "echo, lines" or "no echo, raw", from the local modes.
