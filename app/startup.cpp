@@ -65,7 +65,8 @@ void StartupChecks() {
     // A decompressor that failed leaves no data file, an empty one, or the
     // leftover as it was: that is reported while its own reason is still on
     // the screen.
-    if (leftover.exists && fileStamp(spriteDataFileName) == leftover) {
+    // An empty one is deleted by the check below, as any empty required file is.
+    if (leftover.exists && leftover.size > 0 && fileStamp(spriteDataFileName) == leftover) {
         reportMissingFile(spriteDataFileName);
     }
     checkRequiredFile(spriteDataFileName);
