@@ -70,8 +70,10 @@ std::string fittedToTerminal(std::string text) {
 }
 
 // A job in the background leaves the terminal to the one in the foreground.
+// A terminal that is not the controlling one has no foreground to ask about.
 bool terminalIsOurs() {
-    return tcgetpgrp(STDOUT_FILENO) == getpgrp();
+    const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+    return foreground < 0 || foreground == getpgrp();
 }
 
 // What no escape sequence may be sent to: no terminal type, or a dumb one.
@@ -110,9 +112,11 @@ void writeLine(const std::string& text) {
     } else {
         line += eraseToLineEnd;
     }
-    writeWhole(STDOUT_FILENO, line);
+    // Marked first: a stop (Ctrl+Z) that comes during the write ends the line,
+    // and the next refresh then draws it again.
     lineOnScreen = 1;
     status.shownText = text;
+    writeWhole(STDOUT_FILENO, line);
     status.lastWrite = Clock::now();
 }
 

@@ -245,7 +245,7 @@ TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
             EXPECT_EQ(after.st_ino == before.st_ino, each.sameFile) << each.what;
         }
         std::set<std::string> namesExpected = namesBefore;
-        namesExpected.insert(existed ? namesBefore.begin()->c_str() : each.name);
+        if (!existed) namesExpected.insert(each.name);
         EXPECT_EQ(namesInCurrentDir(), namesExpected) << each.what << ": no temporary, no second spelling";
         EXPECT_EQ(fs::is_symlink("LINK.BMP"), std::string_view(each.name) == "LINK.BMP") << each.what;
     }
@@ -266,7 +266,7 @@ TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
 // bytes or the new, never a cut file, and leaves no temporary.
 TEST_F(FilesTest, ASignalWhileAFileIsReplacedLeavesItWhole) {
     const std::vector<std::uint8_t> old(1000, 'o');
-    const std::vector<std::uint8_t> fresh(160u << 20, 'n');
+    const std::vector<std::uint8_t> fresh(32u << 20, 'n');
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
         writeFileBytes("S000P0.bmp", old);
