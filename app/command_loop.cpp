@@ -7,7 +7,6 @@
 
 #include "app/program_state.h"
 #include "dos/rules/dos_names.h"
-#include "host/fatal_report.h"
 #include "host/process_end.h"
 #include "pc/key_mapping.h"
 #include "export/bmp_writer.h"

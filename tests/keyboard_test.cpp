@@ -20,7 +20,6 @@
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
 #include "host/fatal_report.h"
-#include "host/process_end.h"
 #include "host/terminal.h"
 
 namespace {
