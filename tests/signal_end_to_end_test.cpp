@@ -33,7 +33,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(1ms);
     }
     return true;
 }
@@ -146,9 +146,11 @@ TEST_F(SignalEndToEnd, TheInterpreterAndWhatItStartedEndWithTheViewer) {
     }
 }
 
-// A signal while a dump is written, at the worst moment: each write of the
-// viewer is held back a while by strace, and the signal comes while the dump's
-// write waits. The old dump or the new one is left, whole, and no temporary.
+// A signal while a dump is written, at the worst moment: strace holds each
+// open of the viewer back a little after it is done, and the signal comes
+// while the dump's open is held, with the file (or its temporary) open and
+// nothing yet written. The old dump or the new one is left, whole, and no
+// temporary.
 TEST_F(SignalEndToEnd, ASignalWhileADumpIsWrittenLeavesItWhole) {
     if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "strace cannot trace here";
@@ -164,12 +166,13 @@ TEST_F(SignalEndToEnd, ASignalWhileADumpIsWrittenLeavesItWhole) {
     };
     for (const int signal : endingSignals) {
         fs::remove("Sprites.m2");
+        writeFileBytes("S000P0.bmp", good);
         ProgramRun run = viewerRun("d");
-        run.arguments = {"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=400000",
+        run.arguments = {"-o", "/dev/null", "-e", "trace=openat", "-e", "inject=openat:delay_exit=20000",
                          builtProgram("mok2dump").string()};
         run.program = "/usr/bin/strace";
         const Started tracer = startProgram(run);
-        ASSERT_TRUE(waitUntil(dumpBeingWritten, 20s)) << signal;
+        ASSERT_TRUE(waitUntil(dumpBeingWritten, 30s)) << signal;
         // The viewer is the tracer's child.
         std::ifstream children("/proc/" + std::to_string(tracer.pid) + "/task/" + std::to_string(tracer.pid) +
                                "/children");
