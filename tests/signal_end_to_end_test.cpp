@@ -17,6 +17,7 @@
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/test_decompressor.h"
 #include "support/test_data.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,7 @@ class SignalEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = enterScratchDir();
-        writeScript("Diet.exe", copyingDecompressor);
+        writeTestDecompressor(copyingDecompressor);
         writeFileBytes("Sprites.sqz", patternSpriteData());
         writeFileBytes("Mok2.pal", patternPaletteFile());
     }
