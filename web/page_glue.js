@@ -25,5 +25,14 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     });
     return result;
   };
+  // A dump is written under a temporary name that then takes the dump's own:
+  // the page hears of it by that name.
+  var rename = FS.rename;
+  FS.rename = function (oldPath, newPath) {
+    var result = rename.apply(FS, arguments);
+    var path = FS.lookupPath(newPath).path;
+    page.fileWritten(path, function () { return FS.analyzePath(path).exists ? FS.readFile(path) : null; });
+    return result;
+  };
   page.readFile = function (path) { return FS.readFile(path); };
 });
