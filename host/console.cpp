@@ -17,19 +17,6 @@ bool leadsToFileOrPipe(int descriptor) {
     return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
-void writeWhole(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = write(descriptor, text.data(), text.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;  // nowhere left to report to
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
 }  // namespace
 
 bool keyboardRedirected() {
@@ -46,6 +33,19 @@ bool errorStreamIsScreen() {
     struct stat error {};
     return fstat(STDOUT_FILENO, &screen) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
            screen.st_dev == error.st_dev && screen.st_ino == error.st_ino;
+}
+
+void writeWhole(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(descriptor, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;  // nowhere left to write to
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
 }
 
 void writeErrorStream(const char* text) {

@@ -82,19 +82,6 @@ bool terminalIsPlain() {
     return type == nullptr || *type == '\0' || std::string_view(type) == "dumb";
 }
 
-void writeWhole(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = write(descriptor, text.data(), text.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;  // nowhere left to write to
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
 void writeLine(const std::string& text) {
     if (!terminalIsOurs()) {
         return;   // shown again once the program is in the foreground
