@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/viewer_state.h"
-#include "export/bmp_header.h"
+#include "formats/bmp_header.h"
 #include "palette/palette_bank.h"
 #include "sprites/catalogue.h"
 

@@ -22,7 +22,8 @@ namespace {
 constexpr std::string_view banner =
     "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.";
 
-constexpr std::array<std::string_view, 3> requiredFiles{"Diet.exe", "Sprites.sqz", paletteBankFileName};
+constexpr std::array<std::string_view, 3> requiredFiles{decompressorFileName, spriteArchiveFileName,
+                                                                paletteBankFileName};
 
 constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprites.sqz";
 

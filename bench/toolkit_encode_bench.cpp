@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "demo/sprite_art.h"
-#include "export/bmp_header.h"
-#include "export/bmp_writer.h"
+#include "formats/bmp_write.h"
 #include "toolkit/game_folder.h"
-#include "toolkit/png_write.h"
+#include "formats/png_write.h"
 
 namespace {
 

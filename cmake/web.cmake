@@ -15,6 +15,7 @@ add_subdirectory(dos/rules)
 # No installed layout: the page's helpers lie beside the viewer.
 target_compile_definitions(dosrules PRIVATE MOK2_HELPERS_FROM_PROGRAMS=".")
 add_subdirectory(pc)
+add_subdirectory(formats)
 add_subdirectory(host)
 add_subdirectory(sprites)
 add_subdirectory(palette)

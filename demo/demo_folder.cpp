@@ -21,7 +21,7 @@ namespace {
 
 // One of the three files of a game folder, as this maker writes it.
 struct GameFile {
-    const char* name;
+    std::string_view name;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -74,9 +74,9 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
                                OtherFiles others) {
     const std::vector<std::uint8_t> spriteData = buildSpriteData(catalogue);
     const std::vector<GameFile> files = {
-        {spriteArchiveName, diet::compressToFile(spriteData)},
-        {paletteBankName, paletteBankBytes(demoPalettes())},
-        {decompressorName, dosStandInProgram()},
+        {spriteArchiveFileName, diet::compressToFile(spriteData)},
+        {paletteBankFileName, demoPaletteBankBytes(demoPalettes())},
+        {decompressorFileName, dosStandInProgram()},
     };
 
     const std::vector<std::string> entries = folderEntries(folder.string());

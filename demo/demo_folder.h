@@ -8,13 +8,10 @@
 #include <span>
 #include <stdexcept>
 
+#include "formats/game_file_names.h"
 #include "sprites/catalogue.h"
 
 namespace demo {
-
-inline constexpr const char* spriteArchiveName = "Sprites.sqz";
-inline constexpr const char* paletteBankName = "Mok2.pal";
-inline constexpr const char* decompressorName = "Diet.exe";
 
 struct DemoFolderSizes {
     std::size_t spriteDataBytes = 0;

@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
         }
         const DemoFolderSizes sizes =
             makeDemoFolder(request->folder, catalogue, request->others);
-        std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveName,
-                    sizes.archiveBytes, sizes.spriteDataBytes, paletteBankName, sizes.paletteBytes, decompressorName,
+        std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveFileName.data(),
+                    sizes.archiveBytes, sizes.spriteDataBytes, paletteBankFileName.data(), sizes.paletteBytes,
+                    decompressorFileName.data(),
                     sizes.decompressorBytes);
         return succeeded;
     } catch (const UsageError& error) {

@@ -112,15 +112,16 @@ std::array<Palette, demoPaletteCount> demoPalettes() {
             fromGradient(night), pastel(), cgaColours, fromGradient(forest), fromGradient(sunset)};
 }
 
-std::vector<std::uint8_t> paletteBankBytes(const std::array<Palette, demoPaletteCount>& palettes) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(demoPaletteCount * paletteRecordBytes);
-    for (const Palette& palette : palettes) {
-        for (const Colour& colour : palette) {
-            bytes.insert(bytes.end(), {colour.blue, colour.green, colour.red, 0});
+std::vector<std::uint8_t> demoPaletteBankBytes(const std::array<Palette, demoPaletteCount>& palettes) {
+    static_assert(demoPaletteCount == paletteCount);
+    PaletteBank bank{};
+    for (std::size_t p = 0; p < palettes.size(); ++p) {
+        for (std::size_t k = 0; k < palettes[p].size(); ++k) {
+            const Colour& colour = palettes[p][k];
+            bank[p].entries[k] = PaletteEntry{colour.blue, colour.green, colour.red, 0};
         }
     }
-    return bytes;
+    return paletteBankFileBytes(bank);
 }
 
 }  // namespace demo

@@ -161,7 +161,7 @@ TEST(DemoSprites, NoTwoSpritesOfOneSizeLookAlike) {
 }
 
 TEST(DemoPalettes, TenPalettesInBmpColourTableOrderClassicColoursFirst) {
-    const std::vector<std::uint8_t> bytes = paletteBankBytes(demoPalettes());
+    const std::vector<std::uint8_t> bytes = demoPaletteBankBytes(demoPalettes());
     ASSERT_EQ(bytes.size(), 640u);
     // blue, green, red of the 16 classic colours, brown being AA5500.
     constexpr std::array<std::array<std::uint8_t, 3>, 16> classic{{
@@ -233,7 +233,7 @@ TEST_F(DemoFolder, HoldsTheArchivePalettesAndDecompressorAndNothingElse) {
     const std::vector<std::uint8_t> archive = readFileBytes("made/here/Sprites.sqz");
     EXPECT_EQ(diet::decompressFile(archive), demoSpriteData());
     EXPECT_LT(archive.size(), spriteDataBytes / 2) << "the pictures should compress well";
-    EXPECT_EQ(readFileBytes("made/here/Mok2.pal"), paletteBankBytes(demoPalettes()));
+    EXPECT_EQ(readFileBytes("made/here/Mok2.pal"), demoPaletteBankBytes(demoPalettes()));
 
     // Diet.exe is a DOS program, so the interpreter runs the native tool for
     // it, as for the game's own; it is no host program, nor marked as one.

@@ -13,7 +13,7 @@ enum class Trouble { notInPalette, ambiguous, transparent, partlyTransparent };
 
 struct TroubleSpot {
     Trouble trouble = Trouble::notInPalette;
-    Rgba colour;
+    Colour colour;
     int x = 0;           // the first pixel with it, top row first
     int y = 0;
     int pixels = 0;
@@ -22,7 +22,7 @@ struct TroubleSpot {
 
 // One line per kind of trouble and colour; a transparent pixel is one kind
 // whatever colour it hides.
-std::uint64_t troubleKey(Trouble trouble, const Rgba& colour) {
+std::uint64_t troubleKey(Trouble trouble, const Colour& colour) {
     if (trouble == Trouble::transparent) {
         return std::uint64_t(trouble) << 32;
     }
@@ -30,11 +30,11 @@ std::uint64_t troubleKey(Trouble trouble, const Rgba& colour) {
            std::uint64_t{colour.green} << 16 | std::uint64_t{colour.blue} << 8 | colour.alpha;
 }
 
-bool sameColour(const PaletteEntry& entry, const Rgba& colour) {
+bool sameColour(const PaletteEntry& entry, const Colour& colour) {
     return entry.red == colour.red && entry.green == colour.green && entry.blue == colour.blue;
 }
 
-std::uint16_t entriesWithColour(const PaletteRecord& palette, const Rgba& colour) {
+std::uint16_t entriesWithColour(const PaletteRecord& palette, const Colour& colour) {
     std::uint16_t entries = 0;
     for (int e = 0; e < paletteColourCount; ++e) {
         if (sameColour(palette.entries[e], colour)) {
@@ -52,7 +52,7 @@ int firstEntry(std::uint16_t entries) {
     return e;
 }
 
-std::string hexColour(const Rgba& colour, bool withAlpha) {
+std::string hexColour(const Colour& colour, bool withAlpha) {
     char text[16];
     if (withAlpha) {
         std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", colour.red, colour.green, colour.blue,
@@ -80,7 +80,7 @@ std::string entryList(std::uint16_t entries) {
 
 std::string describe(const TroubleSpot& spot, const ColourTarget& target) {
     const std::string palette = "palette " + std::to_string(target.paletteNumber);
-    const Rgba& colour = spot.colour;
+    const Colour& colour = spot.colour;
     switch (spot.trouble) {
     case Trouble::notInPalette:
         return "colour " + hexColour(colour, false) + " is not in " + palette;
@@ -120,7 +120,7 @@ MatchedColours matchColours(const Picture& picture, const ColourTarget& target,
     std::map<std::uint64_t, std::size_t> spotOf;
     std::vector<TroubleSpot> spots;
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const Rgba& colour = picture.pixels[i];
+        const Colour& colour = picture.pixels[i];
         if (trustIndices && picture.indices[i] < paletteColourCount) {
             // The file's own transparent entries stand for --transparent's
             // index, as in a file of RGBA pixels; without it, they keep theirs.

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "palette/palette_bank.h"
-#include "toolkit/read_picture.h"
+#include "formats/palette_bank_file.h"
+#include "formats/read_picture.h"
 
 struct ColourTarget {
     const PaletteRecord* palette = nullptr;

@@ -13,10 +13,11 @@
 #include <CLI/CLI.hpp>
 
 #include "mok2_version.h"
-#include "palette/palette_bank.h"
+#include "formats/palette_bank_file.h"
 #include "toolkit/command_options.h"
 #include "toolkit/commands.h"
-#include "toolkit/palette_files.h"
+#include "formats/image_formats.h"
+#include "formats/palette_files.h"
 #include "toolkit/selection.h"
 #include "toolkit/tool_error.h"
 
@@ -25,7 +26,6 @@ namespace {
 // Every command's sub-command and options are registered here, the one
 // source that compiles the command-line parser.
 
-constexpr const char* programName = "mok2dump";
 constexpr int largestScale = 16;
 constexpr int widestSheet = 16384;
 constexpr int widestPadding = 256;
@@ -100,7 +100,11 @@ CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
     CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
     addFolderOption(*command, request.folder);
     addOutputFolderOption(*command, request.output);
-    addFormatOption(*command, request.format, {"png", "bmp"},
+    std::vector<std::string> formats;
+    for (const ImageFormat& format : imageFormats()) {
+        formats.emplace_back(format.name);
+    }
+    addFormatOption(*command, request.format, formats,
                     "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
     addPaletteChoiceOption(*command, request.palette);
     addSpritesOption(*command, request.sprites);
@@ -198,7 +202,7 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& 
 }
 
 void reportUsageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s; see %s --help\n", programName, what.c_str(), programName);
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), what.c_str(), programName.data());
 }
 
 // The command the line names, for messages: "export: -o is required".
@@ -215,7 +219,7 @@ bool namesCommand(const CLI::App& app, const std::string& word) {
     return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
 }
 
-void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName, what.c_str()); }
+void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName.data(), what.c_str()); }
 
 // A listing or help that did not reach standard output (a full disk, a closed
 // pipe) is a failure, not a success.
@@ -234,14 +238,15 @@ int runToolkit(int argc, char** argv) {
     // A file-size limit must fail the write (EFBIG, reported and its partial
     // file removed) rather than kill the program mid-file, as in the viewer.
     std::signal(SIGXFSZ, SIG_IGN);
-    CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.", programName);
+    CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.",
+                 std::string(programName));
     app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));
     app.require_subcommand(0, 1);
     app.get_formatter()->label("Subcommands", "Commands");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     CommandRequests requests;
     const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
-    app.footer(std::string(programName) + " COMMAND --help shows one command; " + programName +
+    app.footer(std::string(programName) + " COMMAND --help shows one command; " + std::string(programName) +
                " with no arguments starts the viewer.\n");
 
     const std::string first = argv[1];

@@ -13,12 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "export/bmp_header.h"
-#include "export/bmp_writer.h"
+#include "formats/image_formats.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
-#include "toolkit/png_write.h"
 #include "toolkit/progress.h"
 #include "toolkit/selection.h"
 #include "toolkit/tool_error.h"
@@ -29,10 +28,8 @@ namespace {
 
 constexpr int maxExportWorkers = 8;
 
-enum class ImageFormat { png, bmp };
-
 struct ExportPlan {
-    ImageFormat format = ImageFormat::png;
+    const ImageFormat* format = nullptr;
     std::vector<int> sprites;
     std::vector<int> palettes;
     std::optional<int> transparentIndex;
@@ -43,24 +40,19 @@ struct ExportPlan {
 // Every argument checked before anything is read or written.
 ExportPlan planExport(const ExportRequest& request) {
     ExportPlan plan;
-    plan.format = request.format == "bmp" ? ImageFormat::bmp : ImageFormat::png;
+    plan.format = imageFormatNamed(request.format);
+    if (plan.format == nullptr) {
+        plan.format = &defaultImageFormat();
+    }
     plan.sprites = parseSpriteList(request.sprites);
     plan.palettes = parsePaletteChoice(request.palette);
     plan.transparentIndex = chosenTransparentIndex(request.transparentIndex);
     plan.scale = request.scale;
     plan.keepExisting = request.keepExisting;
-    if (plan.format == ImageFormat::bmp && (plan.transparentIndex || plan.scale != 1)) {
+    if (plan.format->asTheViewer && (plan.transparentIndex || plan.scale != 1)) {
         throw UsageError("--transparent and --scale are for PNG; BMP files are written as the viewer writes them");
     }
     return plan;
-}
-
-fs::path exportFileName(ImageFormat format, int palette, int sprite) {
-    fs::path name = makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
-    if (format == ImageFormat::png) {
-        name.replace_extension(".png");
-    }
-    return name;
 }
 
 // The first failure in export order, whichever worker met it.
@@ -76,7 +68,6 @@ struct ExportRun {
     const GameFileGuard& guard;
     const fs::path& folder;
     Progress& progress;
-    BmpHeader header{};
     std::atomic<std::size_t> nextSprite{0};
     std::atomic<bool> stopped{false};
     std::mutex lock{};   // guards the progress bar and the failure
@@ -98,17 +89,14 @@ void exportSprite(ExportRun& run, int sprite) {
     if (plan.scale != 1) {
         image = enlargedImage(image, plan.scale);
     }
-    std::vector<std::uint8_t> png;
+    const ImageFormat& format = *plan.format;
+    std::vector<std::uint8_t> file;
     for (const int palette : plan.palettes) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
-        const fs::path path = run.folder / exportFileName(plan.format, palette, sprite);
-        if (plan.format == ImageFormat::bmp) {
-            writeExportFile(run, path, bmpFileBytes(run.header, colours, image.width, image.height, image.pixels));
-        } else {
-            png = png.empty() ? indexedPngBytes(image, colours, plan.transparentIndex)
-                              : withPngPalette(std::move(png), colours);
-            writeExportFile(run, path, png);
-        }
+        const fs::path path = run.folder / spriteFileName(format, palette, sprite);
+        file = file.empty() || format.repaint == nullptr ? format.write(image, colours, plan.transparentIndex)
+                                                         : format.repaint(std::move(file), colours);
+        writeExportFile(run, path, file);
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);
     }
@@ -147,14 +135,13 @@ void runExport(const ExportRequest& request) {
     // Every name checked before the first file is written.
     for (const int sprite : plan.sprites) {
         for (const int palette : plan.palettes) {
-            refuseGameFileOutput(guard, folder / exportFileName(plan.format, palette, sprite));
+            refuseGameFileOutput(guard, folder / spriteFileName(*plan.format, palette, sprite));
         }
     }
     makeOutputFolder(folder);
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
     ExportRun run{.plan = plan, .game = game, .guard = guard, .folder = folder, .progress = progress};
-    initBmpHeader(run.header);
     std::vector<std::thread> helpers;
     for (int t = 1; t < workerCount(plan.sprites.size()); ++t) {
         try {

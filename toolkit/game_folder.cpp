@@ -12,7 +12,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
 #include "pc/planar.h"
-#include "sprites/sprite_data.h"
+#include "formats/sprite_data_file.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "palette/palette_bank.h"
+#include "formats/game_file_names.h"
+#include "formats/palette_bank_file.h"
 #include "sprites/catalogue.h"
-
-inline constexpr std::string_view spriteArchiveFileName = "Sprites.sqz";
 
 struct GameFolder {
     std::filesystem::path spriteSource;    // the archive or the data file read

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "dos/diet/diet_codec.h"
-#include "sprites/sprite_data.h"
+#include "formats/sprite_data_file.h"
 #include "toolkit/game_files_write.h"
 #include "toolkit/tool_error.h"
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <thread>
 
-#include "toolkit/atlas_read.h"
+#include "formats/atlas_read.h"
 #include "toolkit/command_options.h"
 #include "toolkit/game_files_write.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/game_folder_lock.h"
 #include "toolkit/import_apply.h"
-#include "toolkit/palette_files.h"
-#include "toolkit/sprite_file_name.h"
+#include "formats/palette_files.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/sprite_import.h"
 #include "toolkit/tool_error.h"
 
@@ -35,7 +35,7 @@ std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int
     return request.palette != notGiven ? std::optional<int>(request.palette) : named;
 }
 
-std::string hexColour(const RgbColour& colour) {
+std::string hexColour(const Colour& colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
     return text;
@@ -44,12 +44,12 @@ std::string hexColour(const RgbColour& colour) {
 // The game's colour registers hold 6 bits a channel, so colours that differ
 // only below that look alike on its screen: the entries that will look
 // different from the file, each with what the game shows; empty when none.
-std::string coloursTheGameShowsOtherwise(const std::vector<RgbColour>& colours) {
+std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
     std::string list;
     std::size_t count = 0;
     for (std::size_t e = 0; e < colours.size(); ++e) {
-        const RgbColour& c = colours[e];
-        const RgbColour shown{shownComponent(c.red), shownComponent(c.green), shownComponent(c.blue)};
+        const Colour& c = colours[e];
+        const Colour shown{shownComponent(c.red), shownComponent(c.green), shownComponent(c.blue)};
         if (shown != c) {
             list += (count++ == 0 ? "" : ", ") + std::string("entry ") + std::to_string(e) + " " + hexColour(c) +
                     " shows as " + hexColour(shown);
@@ -64,16 +64,22 @@ std::string coloursTheGameShowsOtherwise(const std::vector<RgbColour>& colours) 
 
 // The file's picture, or nothing and a problem line: a bad file is one more
 // problem to list, not the end of the checking.
-std::optional<Picture> readPictureFile(const fs::path& path, PictureFormat format, const std::string& label,
+std::optional<Picture> readPictureFile(const fs::path& path, const ImageFormat& format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
-        return readPicture(format, readWholeFile(path, largestPictureFileBytes));
-    } catch (const PictureError& error) {
+        return format.read(readWholeFile(path, largestPictureFileBytes));
+    } catch (const FormatError& error) {
         problems.push_back(label + ": " + error.what());
     } catch (const ToolError& error) {
         problems.push_back(error.what());
     }
     return std::nullopt;
+}
+
+// A sheet's picture is read as PNG unless its name says BMP.
+const ImageFormat& sheetImageFormat(const std::string& imageLabel) {
+    const ImageFormat* format = imageFormatOfFile(imageLabel);
+    return format != nullptr ? *format : *imageFormatNamed("png");
 }
 
 CheckedSource checkFile(const std::string& file, const ImportRequest& request, const ImportContext& context) {
@@ -91,7 +97,7 @@ CheckedSource checkFile(const std::string& file, const ImportRequest& request, c
         checked.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
         return checked;
     }
-    if (std::optional<Picture> picture = readPictureFile(path, name->format, label, checked.problems)) {
+    if (std::optional<Picture> picture = readPictureFile(path, *name->format, label, checked.problems)) {
         return checkSource({label, name->sprite, *palette, std::move(*picture)}, context);
     }
     return checked;
@@ -147,7 +153,7 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
     const std::string imageLabel = imagePath.string();
     const std::optional<Picture> sheet = readPictureFile(
-        imagePath, pictureFormatOf(imageLabel).value_or(PictureFormat::png), imageLabel, plan.problems);
+        imagePath, sheetImageFormat(imageLabel), imageLabel, plan.problems);
     if (!sheet) {
         return;
     }
@@ -280,10 +286,10 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     }
     // readWholeFile names the file itself; the readers give only the reason.
     const std::vector<std::uint8_t> bytes = readWholeFile(source, largestPictureFileBytes);
-    std::vector<RgbColour> colours;
+    std::vector<Colour> colours;
     try {
         colours = readPaletteFile(*format, bytes);
-    } catch (const ToolError& error) {
+    } catch (const FormatError& error) {
         throw ToolError(label + ": " + error.what());
     }
     if (colours.size() < std::size_t(paletteColourCount)) {
@@ -307,22 +313,18 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     }
     refuseReadOnly(*bank);
     const std::vector<std::uint8_t> before = readGameFile(*bank);
-    std::vector<std::uint8_t> after = before;
-    const std::size_t start = std::size_t(request.palette) * paletteRecordBytes;
-    after.resize(std::max(after.size(), start + paletteRecordBytes), 0);
+    PaletteRecord record;
     for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
-        // The fourth byte of each entry is reserved and stays as it was.
-        after[start + 4 * e] = colours[e].blue;
-        after[start + 4 * e + 1] = colours[e].green;
-        after[start + 4 * e + 2] = colours[e].red;
+        record.entries[e] = PaletteEntry{colours[e].blue, colours[e].green, colours[e].red, 0};
     }
+    const std::vector<std::uint8_t> after = withPaletteRecord(before, request.palette, record);
     // A short bank reads as zeros past its end, as the viewer reads it.
-    std::vector<std::uint8_t> shown = before;
-    shown.resize(after.size(), 0);
+    const PaletteRecord& shown = paletteBankFromBytes(before)[std::size_t(request.palette)];
     PaletteImportOutcome outcome;
-    for (std::size_t at = start; at < start + paletteRecordBytes; at += 4) {
-        outcome.changedColours += !std::equal(after.begin() + std::ptrdiff_t(at), after.begin() + std::ptrdiff_t(at + 3),
-                                              shown.begin() + std::ptrdiff_t(at));
+    for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
+        const PaletteEntry& now = record.entries[e];
+        const PaletteEntry& was = shown.entries[e];
+        outcome.changedColours += now.blue != was.blue || now.green != was.green || now.red != was.red;
     }
     if (after == before) {
         return outcome;

@@ -6,7 +6,7 @@
 
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
-#include "toolkit/palette_files.h"
+#include "formats/palette_files.h"
 #include "toolkit/selection.h"
 
 namespace fs = std::filesystem;

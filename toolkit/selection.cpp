@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "palette/palette_bank.h"
+#include "formats/palette_bank_file.h"
 #include "sprites/catalogue.h"
 #include "toolkit/tool_error.h"
 

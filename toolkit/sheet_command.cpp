@@ -6,10 +6,11 @@
 #include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
-#include "toolkit/png_write.h"
+#include "formats/png_write.h"
 #include "toolkit/selection.h"
 #include "toolkit/sheet_layout.h"
-#include "toolkit/sprite_file_name.h"
+#include "formats/atlas_write.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ void runSheet(const SheetRequest& request) {
     const std::vector<int> sprites = parseSpriteList(request.sprites);
     const std::optional<int> transparentIndex = chosenTransparentIndex(request.transparentIndex);
     const fs::path sheetPath(request.output);
-    if (pictureFormatOf(sheetPath.filename().string()) != PictureFormat::png) {
+    if (imageFormatOfFile(sheetPath.filename().string()) != imageFormatNamed("png")) {
         throw UsageError("-o " + request.output + ": a sheet is a PNG file; name it FILE.png");
     }
     fs::path atlasPath = sheetPath;
@@ -50,7 +51,7 @@ void runSheet(const SheetRequest& request) {
                    frame.y);
     }
     const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
-    const std::string atlas = atlasJson(layout, meta).dump(atlasIndent) + "\n";
+    const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
     writeOutputFile(guard, sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
     try {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/planar.h"
-#include "sprites/sprite_data.h"
+#include "formats/sprite_data_file.h"
 #include "toolkit/colour_match.h"
 
 namespace {

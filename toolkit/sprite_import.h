@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "palette/palette_bank.h"
+#include "formats/palette_bank_file.h"
 #include "sprites/catalogue.h"
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 // One picture to import: a file, or one frame of a sheet.
 struct ImportSource {

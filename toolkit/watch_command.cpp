@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "dos/rules/dos_names.h"
-#include "palette/palette_bank.h"
-#include "sprites/sprite_data.h"
+#include "formats/game_file_names.h"
+#include "formats/palette_bank_file.h"
 #include "toolkit/export_command.h"
 #include "toolkit/folder_watch.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/import_command.h"
-#include "toolkit/palette_files.h"
+#include "formats/palette_files.h"
 #include "toolkit/save_tracker.h"
-#include "toolkit/sprite_file_name.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/tool_error.h"
 
 namespace fs = std::filesystem;

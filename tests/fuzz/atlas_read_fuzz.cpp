@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit/atlas_read.h"
+#include "formats/atlas_read.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit/palette_files.h"
+#include "formats/palette_files.h"
 #include "toolkit/tool_error.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr std::size_t mostTableColours = 256;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const PaletteFileFormat format : allPaletteFileFormats) {
         try {
-            const std::vector<RgbColour> colours = readPaletteFile(format, {data, size});
+            const std::vector<Colour> colours = readPaletteFile(format, {data, size});
             const bool table = format == PaletteFileFormat::act || format == PaletteFileFormat::png;
             if (table && colours.size() > mostTableColours) {
                 std::fprintf(stderr, "broken promise: a %s lists %zu colours\n",

@@ -3,7 +3,7 @@
 // fuzz targets: a size, a pixel for each place, and indices that agree with
 // the colours they stand for.
 
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 // Why the picture breaks a promise, or nullptr when it keeps them all.
 const char* brokenPicturePromise(const Picture& picture);

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "sprites/catalogue.h"
-#include "toolkit/indexed_image.h"
-#include "toolkit/palette_files.h"
+#include "formats/indexed_image.h"
+#include "formats/palette_files.h"
 #include "toolkit/picture_fixtures.h"
-#include "toolkit/png_write.h"
+#include "formats/png_write.h"
 #include "toolkit/sheet_layout.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/picture_fixtures.h"
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using ::testing::HasSubstr;
 constexpr int width = 7;   // rows of every depth end with padding
 constexpr int height = 3;
 
-Rgba fromPacked(std::uint32_t argb, bool withAlpha) {
+Colour fromPacked(std::uint32_t argb, bool withAlpha) {
     return {std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb),
             withAlpha ? std::uint8_t(argb >> 24) : std::uint8_t{255}};
 }

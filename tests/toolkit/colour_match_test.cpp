@@ -20,13 +20,13 @@ PaletteRecord distinctPalette() {
     return palette;
 }
 
-Rgba colourOf(const PaletteRecord& palette, int entry) {
+Colour colourOf(const PaletteRecord& palette, int entry) {
     const PaletteEntry& e = palette.entries[std::size_t(entry)];
     return {e.red, e.green, e.blue, 255};
 }
 
 // An indexed picture whose pixels use the given palette of its own.
-Picture indexedPicture(int width, const std::vector<std::uint8_t>& indices, const std::vector<Rgba>& colours) {
+Picture indexedPicture(int width, const std::vector<std::uint8_t>& indices, const std::vector<Colour>& colours) {
     Picture picture{width, int(indices.size()) / width, {}, indices, colours};
     for (const std::uint8_t index : indices) {
         picture.pixels.push_back(colours[index]);
@@ -34,7 +34,7 @@ Picture indexedPicture(int width, const std::vector<std::uint8_t>& indices, cons
     return picture;
 }
 
-Picture rgbPicture(int width, const std::vector<Rgba>& pixels) {
+Picture rgbPicture(int width, const std::vector<Colour>& pixels) {
     return {width, int(pixels.size()) / width, pixels, {}, {}};
 }
 
@@ -43,25 +43,25 @@ TEST(ColourMatch, EditorsPalettesComeBackToTheGamesColourNumbers) {
     const ColourTarget target{&palette, 3, std::nullopt};
     const std::vector<std::uint8_t> wanted{0, 15, 7, 7, 3, 12};
     auto colours = [&](std::vector<int> entries) {
-        std::vector<Rgba> list;
+        std::vector<Colour> list;
         for (const int e : entries) {
             list.push_back(colourOf(palette, e));
         }
         return list;
     };
-    std::vector<Rgba> wantedColours;
+    std::vector<Colour> wantedColours;
     for (const std::uint8_t e : wanted) {
         wantedColours.push_back(colourOf(palette, e));
     }
 
     // Renumbered: 8-bit, the colours used merged and reordered, padded to 256.
-    std::vector<Rgba> renumbered = colours({12, 3, 7, 15, 0});
-    renumbered.resize(256, Rgba{1, 2, 3, 255});
+    std::vector<Colour> renumbered = colours({12, 3, 7, 15, 0});
+    renumbered.resize(256, Colour{1, 2, 3, 255});
     // Unused entries dropped: only the five colours used, in palette order.
-    const std::vector<Rgba> trimmed = colours({0, 3, 7, 12, 15});
+    const std::vector<Colour> trimmed = colours({0, 3, 7, 12, 15});
     // The palette's own order, with more entries after it.
-    std::vector<Rgba> kept = colours({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    kept.resize(256, Rgba{1, 2, 3, 255});
+    std::vector<Colour> kept = colours({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    kept.resize(256, Colour{1, 2, 3, 255});
 
     const struct {
         const char* name;
@@ -83,7 +83,7 @@ TEST(ColourMatch, EditorsPalettesComeBackToTheGamesColourNumbers) {
 TEST(ColourMatch, KeptPaletteOrderIsTrustedEvenWhereColoursRepeat) {
     PaletteRecord palette = distinctPalette();
     palette.entries[9] = palette.entries[1];   // as in a palette of only 8 distinct colours
-    std::vector<Rgba> order;
+    std::vector<Colour> order;
     for (int e = 0; e < paletteColourCount; ++e) {
         order.push_back(colourOf(palette, e));
     }
@@ -103,7 +103,7 @@ TEST(ColourMatch, KeptPaletteOrderIsTrustedEvenWhereColoursRepeat) {
 
 TEST(ColourMatch, TransparentPixelsNeedToBeToldTheirColour) {
     const PaletteRecord palette = distinctPalette();
-    const Picture picture = rgbPicture(2, {colourOf(palette, 5), Rgba{9, 9, 9, 0}, Rgba{0, 0, 0, 0}, colourOf(palette, 6)});
+    const Picture picture = rgbPicture(2, {colourOf(palette, 5), Colour{9, 9, 9, 0}, Colour{0, 0, 0, 0}, colourOf(palette, 6)});
     const MatchedColours refused = matchColours(picture, {&palette, 3, std::nullopt}, "S042P3.png");
     EXPECT_THAT(refused.problems, ElementsAre("S042P3.png: x 1, y 0: the pixel is transparent; --transparent N "
                                               "says which colour it stands for (2 pixels in all)"));
@@ -114,14 +114,14 @@ TEST(ColourMatch, TransparentPixelsNeedToBeToldTheirColour) {
 
 TEST(ColourMatch, ColoursOutsideThePaletteAreNamedOncePerColour) {
     const PaletteRecord palette = distinctPalette();
-    const Picture stray = rgbPicture(3, {colourOf(palette, 1), Rgba{0x12, 0x34, 0x56, 255}, Rgba{1, 2, 3, 128},
-                                         Rgba{0x12, 0x34, 0x56, 255}, colourOf(palette, 2), colourOf(palette, 2)});
+    const Picture stray = rgbPicture(3, {colourOf(palette, 1), Colour{0x12, 0x34, 0x56, 255}, Colour{1, 2, 3, 128},
+                                         Colour{0x12, 0x34, 0x56, 255}, colourOf(palette, 2), colourOf(palette, 2)});
     EXPECT_THAT(matchColours(stray, {&palette, 3, std::nullopt}, "S042P3.png").problems,
                 ElementsAre("S042P3.png: x 1, y 0: colour #123456 is not in palette 3 (2 pixels in all)",
                             "S042P3.png: x 2, y 0: colour #01020380 is partly transparent; palette 3 has "
                             "only opaque colours"));
 
-    std::vector<Rgba> many;
+    std::vector<Colour> many;
     for (int i = 0; i < 12; ++i) {
         many.push_back({std::uint8_t(200 + i), 0, 0, 255});
     }

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/atlas_read.h"
-#include "toolkit/palette_files.h"
-#include "toolkit/sprite_file_name.h"
+#include "formats/atlas_read.h"
+#include "formats/palette_files.h"
+#include "formats/sprite_file_name.h"
 
 namespace {
 
@@ -17,24 +17,24 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
         const char* name;
         std::optional<int> sprite;
         std::optional<int> palette;
-        PictureFormat format;
+        std::string_view format;   // its --format name
     } cases[] = {
-        {"S042P3.png", 42, 3, PictureFormat::png},
-        {"s042p3.PNG", 42, 3, PictureFormat::png},
-        {"S042.bmp", 42, std::nullopt, PictureFormat::bmp},
-        {"S000P0.BMP", 0, 0, PictureFormat::bmp},
-        {"S460.png", 460, std::nullopt, PictureFormat::png},    // read, refused later as no sprite
-        {"S042P12.png", 42, 12, PictureFormat::png},            // likewise no palette 12
-        {"S7.png", 7, std::nullopt, PictureFormat::png},
-        {"hero.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042P3.gif", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042P3", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042P.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042P3x.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042-edit.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S12345.png", std::nullopt, std::nullopt, PictureFormat::png},
-        {"S042P3.png.bak", std::nullopt, std::nullopt, PictureFormat::png},
+        {"S042P3.png", 42, 3, "png"},
+        {"s042p3.PNG", 42, 3, "png"},
+        {"S042.bmp", 42, std::nullopt, "bmp"},
+        {"S000P0.BMP", 0, 0, "bmp"},
+        {"S460.png", 460, std::nullopt, "png"},    // read, refused later as no sprite
+        {"S042P12.png", 42, 12, "png"},            // likewise no palette 12
+        {"S7.png", 7, std::nullopt, "png"},
+        {"hero.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3.gif", std::nullopt, std::nullopt, "png"},
+        {"S042P3", std::nullopt, std::nullopt, "png"},
+        {"S042P.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3x.png", std::nullopt, std::nullopt, "png"},
+        {"S042-edit.png", std::nullopt, std::nullopt, "png"},
+        {"S.png", std::nullopt, std::nullopt, "png"},
+        {"S12345.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3.png.bak", std::nullopt, std::nullopt, "png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,7 +43,7 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
         if (parsed) {
             EXPECT_EQ(parsed->sprite, *c.sprite);
             EXPECT_EQ(parsed->palette, c.palette);
-            EXPECT_EQ(parsed->format, c.format);
+            EXPECT_EQ(parsed->format->name, c.format);
         }
     }
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/test_data.h"
-#include "toolkit/palette_files.h"
-#include "toolkit/tool_error.h"
+#include "formats/palette_files.h"
+#include "formats/format_error.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ TEST(PaletteFiles, EveryFormatReadsBackAsTheSixteenColoursInOrder) {
     for (const PaletteFileFormat format : allPaletteFileFormats) {
         for (const int number : {0, 7}) {
             const PaletteRecord palette = patternPalette(number);
-            const std::vector<RgbColour> colours =
+            const std::vector<Colour> colours =
                 readPaletteFile(format, paletteFileBytes(format, palette, number));
-            const std::vector<RgbColour> expected = paletteColours(palette);
+            const std::vector<Colour> expected = paletteColours(palette);
             if (format == PaletteFileFormat::act) {
                 // The table always has 256 places; the count says 16 are used.
                 ASSERT_EQ(colours.size(), 16u);
@@ -55,20 +55,20 @@ TEST(PaletteFiles, ReadersTakeFilesAsOtherProgramsWriteThem) {
         "GIMP Palette\r\nName: Dungeon\r\nColumns: 4\r\n# made elsewhere\r\n"
         "  0   0   0\tBlack\r\n255 128\t 7   Orange glow\r\n\r\n 12  34  56\r\n";
     EXPECT_EQ(readPaletteFile(PaletteFileFormat::gpl, bytesOf(gimp)),
-              (std::vector<RgbColour>{{0, 0, 0}, {255, 128, 7}, {12, 34, 56}}));
+              (std::vector<Colour>{{0, 0, 0}, {255, 128, 7}, {12, 34, 56}}));
 
     const std::string jascLf = "JASC-PAL\n0100\n2\n1 2 3\n250 251 252\n";
     EXPECT_EQ(readPaletteFile(PaletteFileFormat::jasc, bytesOf(jascLf)),
-              (std::vector<RgbColour>{{1, 2, 3}, {250, 251, 252}}));
+              (std::vector<Colour>{{1, 2, 3}, {250, 251, 252}}));
 
     // Without the count, a table lists all 256 colours.
     std::vector<std::uint8_t> bareTable(768, 0);
     bareTable[0] = 9;
     bareTable[767] = 200;
-    const std::vector<RgbColour> all = readPaletteFile(PaletteFileFormat::act, bareTable);
+    const std::vector<Colour> all = readPaletteFile(PaletteFileFormat::act, bareTable);
     ASSERT_EQ(all.size(), 256u);
-    EXPECT_EQ(all.front(), (RgbColour{9, 0, 0}));
-    EXPECT_EQ(all.back(), (RgbColour{0, 0, 200}));
+    EXPECT_EQ(all.front(), (Colour{9, 0, 0}));
+    EXPECT_EQ(all.back(), (Colour{0, 0, 200}));
 }
 
 struct BadFile {
@@ -104,7 +104,7 @@ TEST(PaletteFiles, ReadersRefuseWhatIsNotSuchAFile) {
         {PaletteFileFormat::png, notIndexed, "a PNG without a palette"},
     };
     for (const BadFile& c : cases) {
-        EXPECT_THROW(readPaletteFile(c.format, c.bytes), ToolError) << c.why;
+        EXPECT_THROW(readPaletteFile(c.format, c.bytes), FormatError) << c.why;
     }
 }
 

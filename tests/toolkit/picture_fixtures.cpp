@@ -165,7 +165,7 @@ std::vector<std::uint8_t> makeBmp(const BmpRecipe& recipe) {
 std::string refusalOf(Picture (*reader)(std::span<const std::uint8_t>), const std::vector<std::uint8_t>& bytes) {
     try {
         reader(bytes);
-    } catch (const PictureError& error) {
+    } catch (const FormatError& error) {
         return error.what();
     }
     return {};

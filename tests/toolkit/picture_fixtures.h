@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 // A PNG of any colour type and depth. `samples` are row-major, channels
 // interleaved, each at the file's bit depth (the test writes 16-bit values

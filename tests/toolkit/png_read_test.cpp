@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "toolkit/picture_fixtures.h"
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uint8_t toEightBits(std::uint16_t sample, int bitDepth) {
     return static_cast<std::uint8_t>(bitDepth == 16 ? sample / 257 : sample * 255 / ((1 << bitDepth) - 1));
 }
 
-Rgba expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samples, int pixel) {
+Colour expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samples, int pixel) {
     const int channels = channelsOf(c.colourType);
     auto s = [&](int channel) {
         return toEightBits(samples[std::size_t(pixel * channels + channel)], c.bitDepth);
@@ -87,7 +87,7 @@ TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
             recipe.transparency = {255, 0};   // entry 1 transparent, the rest opaque
             const Picture picture = readPng(makePng(recipe));
             ASSERT_EQ(picture.fileColours.size(), std::size_t(entries));
-            EXPECT_EQ(picture.fileColours[1], (Rgba{16, 254, 7, 0}));
+            EXPECT_EQ(picture.fileColours[1], (Colour{16, 254, 7, 0}));
             EXPECT_EQ(picture.fileColours[0].alpha, 255);
             ASSERT_EQ(picture.indices.size(), std::size_t(width * height));
             for (int i = 0; i < width * height; ++i) {
@@ -101,8 +101,8 @@ TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
 TEST(PngRead, ATransparencyColourBecomesAlpha) {
     PngRecipe recipe{2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}};
     const Picture picture = readPng(makePng(recipe));
-    EXPECT_EQ(picture.pixels[0], (Rgba{10, 20, 30, 255}));
-    EXPECT_EQ(picture.pixels[1], (Rgba{40, 50, 60, 0}));
+    EXPECT_EQ(picture.pixels[0], (Colour{10, 20, 30, 255}));
+    EXPECT_EQ(picture.pixels[1], (Colour{40, 50, 60, 0}));
 }
 
 // The file with its header claiming another size (and a CRC to match).

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_data.h"
-#include "toolkit/png_write.h"
+#include "formats/png_write.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "formats/atlas_write.h"
 #include "toolkit/sheet_layout.h"
 #include "toolkit/tool_error.h"
 
@@ -68,7 +69,7 @@ TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
     const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 512, 1);
-    const nlohmann::ordered_json atlas = atlasJson(layout, AtlasMeta{"sheet.png", 3, 0});
+    const nlohmann::ordered_json atlas = atlasJson(layout.frames, {layout.width, layout.height}, AtlasMeta{"sheet.png", 3, 0});
     ASSERT_EQ(atlas["frames"].size(), 3u);
     const auto& frame = atlas["frames"]["S042"];
     EXPECT_EQ(frame["frame"]["x"], layout.frames[1].x);

@@ -10,19 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "palette/palette_bank.h"
+#include "formats/colour.h"
+#include "formats/palette_bank_file.h"
 
 enum class PaletteFileFormat { gpl, jasc, act, png };
 
 inline constexpr PaletteFileFormat allPaletteFileFormats[] = {PaletteFileFormat::gpl, PaletteFileFormat::jasc,
                                                              PaletteFileFormat::act, PaletteFileFormat::png};
-
-struct RgbColour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const RgbColour&) const = default;
-};
 
 // The name the command line uses ("gpl", "pal", "act", "png"), which is also
 // the file's extension without the dot.
@@ -42,12 +36,12 @@ struct PaletteFileName {
 std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName);
 
 // The 16 colours of a palette record, in order.
-std::vector<RgbColour> paletteColours(const PaletteRecord& palette);
+std::vector<Colour> paletteColours(const PaletteRecord& palette);
 
 // The whole file for palette number `paletteNumber` of the bank.
 std::vector<std::uint8_t> paletteFileBytes(PaletteFileFormat format, const PaletteRecord& palette,
                                            int paletteNumber);
 
-// Every colour the file lists, in its order. Throws ToolError with the reason
+// Every colour the file lists, in its order. Throws FormatError with the reason
 // (the caller adds the file's name) when the bytes are not such a file.
-std::vector<RgbColour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes);
+std::vector<Colour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes);

@@ -4,22 +4,23 @@
 
 #include <string>
 
-#include "toolkit/read_picture.h"
+#include "formats/bmp_header.h"
+#include "formats/read_picture.h"
 
 namespace {
 
-constexpr std::size_t fileHeaderBytes = 14;
-constexpr std::uint32_t infoHeaderBytes = 40;
+constexpr std::size_t fileHeaderBytes = bmpFileHeaderBytes;
+constexpr std::uint32_t infoHeaderBytes = bmpInfoHeaderBytes;
 constexpr std::uint32_t coreHeaderBytes = 12;
 constexpr std::uint32_t uncompressed = 0;      // BI_RGB
 constexpr std::uint32_t bitFields = 3;         // BI_BITFIELDS
-constexpr std::size_t masksAt = fileHeaderBytes + infoHeaderBytes;
+constexpr std::size_t masksAt = bmpColourTableAt;   // where the table would start
 constexpr std::uint32_t redMask = 0x00FF0000;
 constexpr std::uint32_t greenMask = 0x0000FF00;
 constexpr std::uint32_t blueMask = 0x000000FF;
 constexpr std::uint32_t alphaMask = 0xFF000000;
 
-[[noreturn]] void refuse(const std::string& reason) { throw PictureError(reason); }
+[[noreturn]] void refuse(const std::string& reason) { throw FormatError(reason); }
 
 std::uint32_t read16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8;
@@ -66,11 +67,11 @@ bool standardMasks(std::span<const std::uint8_t> bytes, std::uint32_t headerByte
 }
 
 BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+    if (bytes.size() < 2 || bytes[bmpSignatureAt] != 'B' || bytes[bmpSignatureAt + 1] != 'M') {
         refuse("not a BMP file (it does not start with BM)");
     }
     needBytes(bytes, fileHeaderBytes + 4, "file header");
-    const std::uint32_t headerBytes = read32(bytes, fileHeaderBytes);
+    const std::uint32_t headerBytes = read32(bytes, bmpInfoHeaderSizeAt);
     if (headerBytes == coreHeaderBytes) {
         refuse("an OS/2 BMP (12-byte header) is not supported; save it as a Windows BMP");
     }
@@ -80,12 +81,12 @@ BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
     needBytes(bytes, std::uint64_t{fileHeaderBytes} + headerBytes, "header");
 
     BmpLayout layout;
-    const auto width = static_cast<std::int32_t>(read32(bytes, 18));
-    const auto height = static_cast<std::int32_t>(read32(bytes, 22));
-    const std::uint32_t planes = read16(bytes, 26);
-    const std::uint32_t bits = read16(bytes, 28);
-    const std::uint32_t compression = read32(bytes, 30);
-    const std::uint32_t coloursUsed = read32(bytes, 46);
+    const auto width = static_cast<std::int32_t>(read32(bytes, bmpWidthAt));
+    const auto height = static_cast<std::int32_t>(read32(bytes, bmpHeightAt));
+    const std::uint32_t planes = read16(bytes, bmpPlanesAt);
+    const std::uint32_t bits = read16(bytes, bmpBitsPerPixelAt);
+    const std::uint32_t compression = read32(bytes, bmpCompressionAt);
+    const std::uint32_t coloursUsed = read32(bytes, bmpColoursUsedAt);
     if (width <= 0 || height == 0 || height == INT32_MIN) {
         refuse("width " + std::to_string(width) + " and height " + std::to_string(height) +
                " make no picture");
@@ -116,7 +117,7 @@ BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
                ") is not supported; save it uncompressed");
     }
 
-    layout.pixelsAt = read32(bytes, 10);
+    layout.pixelsAt = read32(bytes, bmpPixelDataOffsetAt);
     if (layout.pixelsAt < headerEnd) {
         refuse("the pixels would start inside the header");
     }

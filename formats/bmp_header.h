@@ -1,6 +1,8 @@
 #pragma once
 // The 118 bytes that open every dump file: the BMP file header (14 bytes),
 // the information header (40) and a 16-colour table (64), little-endian.
+// The fields are where every Windows BMP has them, so the reader
+// (formats/bmp_read.cpp) finds them by the same names.
 
 #include <array>
 #include <cstdint>
@@ -20,8 +22,11 @@ inline constexpr int bmpWidthAt = 18;
 inline constexpr int bmpHeightAt = 22;
 inline constexpr int bmpPlanesAt = 26;
 inline constexpr int bmpBitsPerPixelAt = 28;
-inline constexpr int bmpColourTableAt = 54;
+inline constexpr int bmpCompressionAt = 30;
+inline constexpr int bmpColoursUsedAt = 46;
+inline constexpr int bmpColourTableAt = 54;   // after a 40-byte information header
 
+inline constexpr std::uint32_t bmpFileHeaderBytes = 14;
 inline constexpr std::uint32_t bmpInfoHeaderBytes = 40;
 inline constexpr std::uint16_t bmpBitsPerPixel = 4;
 

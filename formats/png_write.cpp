@@ -1,4 +1,4 @@
-#include "toolkit/png_write.h"
+#include "formats/png_write.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/tool_error.h"
+#include "formats/format_error.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const Palet
     const bool written = info != nullptr && encodePng(png, info, input, output);
     png_destroy_write_struct(&png, &info);
     if (!written) {
-        throw ToolError(std::string("PNG encoding failed: ") +
+        throw FormatError(std::string("PNG encoding failed: ") +
                         (failure.message[0] != '\0' ? failure.message.data() : "out of memory"));
     }
     return output;
@@ -158,5 +158,5 @@ std::vector<std::uint8_t> withPngPalette(std::vector<std::uint8_t> png, const Pa
         }
         at += chunkLengthBytes + chunkTypeBytes + length + chunkCrcBytes;
     }
-    throw ToolError("PNG encoding failed: no palette chunk");
+    throw FormatError("PNG encoding failed: no palette chunk");
 }

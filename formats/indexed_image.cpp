@@ -1,4 +1,4 @@
-#include "toolkit/indexed_image.h"
+#include "formats/indexed_image.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,4 @@
-#include "toolkit/read_picture.h"
-
-Picture readPicture(PictureFormat format, std::span<const std::uint8_t> bytes) {
-    return format == PictureFormat::png ? readPng(bytes) : readBmp(bytes);
-}
+#include "formats/read_picture.h"
 
 Picture cropPicture(const Picture& picture, int x, int y, int width, int height) {
     Picture part;

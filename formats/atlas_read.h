@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/sheet_frame.h"
+#include "formats/sheet_frame.h"
 
 struct AtlasFrame {
     std::string name;     // as in the file: S042

@@ -1,4 +1,4 @@
-#include "toolkit/palette_files.h"
+#include "formats/palette_files.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <string>
 
 #include "dos/rules/dos_names.h"
-#include "toolkit/indexed_image.h"
-#include "toolkit/png_write.h"
-#include "toolkit/read_picture.h"
-#include "toolkit/tool_error.h"
+#include "formats/indexed_image.h"
+#include "formats/png_write.h"
+#include "formats/read_picture.h"
+#include "formats/format_error.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int maxComponent = 255;
 
 // ---- writers ----
 
-std::string colourLine(const RgbColour& colour) {
+std::string colourLine(const Colour& colour) {
     std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "%3d %3d %3d", colour.red, colour.green, colour.blue);
     return text.data();
@@ -44,7 +44,7 @@ std::string colourLine(const RgbColour& colour) {
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<std::uint8_t> gplFile(const std::vector<RgbColour>& colours, int paletteNumber) {
+std::vector<std::uint8_t> gplFile(const std::vector<Colour>& colours, int paletteNumber) {
     std::string text = std::string(gplSignature) + "\nName: Mok2 palette " + std::to_string(paletteNumber) +
                        "\nColumns: 16\n#\n";
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -54,10 +54,10 @@ std::vector<std::uint8_t> gplFile(const std::vector<RgbColour>& colours, int pal
 }
 
 // Paint Shop Pro wrote these on DOS and Windows, with CR LF line ends.
-std::vector<std::uint8_t> jascFile(const std::vector<RgbColour>& colours) {
+std::vector<std::uint8_t> jascFile(const std::vector<Colour>& colours) {
     std::string text = std::string(jascSignature) + "\r\n" + std::string(jascVersion) + "\r\n" +
                        std::to_string(colours.size()) + "\r\n";
-    for (const RgbColour& colour : colours) {
+    for (const Colour& colour : colours) {
         text += std::to_string(colour.red) + " " + std::to_string(colour.green) + " " +
                 std::to_string(colour.blue) + "\r\n";
     }
@@ -69,7 +69,7 @@ void putBigEndian16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
-std::vector<std::uint8_t> actFile(const std::vector<RgbColour>& colours) {
+std::vector<std::uint8_t> actFile(const std::vector<Colour>& colours) {
     std::vector<std::uint8_t> bytes(actTableBytes, 0);
     for (std::size_t i = 0; i < colours.size(); ++i) {
         bytes[3 * i] = colours[i].red;
@@ -118,7 +118,7 @@ std::vector<std::string_view> textLines(std::span<const std::uint8_t> bytes) {
 }
 
 [[noreturn]] void badLine(std::size_t index, std::string_view what) {
-    throw ToolError("line " + std::to_string(index + 1) + ": " + std::string(what));
+    throw FormatError("line " + std::to_string(index + 1) + ": " + std::string(what));
 }
 
 // Reads a decimal number at the front of `text` after blanks and moves past it.
@@ -137,7 +137,7 @@ bool takeNumber(std::string_view& text, int& value) {
 }
 
 // "R G B", optionally followed by a name when `nameAllowed`.
-RgbColour colourFromLine(std::string_view line, std::size_t index, bool nameAllowed) {
+Colour colourFromLine(std::string_view line, std::size_t index, bool nameAllowed) {
     std::array<int, 3> components{};
     for (int& component : components) {
         if (!takeNumber(line, component) || component < 0 || component > maxComponent) {
@@ -147,18 +147,18 @@ RgbColour colourFromLine(std::string_view line, std::size_t index, bool nameAllo
     if (!nameAllowed && !trimmed(line).empty()) {
         badLine(index, "more than three numbers");
     }
-    return RgbColour{static_cast<std::uint8_t>(components[0]), static_cast<std::uint8_t>(components[1]),
+    return Colour{static_cast<std::uint8_t>(components[0]), static_cast<std::uint8_t>(components[1]),
                      static_cast<std::uint8_t>(components[2])};
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-std::vector<RgbColour> readGpl(std::span<const std::uint8_t> bytes) {
+std::vector<Colour> readGpl(std::span<const std::uint8_t> bytes) {
     const std::vector<std::string_view> lines = textLines(bytes);
     if (lines.empty() || lines[0] != gplSignature) {
-        throw ToolError("not a GIMP palette (no \"GIMP Palette\" first line)");
+        throw FormatError("not a GIMP palette (no \"GIMP Palette\" first line)");
     }
-    std::vector<RgbColour> colours;
+    std::vector<Colour> colours;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty() || startsWith(line, "#") || startsWith(line, "Name:") || startsWith(line, "Columns:")) {
@@ -169,10 +169,10 @@ std::vector<RgbColour> readGpl(std::span<const std::uint8_t> bytes) {
     return colours;
 }
 
-std::vector<RgbColour> readJasc(std::span<const std::uint8_t> bytes) {
+std::vector<Colour> readJasc(std::span<const std::uint8_t> bytes) {
     const std::vector<std::string_view> lines = textLines(bytes);
     if (lines.size() < 3 || lines[0] != jascSignature || lines[1] != jascVersion) {
-        throw ToolError("not a JASC palette (no \"JASC-PAL\" and \"0100\" lines)");
+        throw FormatError("not a JASC palette (no \"JASC-PAL\" and \"0100\" lines)");
     }
     std::string_view countText = lines[2];
     int count = 0;
@@ -181,50 +181,45 @@ std::vector<RgbColour> readJasc(std::span<const std::uint8_t> bytes) {
     }
     const auto wanted = static_cast<std::size_t>(count);
     if (lines.size() - 3 < wanted) {
-        throw ToolError("the file promises " + std::to_string(count) + " colours but holds " +
+        throw FormatError("the file promises " + std::to_string(count) + " colours but holds " +
                         std::to_string(lines.size() - 3));
     }
-    std::vector<RgbColour> colours;
+    std::vector<Colour> colours;
     for (std::size_t i = 3; i < 3 + wanted; ++i) {
         colours.push_back(colourFromLine(lines[i], i, false));
     }
     return colours;
 }
 
-std::vector<RgbColour> readAct(std::span<const std::uint8_t> bytes) {
+std::vector<Colour> readAct(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != actTableBytes && bytes.size() != actTableBytes + actCountBytes) {
-        throw ToolError("not an Adobe colour table (" + std::to_string(bytes.size()) +
+        throw FormatError("not an Adobe colour table (" + std::to_string(bytes.size()) +
                         " bytes, not 768 or 772)");
     }
     std::size_t count = actTableColours;
     if (bytes.size() > actTableBytes) {
         count = static_cast<std::size_t>(bytes[actTableBytes] << 8 | bytes[actTableBytes + 1]);
         if (count == 0 || count > actTableColours) {
-            throw ToolError("the colour count " + std::to_string(count) + " is not 1 to 256");
+            throw FormatError("the colour count " + std::to_string(count) + " is not 1 to 256");
         }
     }
-    std::vector<RgbColour> colours;
+    std::vector<Colour> colours;
     for (std::size_t i = 0; i < count; ++i) {
-        colours.push_back(RgbColour{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+        colours.push_back(Colour{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
     }
     return colours;
 }
 
 // The palette of an indexed PNG, in its order, through the same reader as
 // the pictures that import takes.
-std::vector<RgbColour> readPngSwatch(std::span<const std::uint8_t> bytes) {
-    Picture picture;
-    try {
-        picture = readPng(bytes);
-    } catch (const PictureError& error) {
-        throw ToolError(error.what());
-    }
+std::vector<Colour> readPngSwatch(std::span<const std::uint8_t> bytes) {
+    const Picture picture = readPng(bytes);
     if (picture.indices.empty()) {
-        throw ToolError("not an indexed PNG (no palette to take the colours from)");
+        throw FormatError("not an indexed PNG (no palette to take the colours from)");
     }
-    std::vector<RgbColour> colours;
-    for (const Rgba& colour : picture.fileColours) {
-        colours.push_back(RgbColour{colour.red, colour.green, colour.blue});
+    std::vector<Colour> colours;
+    for (const Colour& colour : picture.fileColours) {
+        colours.push_back(Colour{colour.red, colour.green, colour.blue});
     }
     return colours;
 }
@@ -270,10 +265,10 @@ std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName) {
     return PaletteFileName{fileName[digit] - '0', *format};
 }
 
-std::vector<RgbColour> paletteColours(const PaletteRecord& palette) {
-    std::vector<RgbColour> colours;
+std::vector<Colour> paletteColours(const PaletteRecord& palette) {
+    std::vector<Colour> colours;
     for (const PaletteEntry& entry : palette.entries) {
-        colours.push_back(RgbColour{entry.red, entry.green, entry.blue});
+        colours.push_back(Colour{entry.red, entry.green, entry.blue});
     }
     return colours;
 }
@@ -289,7 +284,7 @@ std::vector<std::uint8_t> paletteFileBytes(PaletteFileFormat format, const Palet
     return {};
 }
 
-std::vector<RgbColour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes) {
+std::vector<Colour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes) {
     switch (format) {
         case PaletteFileFormat::gpl: return readGpl(bytes);
         case PaletteFileFormat::jasc: return readJasc(bytes);

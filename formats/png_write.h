@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "palette/palette_bank.h"
-#include "toolkit/indexed_image.h"
+#include "formats/palette_bank_file.h"
+#include "formats/indexed_image.h"
 
 // The whole file. With a transparent index, a transparency chunk makes that
-// index alone transparent; no index is moved. Throws ToolError if libpng fails.
+// index alone transparent; no index is moved. Throws FormatError if libpng fails.
 std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const PaletteRecord& palette,
                                           std::optional<int> transparentIndex);
 

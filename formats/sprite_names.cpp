@@ -1,10 +1,22 @@
-#include "toolkit/sprite_file_name.h"
+#include "formats/sprite_file_name.h"
 
+#include <array>
 #include <charconv>
+#include <cstdio>
 
 #include "dos/rules/dos_names.h"
 
 namespace {
+
+constexpr std::string_view dumpFileNameTemplate = "S***P*.bmp";
+constexpr int paletteDigitAt = 5;   // counted from 0
+constexpr int hundredsDigitAt = 1;
+constexpr int tensDigitAt = 2;
+constexpr int unitsDigitAt = 3;
+
+// Each number is a single digit within the argument ranges; its decimal text
+// without the sign blank starts with that digit.
+char leadingDigit(int number) { return std::to_string(number).front(); }
 
 // Longer runs of digits are no sprite or palette number of any kind.
 constexpr std::size_t maxDigits = 4;
@@ -29,31 +41,28 @@ std::optional<int> takeNumber(std::string_view& text, char letter) {
 
 }  // namespace
 
+std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite) {
+    std::string name(dumpFileNameTemplate);
+    name[paletteDigitAt] = leadingDigit(palette);
+    name[hundredsDigitAt] = leadingDigit(sprite / 100);
+    name[tensDigitAt] = leadingDigit(sprite % 100 / 10);
+    name[unitsDigitAt] = leadingDigit(sprite % 10);
+    return name;
+}
+
+std::string frameName(int sprite) {
+    std::array<char, 8> name{};
+    std::snprintf(name.data(), name.size(), "S%03d", sprite);
+    return name.data();
+}
+
 std::optional<int> parseSpriteName(std::string_view name) {
     const std::optional<int> sprite = takeNumber(name, 'S');
     return name.empty() ? sprite : std::nullopt;
 }
 
-std::optional<PictureFormat> pictureFormatOf(std::string_view fileName) {
-    const std::size_t dot = fileName.rfind('.');
-    const std::string_view extension = dot == std::string_view::npos ? "" : fileName.substr(dot);
-    if (sameNameIgnoringCase(extension, ".png")) {
-        return PictureFormat::png;
-    }
-    if (sameNameIgnoringCase(extension, ".bmp")) {
-        return PictureFormat::bmp;
-    }
-    return std::nullopt;
-}
-
-std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
-    const std::optional<PictureFormat> format = pictureFormatOf(fileName);
-    if (!format) {
-        return std::nullopt;
-    }
-    SpriteFileName parsed;
-    parsed.format = *format;
-    std::string_view stem = fileName.substr(0, fileName.rfind('.'));
+std::optional<SpriteStem> parseSpriteStem(std::string_view stem) {
+    SpriteStem parsed;
     const std::optional<int> sprite = takeNumber(stem, 'S');
     if (!sprite) {
         return std::nullopt;

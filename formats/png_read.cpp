@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/read_picture.h"
+#include "formats/read_picture.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ Picture indexedPicture(const PngPass& pass) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t index = picture.indices[i];
         if (index >= picture.fileColours.size()) {
-            throw PictureError("pixel x " + std::to_string(i % pass.width) + ", y " +
+            throw FormatError("pixel x " + std::to_string(i % pass.width) + ", y " +
                                std::to_string(i / pass.width) + " uses palette entry " +
                                std::to_string(index) + " of a palette of " +
                                std::to_string(picture.fileColours.size()));
@@ -185,7 +185,7 @@ void checkChunkLengths(std::span<const std::uint8_t> bytes) {
         const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
         const std::size_t left = bytes.size() - at - chunkFrameBytes;
         if (length > left) {
-            throw PictureError("not a readable PNG file: the " + type + " chunk at byte " + std::to_string(at) +
+            throw FormatError("not a readable PNG file: the " + type + " chunk at byte " + std::to_string(at) +
                                " claims " + std::to_string(length) + " bytes, and only " + std::to_string(left) +
                                " are left");
         }
@@ -207,7 +207,7 @@ Picture readPng(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<std::uint8_t, FreeWithFree> pixels(pass.pixels);
     const std::unique_ptr<png_bytep, FreeWithFree> rows(pass.rows);
     if (!read) {
-        throw PictureError(std::string("not a readable PNG file: ") + pass.message);
+        throw FormatError(std::string("not a readable PNG file: ") + pass.message);
     }
     return pass.indexed ? indexedPicture(pass) : rgbaPicture(pass);
 }

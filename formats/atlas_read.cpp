@@ -1,4 +1,4 @@
-#include "toolkit/atlas_read.h"
+#include "formats/atlas_read.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "palette/palette_bank.h"
-#include "toolkit/sprite_file_name.h"
+#include "formats/palette_bank_file.h"
+#include "formats/sprite_file_name.h"
 
 namespace {
 

@@ -1,0 +1,21 @@
+#include "formats/sprite_file_name.h"
+
+// The names with an image format's extension; the rest of the names, which
+// need no format, are in sprite_names.cpp.
+
+std::string spriteFileName(const ImageFormat& format, int palette, int sprite) {
+    std::string name = makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
+    return name.replace(name.rfind('.'), std::string::npos, format.extension);
+}
+
+std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
+    const ImageFormat* format = imageFormatOfFile(fileName);
+    if (format == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<SpriteStem> stem = parseSpriteStem(fileName.substr(0, fileName.rfind('.')));
+    if (!stem) {
+        return std::nullopt;
+    }
+    return SpriteFileName{stem->sprite, stem->palette, format};
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The names of the files that hold one sprite, as the viewer and `export`
+// make them and `import` reads them back (S042P3.png, S042.bmp, in any case),
+// and the names of a sheet's frames in its atlas (S042).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/image_formats.h"
+
+// "S***P*.bmp" with the digits filled in: sprite 42, palette 3 gives S042P3.bmp.
+std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite);
+
+// The same name with the format's extension: S042P3.png.
+std::string spriteFileName(const ImageFormat& format, int palette, int sprite);
+
+// The frame's key in the atlas: S000 ... S459.
+std::string frameName(int sprite);
+
+struct SpriteFileName {
+    int sprite = 0;                  // as written: may lie outside the catalogue
+    std::optional<int> palette;      // the digits after P, when present
+    const ImageFormat* format = nullptr;
+};
+
+// "S042P3" or "S042": the sprite, and the palette when there is a P digit;
+// in any case. Nothing for any other text.
+struct SpriteStem {
+    int sprite = 0;
+    std::optional<int> palette;
+};
+std::optional<SpriteStem> parseSpriteStem(std::string_view stem);
+
+// The name without its folder; nothing when it is no such name.
+std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName);
+
+// An atlas frame's name: S042 gives 42.
+std::optional<int> parseSpriteName(std::string_view name);
