@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -12,14 +14,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include "mok2_version.h"
-#include "formats/palette_bank_file.h"
-#include "toolkit/command_options.h"
-#include "toolkit/commands.h"
 #include "formats/image_formats.h"
+#include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
+#include "mok2_version.h"
+#include "toolkit/export_command.h"
+#include "toolkit/import_command.h"
+#include "toolkit/list_command.h"
+#include "toolkit/palettes_command.h"
 #include "toolkit/selection.h"
+#include "toolkit/sheet_command.h"
 #include "toolkit/tool_error.h"
+#include "toolkit/watch_command.h"
 
 namespace {
 
@@ -30,7 +36,9 @@ constexpr int largestScale = 16;
 constexpr int widestSheet = 16384;
 constexpr int widestPadding = 256;
 
-// The options that several commands share, spelled and explained once.
+// The options that several commands share, each a group that registers
+// itself, checks its value as the line is read (in the one wording every
+// command shares) and leaves it in the request as the command takes it.
 
 void addFolderOption(CLI::App& command, std::string& folder) {
     command.add_option("-C", folder, "game folder holding Sprites.sqz (or Sprites.m2) and Mok2.pal")
@@ -58,16 +66,52 @@ void addFormatOption(CLI::App& command, std::string& format, const std::vector<s
     command.add_option("--format", format, what)->check(CLI::IsMember(names))->option_text(choices);
 }
 
-// --palette's value is checked as the line is read, in the wording every
-// command shares, naming what this command takes.
+// --format for the picture formats, one a row of the formats' table.
+void addImageFormatOption(CLI::App& command, const ImageFormat*& format, const std::string& what) {
+    std::vector<std::string> names;
+    for (const ImageFormat& row : imageFormats()) {
+        names.emplace_back(row.name);
+    }
+    std::string choices;
+    for (const std::string& name : names) {
+        choices += (choices.empty() ? "" : "|") + name;
+    }
+    command
+        .add_option_function<std::string>(
+            "--format", [&format](const std::string& name) { format = imageFormatNamed(name); }, what)
+        ->check(CLI::IsMember(names))
+        ->option_text(choices);
+}
+
 std::function<std::string(const std::string&)> paletteCheck(bool allOffered) {
     return [allOffered](const std::string& text) { return paletteValueProblem(text, allOffered); };
 }
 
-void addPaletteChoiceOption(CLI::App& command, std::string& palette) {
-    command.add_option("--palette", palette, "palette number 0-9, or all (default)")
+// --palette N|all: one palette or every one (the request's default).
+void addPaletteChoiceOption(CLI::App& command, std::vector<int>& palettes) {
+    command
+        .add_option_function<std::string>(
+            "--palette", [&palettes](const std::string& text) { palettes = parsePaletteChoice(text); },
+            "palette number 0-9, or all (default)")
         ->option_text("N|all")
         ->check(paletteCheck(true));
+}
+
+// --palette N for the commands that take one palette by number.
+CLI::Option* addPaletteNumberOption(CLI::App& command, int& palette, const std::string& what) {
+    return command
+        .add_option_function<std::string>(
+            "--palette", [&palette](const std::string& text) { palette = parsePaletteNumber(text); }, what)
+        ->option_text("N")
+        ->check(paletteCheck(false));
+}
+
+CLI::Option* addPaletteNumberOption(CLI::App& command, std::optional<int>& palette, const std::string& what) {
+    return command
+        .add_option_function<std::string>(
+            "--palette", [&palette](const std::string& text) { palette = parsePaletteNumber(text); }, what)
+        ->option_text("N")
+        ->check(paletteCheck(false));
 }
 
 void addSpritesOption(CLI::App& command, std::string& sprites) {
@@ -76,129 +120,135 @@ void addSpritesOption(CLI::App& command, std::string& sprites) {
         ->check([](const std::string& list) { return list.empty() ? std::string("an empty list") : std::string(); });
 }
 
-void addTransparentOption(CLI::App& command, int& transparentIndex,
+void addTransparentOption(CLI::App& command, std::optional<int>& transparentIndex,
                           const std::string& what = "make palette index N alone transparent") {
-    transparentIndex = noTransparentIndex;
-    command.add_option("--transparent", transparentIndex, what)
+    command
+        .add_option_function<int>(
+            "--transparent", [&transparentIndex](int index) { transparentIndex = index; }, what)
         ->option_text("N")
         ->check(CLI::Range(0, paletteColourCount - 1));
 }
 
-// --palette N for the commands that take one palette by number.
-CLI::Option* addPaletteNumberOption(CLI::App& command, int& palette, const std::string& what) {
-    return command.add_option("--palette", palette, what)->option_text("N")->check(paletteCheck(false));
+// A command's run, bound to the request that its options fill in.
+using CommandRun = std::function<void()>;
+
+// Registers the request's options on the command, and gives its run.
+template <typename Request>
+CommandRun bound(void (*run)(const Request&), void (*addOptions)(CLI::App&, Request&), CLI::App& command) {
+    auto request = std::make_shared<Request>();
+    addOptions(command, *request);
+    return [run, request] { run(*request); };
 }
 
-CLI::App* addListCommand(CLI::App& app, ListRequest& request) {
-    CLI::App* command = app.add_subcommand("list", "one row per sprite: number, width, height, offset, bytes");
-    addFolderOption(*command, request.folder);
-    command->add_flag("--json", request.json, "the same as a JSON array of objects");
-    return command;
+void listOptions(CLI::App& command, ListRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_flag("--json", request.json, "the same as a JSON array of objects");
 }
 
-CLI::App* addExportCommand(CLI::App& app, ExportRequest& request) {
-    CLI::App* command = app.add_subcommand("export", "one file per sprite and palette, S042P3.png and so on");
-    addFolderOption(*command, request.folder);
-    addOutputFolderOption(*command, request.output);
-    std::vector<std::string> formats;
-    for (const ImageFormat& format : imageFormats()) {
-        formats.emplace_back(format.name);
-    }
-    addFormatOption(*command, request.format, formats,
-                    "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
-    addPaletteChoiceOption(*command, request.palette);
-    addSpritesOption(*command, request.sprites);
-    addTransparentOption(*command, request.transparentIndex);
-    command->add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
+void exportOptions(CLI::App& command, ExportRequest& request) {
+    addFolderOption(command, request.folder);
+    addOutputFolderOption(command, request.output);
+    addImageFormatOption(command, request.format,
+                         "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
+    addPaletteChoiceOption(command, request.palettes);
+    addSpritesOption(command, request.sprites);
+    addTransparentOption(command, request.transparentIndex);
+    command.add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
         ->option_text("K")
         ->check(CLI::Range(1, largestScale));
-    return command;
 }
 
-CLI::App* addPalettesCommand(CLI::App& app, PalettesRequest& request) {
-    CLI::App* command = app.add_subcommand("palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG");
-    addFolderOption(*command, request.folder);
-    addOutputFolderOption(*command, request.output);
+void palettesOptions(CLI::App& command, PalettesRequest& request) {
+    addFolderOption(command, request.folder);
+    addOutputFolderOption(command, request.output);
     std::vector<std::string> names;
     for (const PaletteFileFormat format : allPaletteFileFormats) {
         names.emplace_back(paletteFormatName(format));
     }
     names.emplace_back(allPaletteFormats);
-    addFormatOption(*command, request.format, names, "one kind of palette file, or all (default)");
-    addPaletteChoiceOption(*command, request.palette);
-    return command;
+    addFormatOption(command, request.format, names, "one kind of palette file, or all (default)");
+    addPaletteChoiceOption(command, request.palettes);
 }
 
-CLI::App* addSheetCommand(CLI::App& app, SheetRequest& request) {
-    CLI::App* command = app.add_subcommand("sheet", "one indexed PNG of the sprites, with a JSON atlas beside it");
-    addFolderOption(*command, request.folder);
-    addOutputOption(*command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
-    command->add_option("--palette", request.palette, "palette number 0-9 (default 0)")
-        ->option_text("N")
-        ->check(paletteCheck(false));
-    addSpritesOption(*command, request.sprites);
-    command->add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
+void sheetOptions(CLI::App& command, SheetRequest& request) {
+    addFolderOption(command, request.folder);
+    addOutputOption(command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
+    addPaletteNumberOption(command, request.palette, "palette number 0-9 (default 0)");
+    addSpritesOption(command, request.sprites);
+    command.add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
         ->option_text("PX")
         ->check(CLI::Range(1, widestSheet));
-    command->add_option("--padding", request.padding, "pixels between sprites (default 1)")
+    command.add_option("--padding", request.padding, "pixels between sprites (default 1)")
         ->option_text("PX")
         ->check(CLI::Range(0, widestPadding));
-    addTransparentOption(*command, request.transparentIndex);
-    return command;
+    addTransparentOption(command, request.transparentIndex);
 }
 
-CLI::App* addImportCommand(CLI::App& app, ImportRequest& request) {
-    CLI::App* command =
-        app.add_subcommand("import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites");
-    addFolderOption(*command, request.folder);
-    addPaletteNumberOption(*command, request.palette, "match colours against palette N (default: each name's P digit)");
-    addTransparentOption(*command, request.transparentIndex, "fully transparent pixels stand for index N");
-    command->add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
-    command->add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
+void importOptions(CLI::App& command, ImportRequest& request) {
+    addFolderOption(command, request.folder);
+    addPaletteNumberOption(command, request.palette, "match colours against palette N (default: each name's P digit)");
+    addTransparentOption(command, request.transparentIndex, "fully transparent pixels stand for index N");
+    command.add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
+    command.add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
         ->option_text("FILE.json");
-    command->add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
-    return command;
+    command.add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
 }
 
-CLI::App* addPaletteImportCommand(CLI::App& app, PaletteImportRequest& request) {
-    CLI::App* command =
-        app.add_subcommand("import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png");
-    addFolderOption(*command, request.folder);
-    addPaletteNumberOption(*command, request.palette, "the palette to replace, 0-9 (required)")->required();
-    command->add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
-    return command;
+void paletteImportOptions(CLI::App& command, PaletteImportRequest& request) {
+    addFolderOption(command, request.folder);
+    addPaletteNumberOption(command, request.palette, "the palette to replace, 0-9 (required)")->required();
+    command.add_option("FILE", request.file, "the palette file (required)")->required()->option_text(" ");
 }
 
-CLI::App* addWatchCommand(CLI::App& app, WatchRequest& request) {
-    CLI::App* command =
-        app.add_subcommand("watch", "import each picture or palette file saved into FOLDER, until Ctrl+C");
-    addFolderOption(*command, request.folder);
-    command->add_flag("--export", request.exportFirst,
-                      "first export the sprites into FOLDER as PNG (made if missing; files there are kept)");
-    addPaletteNumberOption(*command, request.palette,
+void watchOptions(CLI::App& command, WatchRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_flag("--export", request.exportFirst,
+                     "first export the sprites into FOLDER as PNG (made if missing; files there are kept)");
+    addPaletteNumberOption(command, request.palette,
                            "export and match colours in palette N (default: all; each name's P digit)");
-    addTransparentOption(*command, request.transparentIndex, "index N transparent, on export and import");
-    command->add_option("FOLDER", request.watched, "the folder of exported pictures and palette files (required)")
+    addTransparentOption(command, request.transparentIndex, "index N transparent, on export and import");
+    command.add_option("FOLDER", request.watched, "the folder of exported pictures and palette files (required)")
         ->required()
         ->option_text(" ");
-    return command;
 }
 
-struct RegisteredCommand {
-    Command command;
-    CLI::App* subcommand;
+// The toolkit's commands, in the order --help lists them: a new command is
+// its request, its run and its options, and a row here.
+struct ToolkitCommand {
+    const char* name;
+    const char* summary;
+    CommandRun (*add)(CLI::App& command);
 };
 
-std::vector<RegisteredCommand> registerCommands(CLI::App& app, CommandRequests& requests) {
-    return {
-        {Command::list, addListCommand(app, requests.list)},
-        {Command::exportSprites, addExportCommand(app, requests.exportSprites)},
-        {Command::palettes, addPalettesCommand(app, requests.palettes)},
-        {Command::sheet, addSheetCommand(app, requests.sheet)},
-        {Command::importSprites, addImportCommand(app, requests.importSprites)},
-        {Command::importPalette, addPaletteImportCommand(app, requests.importPalette)},
-        {Command::watch, addWatchCommand(app, requests.watch)},
-    };
+constexpr ToolkitCommand toolkitCommands[] = {
+    {"list", "one row per sprite: number, width, height, offset, bytes",
+     [](CLI::App& c) { return bound(runList, listOptions, c); }},
+    {"export", "one file per sprite and palette, S042P3.png and so on",
+     [](CLI::App& c) { return bound(runExport, exportOptions, c); }},
+    {"palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG",
+     [](CLI::App& c) { return bound(runPalettes, palettesOptions, c); }},
+    {"sheet", "one indexed PNG of the sprites, with a JSON atlas beside it",
+     [](CLI::App& c) { return bound(runSheet, sheetOptions, c); }},
+    {"import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites",
+     [](CLI::App& c) { return bound(runImport, importOptions, c); }},
+    {"import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png",
+     [](CLI::App& c) { return bound(runPaletteImport, paletteImportOptions, c); }},
+    {"watch", "import each picture or palette file saved into FOLDER, until Ctrl+C",
+     [](CLI::App& c) { return bound(runWatch, watchOptions, c); }},
+};
+
+struct RegisteredCommand {
+    CLI::App* subcommand;
+    CommandRun run;
+};
+
+std::vector<RegisteredCommand> registerCommands(CLI::App& app) {
+    std::vector<RegisteredCommand> registered;
+    for (const ToolkitCommand& command : toolkitCommands) {
+        CLI::App* subcommand = app.add_subcommand(command.name, command.summary);
+        registered.push_back({subcommand, command.add(*subcommand)});
+    }
+    return registered;
 }
 
 void reportUsageError(const std::string& what) {
@@ -244,8 +294,7 @@ int runToolkit(int argc, char** argv) {
     app.require_subcommand(0, 1);
     app.get_formatter()->label("Subcommands", "Commands");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-    CommandRequests requests;
-    const std::vector<RegisteredCommand> commands = registerCommands(app, requests);
+    const std::vector<RegisteredCommand> commands = registerCommands(app);
     app.footer(std::string(programName) + " COMMAND --help shows one command; " + std::string(programName) +
                " with no arguments starts the viewer.\n");
 
@@ -276,7 +325,7 @@ int runToolkit(int argc, char** argv) {
     try {
         for (const RegisteredCommand& entry : commands) {
             if (entry.subcommand->parsed()) {
-                runCommand(entry.command, requests);
+                entry.run();
             }
         }
         return statusAfterOutput(successStatus);

@@ -15,7 +15,6 @@
 
 #include "formats/image_formats.h"
 #include "formats/sprite_file_name.h"
-#include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
 #include "toolkit/progress.h"
@@ -40,13 +39,10 @@ struct ExportPlan {
 // Every argument checked before anything is read or written.
 ExportPlan planExport(const ExportRequest& request) {
     ExportPlan plan;
-    plan.format = imageFormatNamed(request.format);
-    if (plan.format == nullptr) {
-        plan.format = &defaultImageFormat();
-    }
+    plan.format = request.format;
     plan.sprites = parseSpriteList(request.sprites);
-    plan.palettes = parsePaletteChoice(request.palette);
-    plan.transparentIndex = chosenTransparentIndex(request.transparentIndex);
+    plan.palettes = request.palettes;
+    plan.transparentIndex = request.transparentIndex;
     plan.scale = request.scale;
     plan.keepExisting = request.keepExisting;
     if (plan.format->asTheViewer && (plan.transparentIndex || plan.scale != 1)) {

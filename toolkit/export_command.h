@@ -2,15 +2,20 @@
 // `mok2dump export`: one file per sprite and palette, named as the viewer
 // names its dumps, as indexed PNG or as the viewer's own BMP.
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "formats/image_formats.h"
+#include "toolkit/selection.h"
 
 struct ExportRequest {
     std::string folder = ".";
     std::string output;
-    std::string format = "png";
-    std::string palette = "all";
+    const ImageFormat* format = &defaultImageFormat();
+    std::vector<int> palettes = allPalettes();
     std::string sprites;
-    int transparentIndex = -1;
+    std::optional<int> transparentIndex;
     int scale = 1;
     bool keepExisting = false;   // files already there stay as they are (watch --export)
 };

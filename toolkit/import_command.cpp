@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "formats/atlas_read.h"
-#include "toolkit/command_options.h"
 #include "toolkit/game_files_write.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/game_folder_lock.h"
@@ -23,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int notGiven = -1;
 constexpr int maxImportWorkers = 8;
 
 // Far more than a picture of the largest size the readers take, or an atlas
@@ -32,7 +30,7 @@ constexpr std::size_t largestPictureFileBytes = std::size_t{1} << 27;
 
 // The palette asked for, else the one the file or atlas names.
 std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int> named) {
-    return request.palette != notGiven ? std::optional<int>(request.palette) : named;
+    return request.palette ? request.palette : named;
 }
 
 std::string hexColour(const Colour& colour) {
@@ -226,7 +224,7 @@ ImportOutcome importSprites(const ImportRequest& request) {
         removeLeftTemporaries(*lock);
     }
     const GameFolder game = readGameFolder(request.folder);
-    const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, chosenTransparentIndex(request.transparentIndex)};
+    const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex};
     ImportPlan plan;
     if (request.sheet.empty()) {
         addFiles(plan, request, context);

@@ -3,6 +3,7 @@
 // `mok2dump import-palette`: a palette file back into the palette bank.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,8 @@
 
 struct ImportRequest {
     std::string folder = ".";
-    int palette = -1;            // -1: each file's P digit
-    int transparentIndex = -1;   // -1: transparent pixels refused
+    std::optional<int> palette;            // else each file's P digit
+    std::optional<int> transparentIndex;   // else transparent pixels refused
     bool dryRun = false;
     std::string sheet;           // an atlas in place of FILE...
     std::vector<std::string> files;

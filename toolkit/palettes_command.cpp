@@ -30,7 +30,7 @@ struct PaletteOutput {
 
 void runPalettes(const PalettesRequest& request) {
     const std::vector<PaletteFileFormat> formats = chosenFormats(request.format);
-    const std::vector<int> palettes = parsePaletteChoice(request.palette);
+    const std::vector<int>& palettes = request.palettes;
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
     const fs::path folder(request.output);

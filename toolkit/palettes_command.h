@@ -2,12 +2,15 @@
 // `mok2dump palettes`: the ten palettes as files that editors load.
 
 #include <string>
+#include <vector>
+
+#include "toolkit/selection.h"
 
 struct PalettesRequest {
     std::string folder = ".";
     std::string output;
     std::string format = "all";
-    std::string palette = "all";
+    std::vector<int> palettes = allPalettes();
 };
 
 // The --format choice that writes every kind of palette file.

@@ -91,9 +91,11 @@ int parsePaletteNumber(std::string_view text) {
     return value;
 }
 
+std::vector<int> allPalettes() { return allNumbersBelow(paletteCount); }
+
 std::vector<int> parsePaletteChoice(std::string_view text) {
     if (const std::string problem = paletteValueProblem(text, true); !problem.empty()) {
         throw UsageError("--palette: " + problem);
     }
-    return text == "all" ? allNumbersBelow(paletteCount) : std::vector<int>{parsePaletteNumber(text)};
+    return text == "all" ? allPalettes() : std::vector<int>{parsePaletteNumber(text)};
 }

@@ -18,5 +18,8 @@ std::string paletteValueProblem(std::string_view text, bool allOffered);
 // One palette number 0-9. Throws UsageError.
 int parsePaletteNumber(std::string_view text);
 
+// Every palette, 0 to 9.
+std::vector<int> allPalettes();
+
 // "all" (every palette) or one palette number 0-9. Throws UsageError.
 std::vector<int> parsePaletteChoice(std::string_view text);

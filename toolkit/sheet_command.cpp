@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "toolkit/command_options.h"
 #include "toolkit/game_folder.h"
 #include "toolkit/output_files.h"
 #include "formats/png_write.h"
@@ -24,9 +23,9 @@ std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begi
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
-    const int paletteNumber = parsePaletteNumber(request.palette);
+    const int paletteNumber = request.palette;
     const std::vector<int> sprites = parseSpriteList(request.sprites);
-    const std::optional<int> transparentIndex = chosenTransparentIndex(request.transparentIndex);
+    const std::optional<int>& transparentIndex = request.transparentIndex;
     const fs::path sheetPath(request.output);
     if (imageFormatOfFile(sheetPath.filename().string()) != imageFormatNamed("png")) {
         throw UsageError("-o " + request.output + ": a sheet is a PNG file; name it FILE.png");

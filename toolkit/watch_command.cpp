@@ -220,7 +220,7 @@ void prepareFolder(const WatchRequest& request) {
         ExportRequest exporting;
         exporting.folder = request.folder;
         exporting.output = request.watched;
-        exporting.palette = request.palette < 0 ? "all" : std::to_string(request.palette);
+        exporting.palettes = request.palette ? std::vector<int>{*request.palette} : allPalettes();
         exporting.transparentIndex = request.transparentIndex;
         exporting.keepExisting = true;
         runExport(exporting);

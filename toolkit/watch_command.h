@@ -3,14 +3,15 @@
 // palette file in the folder is imported into the game folder once it is
 // complete, a burst of saves as one import, until Ctrl+C.
 
+#include <optional>
 #include <string>
 
 struct WatchRequest {
     std::string folder = ".";    // the game folder
     std::string watched;         // the folder of pictures and palette files
     bool exportFirst = false;
-    int palette = -1;            // -1: each file's P digit
-    int transparentIndex = -1;   // -1: transparent pixels refused
+    std::optional<int> palette;            // else every palette, and each file's P digit
+    std::optional<int> transparentIndex;   // else transparent pixels refused
 };
 
 // Returns at Ctrl+C (or a hang-up or kill). Throws ToolError when the game
