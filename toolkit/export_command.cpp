@@ -1,7 +1,6 @@
 #include "toolkit/export_command.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -9,8 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "formats/image_formats.h"
@@ -20,12 +17,11 @@
 #include "toolkit/progress.h"
 #include "toolkit/selection.h"
 #include "toolkit/tool_error.h"
+#include "toolkit/worker_pool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int maxExportWorkers = 8;
 
 struct ExportPlan {
     const ImageFormat* format = nullptr;
@@ -64,8 +60,6 @@ struct ExportRun {
     const GameFileGuard& guard;
     const fs::path& folder;
     Progress& progress;
-    std::atomic<std::size_t> nextSprite{0};
-    std::atomic<bool> stopped{false};
     std::mutex lock{};   // guards the progress bar and the failure
     std::optional<ExportFailure> failure{};
 };
@@ -98,26 +92,19 @@ void exportSprite(ExportRun& run, int sprite) {
     }
 }
 
-void exportWorker(ExportRun& run) {
-    for (std::size_t n = run.nextSprite++; n < run.plan.sprites.size() && !run.stopped; n = run.nextSprite++) {
-        try {
-            exportSprite(run, run.plan.sprites[n]);
-        } catch (const std::exception& error) {
-            // Nothing may leave a worker thread: the first failure is reported once all have stopped.
-            const std::lock_guard hold(run.lock);
-            if (!run.failure || n < run.failure->position) {
-                run.failure = ExportFailure{n, error.what()};
-            }
-            run.stopped = true;
+// One sprite's files, on a worker: false once a file fails.
+bool exportNext(ExportRun& run, std::size_t n) {
+    try {
+        exportSprite(run, run.plan.sprites[n]);
+        return true;
+    } catch (const std::exception& error) {
+        // Nothing may leave a worker thread: the first failure is reported once all have stopped.
+        const std::lock_guard hold(run.lock);
+        if (!run.failure || n < run.failure->position) {
+            run.failure = ExportFailure{n, error.what()};
         }
+        return false;
     }
-}
-
-// Creating and closing files waits on the file system more than on the
-// processor, so a few workers overlap those waits.
-int workerCount(std::size_t spriteTotal) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::min({cores, maxExportWorkers, static_cast<int>(spriteTotal)});
 }
 
 }  // namespace
@@ -138,18 +125,9 @@ void runExport(const ExportRequest& request) {
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
     ExportRun run{.plan = plan, .game = game, .guard = guard, .folder = folder, .progress = progress};
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < workerCount(plan.sprites.size()); ++t) {
-        try {
-            helpers.emplace_back(exportWorker, std::ref(run));
-        } catch (const std::system_error&) {
-            break;   // no more threads to be had: the ones started do the work
-        }
-    }
-    exportWorker(run);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    // Creating and closing files waits on the file system more than on the
+    // processor, so a few workers overlap those waits.
+    shareWork(plan.sprites.size(), [&run](std::size_t n) { return exportNext(run, n); });
     if (run.failure) {
         throw ToolError(run.failure->reason);
     }

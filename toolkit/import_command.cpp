@@ -1,12 +1,10 @@
 #include "toolkit/import_command.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "formats/atlas_read.h"
 #include "toolkit/game_files_write.h"
@@ -17,12 +15,12 @@
 #include "formats/sprite_file_name.h"
 #include "toolkit/sprite_import.h"
 #include "toolkit/tool_error.h"
+#include "toolkit/worker_pool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int maxImportWorkers = 8;
 
 // Far more than a picture of the largest size the readers take, or an atlas
 // of every sprite: a longer file is refused unread.
@@ -106,22 +104,10 @@ CheckedSource checkFile(const std::string& file, const ImportRequest& request, c
 // their results join the plan in the order the files were given.
 void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
     std::vector<CheckedSource> checked(request.files.size());
-    std::atomic<std::size_t> next{0};
-    const auto checkSome = [&] {
-        for (std::size_t i = next++; i < checked.size(); i = next++) {
-            checked[i] = checkFile(request.files[i], request, context);
-        }
-    };
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = std::min({cores, maxImportWorkers, static_cast<int>(checked.size())});
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < workers; ++t) {
-        helpers.emplace_back(checkSome);
-    }
-    checkSome();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    shareWork(checked.size(), [&](std::size_t i) {
+        checked[i] = checkFile(request.files[i], request, context);
+        return true;
+    });
     for (CheckedSource& one : checked) {
         addToPlan(plan, std::move(one));
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sprites/catalogue.h"
+#include "formats/atlas_write.h"
 #include "formats/indexed_image.h"
 #include "formats/palette_files.h"
 #include "toolkit/picture_fixtures.h"
@@ -84,7 +85,7 @@ bool writeAtlases(const std::string& folder) {
     for (const auto& sheet : sheets) {
         const SheetLayout layout = layOutSheet(catalogue, sheet.sprites, sheet.width, sheet.padding);
         const AtlasMeta meta{"sheet.png", 3, sheet.transparentIndex};
-        if (!writeSeed(folder + "/" + sheet.name, textBytes(atlasJson(layout, meta).dump(1) + "\n"))) {
+        if (!writeSeed(folder + "/" + sheet.name, textBytes(atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(1) + "\n"))) {
             return false;
         }
     }
