@@ -14,6 +14,7 @@
 #include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/sprite_import.h"
+#include "toolkit/selection.h"
 #include "toolkit/tool_error.h"
 #include "toolkit/worker_pool.h"
 
@@ -162,29 +163,6 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
 }
 
-// "3-5,42": the sprites as runs, as --sprites takes them.
-std::string spriteRanges(const std::vector<SpriteChange>& changes) {
-    std::string text;
-    for (std::size_t i = 0; i < changes.size();) {
-        std::size_t end = i;
-        while (end + 1 < changes.size() && changes[end + 1].sprite == changes[end].sprite + 1) {
-            ++end;
-        }
-        // Appended piece by piece: GCC 12 at -O3 falsely takes a literal plus
-        // a string for an overlapping copy.
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += std::to_string(changes[i].sprite);
-        if (end > i) {
-            text += '-';
-            text += std::to_string(changes[end].sprite);
-        }
-        i = end + 1;
-    }
-    return text;
-}
-
 void reportDryRun(const std::vector<SpriteChange>& changes) {
     if (changes.empty()) {
         std::printf("nothing would change\n");
@@ -237,6 +215,18 @@ std::string importRefusal(std::size_t problemCount) {
     return "import refused (" + plural(problemCount, "problem", "problems") + "); nothing was written";
 }
 
+namespace {
+
+std::vector<int> changedSpriteNumbers(const std::vector<SpriteChange>& changes) {
+    std::vector<int> sprites;
+    for (const SpriteChange& change : changes) {
+        sprites.push_back(change.sprite);
+    }
+    return sprites;
+}
+
+}  // namespace
+
 void runImport(const ImportRequest& request) {
     const ImportOutcome outcome = importSprites(request);
     if (!outcome.problems.empty()) {
@@ -258,7 +248,7 @@ void runImport(const ImportRequest& request) {
         std::printf("wrote %s\n", line.c_str());
     }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
-                spriteRanges(changes).c_str());
+                spriteRanges(changedSpriteNumbers(changes)).c_str());
 }
 
 PaletteImportOutcome importPalette(const PaletteImportRequest& request) {

@@ -7,6 +7,9 @@
 #include "sprites/catalogue.h"
 #include "toolkit/tool_error.h"
 
+// The texts here are built by appending, piece by piece: GCC 12 at -O3
+// falsely takes a literal plus a string for an overlapping copy.
+
 namespace {
 
 // A plain decimal number, no sign, no blanks.
@@ -67,13 +70,31 @@ std::vector<int> parseSpriteList(std::string_view text) {
     return numbers;
 }
 
+std::string spriteRanges(const std::vector<int>& sprites) {
+    std::string text;
+    for (std::size_t i = 0; i < sprites.size();) {
+        std::size_t end = i;
+        while (end + 1 < sprites.size() && sprites[end + 1] == sprites[end] + 1) {
+            ++end;
+        }
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(sprites[i]);
+        if (end > i) {
+            text += '-';
+            text += std::to_string(sprites[end]);
+        }
+        i = end + 1;
+    }
+    return text;
+}
+
 std::string paletteValueProblem(std::string_view text, bool allOffered) {
     int value = 0;
     if ((allOffered && text == "all") || (readNumber(text, value) && value < paletteCount)) {
         return {};
     }
-    // Appended piece by piece: GCC 12 at -O3 falsely takes a literal plus a
-    // string for an overlapping copy.
     std::string problem = "'";
     problem += text;
     problem += "' is not a palette number 0 to ";

@@ -10,6 +10,9 @@
 // every sprite. Throws UsageError for anything else or a number past 459.
 std::vector<int> parseSpriteList(std::string_view text);
 
+// The inverse: sprites in number order as runs, "3-5,42".
+std::string spriteRanges(const std::vector<int>& sprites);
+
 // What is wrong with --palette's value, in the one wording every command
 // uses: "'12' is not a palette number 0 to 9" (", or all" where `allOffered`);
 // empty when it is a palette number, or "all" where offered.

@@ -1,12 +1,12 @@
 // libFuzzer entry: arbitrary bytes into each of the four palette readers
 // (.gpl, JASC .pal, .act, an indexed .png swatch). Each refuses the file with
-// a ToolError or lists colours; a table never lists more than its 256 places.
+// a FormatError or lists colours; a table never lists more than its 256 places.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "formats/palette_files.h"
-#include "toolkit/tool_error.h"
+#include "formats/format_error.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              std::string(paletteFormatName(format)).c_str(), colours.size());
                 std::abort();
             }
-        } catch (const ToolError&) {
+        } catch (const FormatError&) {
         }
     }
     return 0;

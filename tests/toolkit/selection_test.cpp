@@ -30,6 +30,12 @@ TEST(SpriteList, NumbersAndRangesComeOutSortedWithoutRepeats) {
     }
 }
 
+TEST(SpriteList, RangesGiveBackTheListTheyWereReadFrom) {
+    for (const char* text : {"42", "3-5,42", "0-459", "0,2,4-5", "7-8,10-11,459"}) {
+        EXPECT_EQ(spriteRanges(parseSpriteList(text)), text);
+    }
+}
+
 TEST(SpriteList, EmptyMeansEverySprite) {
     const std::vector<int> all = parseSpriteList("");
     ASSERT_EQ(all.size(), 460u);
