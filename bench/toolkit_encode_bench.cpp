@@ -5,7 +5,7 @@
 
 #include "demo/sprite_art.h"
 #include "formats/bmp_write.h"
-#include "toolkit/game_folder.h"
+#include "toolkit/game_files/game_folder.h"
 #include "formats/png_write.h"
 
 namespace {

@@ -2,7 +2,8 @@
 # into a layer above it (or one it does not declare) fails the build here.
 # Written only when its text changes, so a configure does not rebuild the checks.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_link_check.cpp CONTENT "int main() { return 0; }\n")
-foreach(layer IN ITEMS dosrules pc formats host catalogue sprites palette screen export app toolkit)
+foreach(layer IN ITEMS dosrules pc formats host catalogue sprites palette screen export app
+                      gamefiles spriteimport toolkitcommands toolkit)
   add_executable(layer_link_${layer} ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
   target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
   set_target_properties(layer_link_${layer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-links)
@@ -36,4 +37,6 @@ function(refuse_links layer)
 endfunction()
 set(viewer_layers host sprites palette screen export app PkgConfig::SDL2)
 refuse_links(formats ${viewer_layers} toolkit dietcodec)
-refuse_links(toolkit ${viewer_layers})
+foreach(layer IN ITEMS gamefiles spriteimport toolkitcommands toolkit)
+  refuse_links(${layer} ${viewer_layers})
+endforeach()

@@ -18,14 +18,14 @@
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "mok2_version.h"
-#include "toolkit/export_command.h"
-#include "toolkit/import_command.h"
-#include "toolkit/list_command.h"
-#include "toolkit/palettes_command.h"
-#include "toolkit/selection.h"
-#include "toolkit/sheet_command.h"
-#include "toolkit/tool_error.h"
-#include "toolkit/watch_command.h"
+#include "toolkit/commands/export_command.h"
+#include "toolkit/commands/import_command.h"
+#include "toolkit/commands/list_command.h"
+#include "toolkit/commands/palettes_command.h"
+#include "toolkit/commands/selection.h"
+#include "toolkit/commands/sheet_command.h"
+#include "toolkit/game_files/tool_error.h"
+#include "toolkit/commands/watch_command.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "formats/palette_files.h"
 #include "toolkit/picture_fixtures.h"
 #include "formats/png_write.h"
-#include "toolkit/sheet_layout.h"
+#include "toolkit/commands/sheet_layout.h"
 
 namespace {
 

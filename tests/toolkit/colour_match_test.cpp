@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/colour_match.h"
+#include "toolkit/import/colour_match.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "dos/diet/diet_codec.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
-#include "toolkit/game_folder.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/save_tracker.h"
+#include "toolkit/commands/save_tracker.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/selection.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/commands/selection.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace {
 

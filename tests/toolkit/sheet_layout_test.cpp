@@ -8,8 +8,8 @@
 #include <numeric>
 
 #include "formats/atlas_write.h"
-#include "toolkit/sheet_layout.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/commands/sheet_layout.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "pc/planar.h"
 #include "support/test_data.h"
 #include "toolkit/game_folder_fixture.h"
-#include "toolkit/sprite_import.h"
+#include "toolkit/import/sprite_import.h"
 
 namespace {
 

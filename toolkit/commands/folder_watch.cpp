@@ -1,4 +1,4 @@
-#include "toolkit/folder_watch.h"
+#include "toolkit/commands/folder_watch.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <system_error>
 
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "toolkit/sheet_command.h"
+#include "toolkit/commands/sheet_command.h"
 
 #include <filesystem>
 #include <vector>
 
-#include "toolkit/game_folder.h"
-#include "toolkit/output_files.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/output_files.h"
 #include "formats/png_write.h"
-#include "toolkit/selection.h"
-#include "toolkit/sheet_layout.h"
+#include "toolkit/commands/selection.h"
+#include "toolkit/commands/sheet_layout.h"
 #include "formats/atlas_write.h"
 #include "formats/sprite_file_name.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/image_formats.h"
-#include "toolkit/selection.h"
+#include "toolkit/commands/selection.h"
 
 struct ExportRequest {
     std::string folder = ".";

@@ -1,4 +1,4 @@
-#include "toolkit/progress.h"
+#include "toolkit/commands/progress.h"
 
 #include <unistd.h>
 

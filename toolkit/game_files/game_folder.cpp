@@ -1,4 +1,4 @@
-#include "toolkit/game_folder.h"
+#include "toolkit/game_files/game_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "dos/rules/dos_names.h"
 #include "pc/planar.h"
 #include "formats/sprite_data_file.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

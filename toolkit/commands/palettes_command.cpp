@@ -1,13 +1,13 @@
-#include "toolkit/palettes_command.h"
+#include "toolkit/commands/palettes_command.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "toolkit/game_folder.h"
-#include "toolkit/output_files.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/output_files.h"
 #include "formats/palette_files.h"
-#include "toolkit/selection.h"
+#include "toolkit/commands/selection.h"
 
 namespace fs = std::filesystem;
 

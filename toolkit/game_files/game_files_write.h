@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/game_folder_lock.h"
+#include "toolkit/game_files/game_folder_lock.h"
 
 inline constexpr std::string_view keptOriginalSuffix = ".orig";
 

@@ -1,11 +1,11 @@
-#include "toolkit/selection.h"
+#include "toolkit/commands/selection.h"
 
 #include <charconv>
 #include <string>
 
 #include "formats/palette_bank_file.h"
 #include "sprites/catalogue.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 // The texts here are built by appending, piece by piece: GCC 12 at -O3
 // falsely takes a literal plus a string for an overlapping copy.

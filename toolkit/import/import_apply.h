@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/game_folder.h"
-#include "toolkit/game_folder_lock.h"
-#include "toolkit/sprite_import.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/game_folder_lock.h"
+#include "toolkit/import/sprite_import.h"
 
 // Writes the changed sprites where the viewer reads them, all or nothing:
 // into the archive (packed in the era of the old one and proved to unpack to

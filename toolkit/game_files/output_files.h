@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <span>
 
-#include "toolkit/game_file_guard.h"
+#include "toolkit/game_files/game_file_guard.h"
 
 // Makes the folder (and its parents) if missing. Throws ToolError naming it
 // and the reason when it cannot be made or is not a folder.

@@ -1,4 +1,4 @@
-#include "toolkit/game_folder_lock.h"
+#include "toolkit/game_files/game_folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
-#include "toolkit/game_folder.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

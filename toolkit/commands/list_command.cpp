@@ -1,10 +1,10 @@
-#include "toolkit/list_command.h"
+#include "toolkit/commands/list_command.h"
 
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-#include "toolkit/game_folder.h"
+#include "toolkit/game_files/game_folder.h"
 
 void runList(const ListRequest& request) {
     // The sprite data is read although the sizes are fixed: a listing says

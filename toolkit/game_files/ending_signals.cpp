@@ -1,4 +1,4 @@
-#include "toolkit/ending_signals.h"
+#include "toolkit/game_files/ending_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

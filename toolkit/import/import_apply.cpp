@@ -1,11 +1,11 @@
-#include "toolkit/import_apply.h"
+#include "toolkit/import/import_apply.h"
 
 #include <optional>
 
 #include "dos/diet/diet_codec.h"
 #include "formats/sprite_data_file.h"
-#include "toolkit/game_files_write.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/game_files_write.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "toolkit/sheet_layout.h"
+#include "toolkit/commands/sheet_layout.h"
 
 #include <algorithm>
 
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 SheetLayout layOutSheet(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth,
                         int padding) {

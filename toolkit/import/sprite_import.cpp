@@ -1,10 +1,10 @@
-#include "toolkit/sprite_import.h"
+#include "toolkit/import/sprite_import.h"
 
 #include <algorithm>
 
 #include "pc/planar.h"
 #include "formats/sprite_data_file.h"
-#include "toolkit/colour_match.h"
+#include "toolkit/import/colour_match.h"
 
 namespace {
 

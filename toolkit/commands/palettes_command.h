@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/selection.h"
+#include "toolkit/commands/selection.h"
 
 struct PalettesRequest {
     std::string folder = ".";

@@ -1,4 +1,4 @@
-#include "toolkit/game_file_guard.h"
+#include "toolkit/game_files/game_file_guard.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/sprite_import.h"
+#include "toolkit/import/sprite_import.h"
 
 struct ImportRequest {
     std::string folder = ".";

@@ -1,4 +1,4 @@
-#include "toolkit/colour_match.h"
+#include "toolkit/import/colour_match.h"
 
 #include <cstdio>
 #include <map>

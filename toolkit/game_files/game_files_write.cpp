@@ -1,12 +1,12 @@
-#include "toolkit/game_files_write.h"
+#include "toolkit/game_files/game_files_write.h"
 
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
-#include "toolkit/ending_signals.h"
-#include "toolkit/game_file_guard.h"
-#include "toolkit/game_folder.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/ending_signals.h"
+#include "toolkit/game_files/game_file_guard.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "toolkit/import_command.h"
+#include "toolkit/commands/import_command.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "formats/atlas_read.h"
-#include "toolkit/game_files_write.h"
-#include "toolkit/game_folder.h"
-#include "toolkit/game_folder_lock.h"
-#include "toolkit/import_apply.h"
+#include "toolkit/game_files/game_files_write.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/game_folder_lock.h"
+#include "toolkit/import/import_apply.h"
 #include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
-#include "toolkit/sprite_import.h"
-#include "toolkit/selection.h"
-#include "toolkit/tool_error.h"
-#include "toolkit/worker_pool.h"
+#include "toolkit/import/sprite_import.h"
+#include "toolkit/commands/selection.h"
+#include "toolkit/game_files/tool_error.h"
+#include "toolkit/commands/worker_pool.h"
 
 namespace fs = std::filesystem;
 

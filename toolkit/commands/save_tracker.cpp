@@ -1,4 +1,4 @@
-#include "toolkit/save_tracker.h"
+#include "toolkit/commands/save_tracker.h"
 
 #include <algorithm>
 

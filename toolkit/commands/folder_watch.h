@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/save_tracker.h"
+#include "toolkit/commands/save_tracker.h"
 
 struct FolderChange {
     std::size_t folder = 0;   // its place in the list given to startFolderWatch

@@ -1,4 +1,4 @@
-#include "toolkit/worker_pool.h"
+#include "toolkit/commands/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "toolkit/output_files.h"
+#include "toolkit/game_files/output_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
-#include "toolkit/ending_signals.h"
-#include "toolkit/tool_error.h"
+#include "toolkit/game_files/ending_signals.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 
