@@ -131,9 +131,4 @@ void stamp(Canvas& target, const Canvas& source) {
     }
 }
 
-int countDrawn(const Canvas& canvas) {
-    return static_cast<int>(std::count_if(canvas.pixels.begin(), canvas.pixels.end(),
-                                          [](std::uint8_t p) { return p != 0; }));
-}
-
 }  // namespace demo

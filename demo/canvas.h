@@ -34,6 +34,5 @@ void fillTriangle(Canvas& canvas, int x0, int y0, int x1, int y1, int x2, int y2
 void mirrorLeftHalf(Canvas& canvas);
 // Every non-zero pixel of `source` goes onto `target`, as it is.
 void stamp(Canvas& target, const Canvas& source);
-int countDrawn(const Canvas& canvas);
 
 }  // namespace demo

@@ -26,7 +26,7 @@ constexpr int letterGap = 1;
 
 int textWidth(std::string_view text, int scaleX) {
     const int count = static_cast<int>(text.size());
-    return count == 0 ? 0 : count * glyphColumns * scaleX + (count - 1) * letterGap * scaleX;
+    return count == 0 ? 0 : count * letterColumns * scaleX + (count - 1) * letterGap * scaleX;
 }
 
 // The font's top rows lit, the bottom rows in shadow: a rounded, embossed look.
@@ -46,8 +46,8 @@ void paintText(Canvas& canvas, std::string_view text, int left, int top, int sca
     int penX = left;
     for (const char character : text) {
         const GlyphBitmap& glyph = glyphBitmap(character);
-        for (int row = 0; row < glyphRows * scaleY; ++row) {
-            for (int column = 0; column < glyphColumns * scaleX; ++column) {
+        for (int row = 0; row < letterRows * scaleY; ++row) {
+            for (int column = 0; column < letterColumns * scaleX; ++column) {
                 if (glyphPixel(glyph, column / scaleX, row / scaleY)) {
                     const int x = penX + column;
                     const int y = top + row;
@@ -56,7 +56,7 @@ void paintText(Canvas& canvas, std::string_view text, int left, int top, int sca
                 }
             }
         }
-        penX += (glyphColumns + letterGap) * scaleX;
+        penX += (letterColumns + letterGap) * scaleX;
     }
     // A dark rim on all eight sides keeps the letters clear on any background.
     for (int y = 0; y < canvas.height; ++y) {
@@ -87,7 +87,7 @@ BannerLayout layoutFor(std::string_view word, int width, int height) {
     BannerLayout best;
     for (int scale = 1; scale <= 6; ++scale) {
         const int textW = textWidth(word, scale) + 2;
-        const int textH = glyphRows * scale + 2;
+        const int textH = letterRows * scale + 2;
         if (textW + 6 <= width && textH + 4 <= height) {
             best = {true, scale};
         } else if (best.scale == 0 && textW <= width && textH <= height) {
@@ -122,10 +122,10 @@ char glyphForCell(int positionInRun, int cellWidth, int cellHeight) {
 void drawGlyphCell(Canvas& canvas, char character, const Ramp& ramp) {
     // Wide cells get letters twice as wide as the font: the chunky look of
     // title lettering.
-    const int scaleX = std::max(1, (canvas.width - 2) / (glyphColumns + 1));
-    const int scaleY = std::max(1, (canvas.height - 2) / glyphRows);
-    const int left = (canvas.width - glyphColumns * scaleX) / 2;
-    const int top = (canvas.height - glyphRows * scaleY) / 2;
+    const int scaleX = std::max(1, (canvas.width - 2) / (letterColumns + 1));
+    const int scaleY = std::max(1, (canvas.height - 2) / letterRows);
+    const int left = (canvas.width - letterColumns * scaleX) / 2;
+    const int top = (canvas.height - letterRows * scaleY) / 2;
     paintText(canvas, std::string_view(&character, 1), left, top, scaleX, scaleY, ramp);
 }
 
@@ -138,7 +138,7 @@ std::string_view bannerWord(Rng& rng, int width, int height) {
     for (const std::string_view word : bannerWords) {
         const BannerLayout layout = layoutFor(word, width, height);
         if (layout.scale > 0) {
-            fitting.push_back({word, textWidth(word, layout.scale) * glyphRows * layout.scale});
+            fitting.push_back({word, textWidth(word, layout.scale) * letterRows * layout.scale});
         }
     }
     if (fitting.empty()) {
@@ -186,7 +186,7 @@ void drawBanner(Canvas& canvas, std::string_view word, Rng& rng) {
     }
     const int textW = textWidth(word, layout.scale);
     const int left = (canvas.width - textW) / 2;
-    const int top = (canvas.height - glyphRows * layout.scale) / 2;
+    const int top = (canvas.height - letterRows * layout.scale) / 2;
     paintText(canvas, word, left, top, layout.scale, layout.scale, rampOf(style.letters));
 }
 

@@ -10,8 +10,8 @@
 
 namespace demo {
 
-inline constexpr int glyphColumns = 5;
-inline constexpr int glyphRows = 7;
+inline constexpr int letterColumns = 5;
+inline constexpr int letterRows = 7;
 
 // One character, scaled to fit the canvas, on the background.
 void drawGlyphCell(Canvas& canvas, char character, const Ramp& ramp);

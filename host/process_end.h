@@ -5,9 +5,10 @@
 // clean-up when it starts; every end runs them, the latest first: a normal
 // end, the end of a fatal report, and a signal that ends the program.
 
-// Status handed to the calling shell. The original ended with 0 whatever
-// happened; failures now say so (see docs/compatibility.md).
-enum class ExitStatus { success = 0, failure = 1 };
+#include "dos/rules/exit_status.h"
+
+// The original ended with 0 whatever happened; failures now say so (see
+// docs/compatibility.md).
 
 // Whether a clean-up may run inside a signal handler (only async-signal-safe
 // calls). One that may not runs at a normal end only.

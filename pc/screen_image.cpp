@@ -59,13 +59,6 @@ void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, 
     }
 }
 
-ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightPx) {
-    ScreenImage image{widthPx, heightPx,
-                      std::vector<std::uint32_t>(static_cast<std::size_t>(widthPx) * heightPx)};
-    scaleScreenImageInto(source, widthPx, heightPx, image.pixels.data(), widthPx);
-    return image;
-}
-
 std::vector<std::uint8_t> screenImagePpm(const ScreenImage& image) {
     const std::string header =
         "P6\n" + std::to_string(image.widthPx) + " " + std::to_string(image.heightPx) + "\n255\n";

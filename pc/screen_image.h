@@ -15,10 +15,9 @@ struct ScreenImage {
 // The 320 x 200 screen from the planes and the colour registers now.
 ScreenImage renderScreenImage();
 
-// Nearest-neighbour scaling as the window does it: target pixel (x, y) shows
-// source pixel (floor((x + 1/2) * sourceWidth / width), likewise for y).
-ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightPx);
-// The same into caller-owned memory of `pitchPx` pixels a row.
+// Nearest-neighbour scaling as the window does it, into caller-owned memory
+// of `pitchPx` pixels a row: target pixel (x, y) shows source pixel
+// (floor((x + 1/2) * sourceWidth / width), likewise for y).
 void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target,
                           int pitchPx);
 

@@ -5,20 +5,9 @@
 #include "pc/ega.h"
 #include "pc/glyphs.h"
 
-namespace {
-
-struct TextCursor {
-    int row = 1;
-    // 41 after a character in column 40: the wrap waits for the next character,
-    // so that a line end there moves down one row only.
-    int column = 1;
-};
-
-struct TextScreen {
-    TextCursor cursor;
-    int textColour = 15;
-};
 TextScreen textScreen;
+
+namespace {
 
 constexpr int pendingWrapColumn = textColumns + 1;
 
@@ -55,14 +44,6 @@ void setCursor(int row, int column) {
 
 void setCursorColumn(int column) {
     textScreen.cursor.column = std::clamp(column, 1, textColumns);
-}
-
-int cursorRow() {
-    return textScreen.cursor.row;
-}
-
-int cursorColumn() {
-    return textScreen.cursor.column;
 }
 
 void homeTextCursor() {

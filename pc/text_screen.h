@@ -12,11 +12,22 @@ inline constexpr int cellSizePx = 8;
 
 enum class LineEnd { no, yes };
 
+struct TextCursor {
+    int row = 1;
+    // 41 after a character in column 40: the wrap waits for the next character,
+    // so that a line end there moves down one row only.
+    int column = 1;
+};
+
+struct TextScreen {
+    TextCursor cursor;
+    int textColour = 15;
+};
+extern TextScreen textScreen;
+
 void setTextColor(int colour);
 void setCursor(int row, int column);   // rows 1-25, columns 1-40
 void setCursorColumn(int column);       // keeps the row
-int cursorRow();
-int cursorColumn();
 // The cursor to row 1, column 1; with the text colour too, as a mode set leaves them.
 void homeTextCursor();
 void resetTextScreen();

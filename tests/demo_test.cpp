@@ -31,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int countDrawn(const Canvas& canvas) {
+    return static_cast<int>(std::count_if(canvas.pixels.begin(), canvas.pixels.end(),
+                                          [](std::uint8_t p) { return p != 0; }));
+}
+
 constexpr std::size_t spriteDataBytes = 156984;
 
 const SpriteCatalogue& catalogue() {

@@ -15,8 +15,17 @@
 #include "host/keyboard.h"
 #include "host/screen_dump.h"
 #include "pc/screen_image.h"
+#include "pc/text_screen.h"
 
 namespace {
+
+// The scaled picture as a whole, as the window's frame holds it.
+ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightPx) {
+    ScreenImage image{widthPx, heightPx,
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(widthPx) * heightPx)};
+    scaleScreenImageInto(source, widthPx, heightPx, image.pixels.data(), widthPx);
+    return image;
+}
 
 void forgetDisplays() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MOK2DUMP_SCREEN_DUMP"}) {
@@ -160,8 +169,8 @@ TEST_F(Display, TheCursorWrapsBeforeACharacterDuePastColumn40) {
         setTextColor(6);
         setCursor(c.row, c.column);
         writeText(c.text, c.lineEnd);
-        EXPECT_EQ(cursorRow(), c.endRow) << c.what;
-        EXPECT_EQ(cursorColumn(), c.endColumn) << c.what;
+        EXPECT_EQ(textScreen.cursor.row, c.endRow) << c.what;
+        EXPECT_EQ(textScreen.cursor.column, c.endColumn) << c.what;
     }
     EXPECT_EQ(rowText(18, 28, 40), "Sprite dumper");
     EXPECT_EQ(rowText(5, 39, 40), "xy");
@@ -176,8 +185,8 @@ TEST_F(Display, AColumnOnlyCursorKeepsTheRow) {
     setCursorColumn(28);
     writeText("Sprite dumper", LineEnd::yes);
     setCursorColumn(28);
-    EXPECT_EQ(cursorRow(), 20);
-    EXPECT_EQ(cursorColumn(), 28);
+    EXPECT_EQ(textScreen.cursor.row, 20);
+    EXPECT_EQ(textScreen.cursor.column, 28);
 }
 
 TEST_F(Display, PastRow25TheScreenScrollsUpOneTextRow) {
@@ -187,8 +196,8 @@ TEST_F(Display, PastRow25TheScreenScrollsUpOneTextRow) {
     writeText("second", LineEnd::no);
     setCursor(25, 1);
     writeText("bottom", LineEnd::yes);
-    EXPECT_EQ(cursorRow(), 25);
-    EXPECT_EQ(cursorColumn(), 1);
+    EXPECT_EQ(textScreen.cursor.row, 25);
+    EXPECT_EQ(textScreen.cursor.column, 1);
     EXPECT_EQ(rowText(1, 1, 6), "second");
     EXPECT_EQ(rowText(24, 1, 6), "bottom");
     for (int x = 0; x < screenWidthPx; ++x) {
@@ -220,7 +229,7 @@ TEST_F(Display, NumbersAreWrittenInTheirTwoFormats) {
         setCursor(1, 1);
         writeNumber(c.number, LineEnd::no);
         EXPECT_EQ(rowText(1, 1, static_cast<int>(c.asNumber.size())), c.asNumber) << c.number;
-        EXPECT_EQ(cursorColumn(), 1 + static_cast<int>(c.asNumber.size())) << c.number;
+        EXPECT_EQ(textScreen.cursor.column, 1 + static_cast<int>(c.asNumber.size())) << c.number;
         setCursor(2, 22);
         writeNumberField(c.number, LineEnd::no);
         EXPECT_EQ(rowText(2, 22, 21 + static_cast<int>(c.asField.size())), c.asField) << c.number;

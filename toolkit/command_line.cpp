@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "dos/rules/exit_status.h"
 #include "formats/image_formats.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
@@ -273,13 +274,13 @@ void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", p
 
 // A listing or help that did not reach standard output (a full disk, a closed
 // pipe) is a failure, not a success.
-int statusAfterOutput(int status) {
+int statusAfterOutput(ExitStatus status) {
     std::cout.flush();
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
         reportFailure("standard output: " + std::generic_category().message(errno));
-        return failureStatus;
+        return exitCode(ExitStatus::failure);
     }
-    return status;
+    return exitCode(status);
 }
 
 }  // namespace
@@ -301,7 +302,7 @@ int runToolkit(int argc, char** argv) {
     const std::string first = argv[1];
     if ((first.empty() || first.front() != '-') && !namesCommand(app, first)) {
         reportUsageError("no command named '" + first + "'");
-        return usageStatus;
+        return exitCode(ExitStatus::usage);
     }
 
     try {
@@ -309,18 +310,18 @@ int runToolkit(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         // Alone, --help shows every command's options; after a command, that command's.
         std::cout << app.help("", app.get_subcommands().empty() ? CLI::AppFormatMode::All : CLI::AppFormatMode::Normal);
-        return statusAfterOutput(successStatus);
+        return statusAfterOutput(ExitStatus::success);
     } catch (const CLI::CallForVersion& version) {
         std::cout << version.what() << '\n';
-        return statusAfterOutput(successStatus);
+        return statusAfterOutput(ExitStatus::success);
     } catch (const CLI::ParseError& error) {
         reportUsageError(commandPrefix(app) + error.what());
-        return usageStatus;
+        return exitCode(ExitStatus::usage);
     }
 
     if (app.get_subcommands().empty()) {
         reportUsageError("no command given");
-        return usageStatus;
+        return exitCode(ExitStatus::usage);
     }
     try {
         for (const RegisteredCommand& entry : commands) {
@@ -328,14 +329,14 @@ int runToolkit(int argc, char** argv) {
                 entry.run();
             }
         }
-        return statusAfterOutput(successStatus);
+        return statusAfterOutput(ExitStatus::success);
     } catch (const UsageError& error) {
         reportUsageError(commandPrefix(app) + error.what());
-        return usageStatus;
+        return exitCode(ExitStatus::usage);
     } catch (const ToolError& error) {
         reportFailure(error.what());
     } catch (const std::exception& error) {
         reportFailure(error.what());
     }
-    return failureStatus;
+    return exitCode(ExitStatus::failure);
 }

@@ -6,6 +6,7 @@
 
 #include "host/display.h"
 #include "pc/ega.h"
+#include "pc/text_screen.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const std::array<CellPattern, 256>& glyphPatterns() {
     static const std::array<CellPattern, 256> patterns = [] {
         std::array<CellPattern, 256> result{};
         const EgaCard saved = ega;
-        const int row = cursorRow(), column = cursorColumn();
+        const int row = textScreen.cursor.row, column = textScreen.cursor.column;
         setTextColor(15);
         for (int code = 0; code < 256; ++code) {
             setCursor(1, 1);

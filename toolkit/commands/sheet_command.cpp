@@ -32,9 +32,7 @@ void runSheet(const SheetRequest& request) {
     }
     fs::path atlasPath = sheetPath;
     atlasPath.replace_extension(".json");
-    SpriteCatalogue catalogue;
-    buildCatalogue(catalogue);
-    const SheetLayout layout = layOutSheet(catalogue, sprites, request.width, request.padding);
+    const SheetLayout layout = layOutSheet(spriteCatalogue(), sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);

@@ -112,10 +112,19 @@ void requireFolder(const fs::path& folder) {
     }
 }
 
+const SpriteCatalogue& spriteCatalogue() {
+    static const SpriteCatalogue catalogue = [] {
+        SpriteCatalogue built;
+        buildCatalogue(built);
+        return built;
+    }();
+    return catalogue;
+}
+
 GameFolder readGameSprites(const fs::path& folder) {
     requireFolder(folder);
     GameFolder game;
-    buildCatalogue(game.catalogue);
+    game.catalogue = spriteCatalogue();
 
     if (const auto archive = findInFolder(folder, spriteArchiveFileName)) {
         game.spriteSource = *archive;

@@ -21,6 +21,9 @@ struct GameFolder {
     SpriteCatalogue catalogue{};
 };
 
+// The catalogue, built the first time it is asked for.
+const SpriteCatalogue& spriteCatalogue();
+
 // The entry of `folder` that a DOS name stands for, matched without regard
 // to case; nothing when the folder has none.
 std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& folder, std::string_view name);

@@ -1,6 +1,7 @@
 #pragma once
-// The two ways a command fails, each with its exit status: a command line
-// that makes no sense, and a file or its data that cannot be used.
+// The two ways a command fails, each with its exit status
+// (dos/rules/exit_status.h): a command line that makes no sense, and a file
+// or its data that cannot be used.
 
 #include <stdexcept>
 
@@ -13,7 +14,3 @@ struct UsageError : std::runtime_error {
 struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-inline constexpr int successStatus = 0;
-inline constexpr int failureStatus = 1;
-inline constexpr int usageStatus = 2;
