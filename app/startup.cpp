@@ -25,7 +25,16 @@ constexpr std::string_view banner =
 constexpr std::array<std::string_view, 3> requiredFiles{decompressorFileName, spriteArchiveFileName,
                                                                 paletteBankFileName};
 
-constexpr std::string_view decompressorCommandLine = "Diet -OSprites.m2 -R Sprites.sqz";
+// "Diet -OSprites.m2 -R Sprites.sqz": the decompressor by its DOS command name.
+std::string decompressorCommandLine() {
+    const std::string_view program = decompressorFileName.substr(0, decompressorFileName.find('.'));
+    std::string line(program);
+    line += " -O";
+    line += spriteDataFileName;
+    line += " -R ";
+    line += spriteArchiveFileName;
+    return line;
+}
 
 // "Can't find <name>.", a key, and the end: the display never changed, so
 // the text stays on the screen.
@@ -53,7 +62,7 @@ void checkRequiredFile(std::string_view name) {
     reportMissingFile(name);
 }
 
-void decompressArchive() { runCommand(decompressorCommandLine); }
+void decompressArchive() { runCommand(decompressorCommandLine()); }
 
 void StartupChecks() {
     for (const std::string_view name : requiredFiles) {
