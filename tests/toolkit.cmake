@@ -2,7 +2,9 @@
 # exported pictures checked by an independent reader from Debian's packages.
 # Their shared fixtures (tests/toolkit/*fixture*.cpp): pictures made byte by
 # byte, demo game folders made by mok2demo.
-file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*_test.cpp)
+# The readers and writers of formats/ (tests/formats/) share the pictures.
+file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/formats/*_test.cpp)
 file(GLOB toolkit_fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*fixture*.cpp)
 add_library(toolkitfixtures STATIC ${toolkit_fixture_sources})
 target_link_libraries(toolkitfixtures PUBLIC toolkit mok2testsupport GTest::gtest ZLIB::ZLIB)
