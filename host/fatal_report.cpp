@@ -11,10 +11,10 @@
 #include "host/keyboard.h"
 #include "host/process_end.h"
 #include "host/status_line.h"
+#include "mok2_version.h"
 
 namespace {
 
-constexpr std::string_view programName = "mok2dump";
 constexpr std::string_view moduleName = "MOK2DUMP";
 constexpr std::string_view keyPrompt = "Hit any key to return to system";
 constexpr auto pauseBeforeKeyWait = std::chrono::milliseconds(250);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "dos/rules/in_page_program.h"
+#include "mok2_version.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const std::filesystem::path programFolder = "/mok2dump/bin";
 // running program's file is made as a system would have it.
 const std::filesystem::path ownProgramLink = "/proc/self/exe";
 constexpr mode_t usualFileCreationMask = 022;
-constexpr std::array<std::string_view, 3> pagePrograms = {"mok2dump", "command", "diet"};
+constexpr std::array<std::string_view, 3> pagePrograms = {programName, "command", "diet"};
 
 bool writeProgramFile(const std::filesystem::path& path, std::string_view name) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -11,11 +11,12 @@
 #include "host/host_window.h"
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
+#include "mok2_version.h"
 
 namespace {
 
 constexpr int windowWidthPx = 960, windowHeightPx = 720;
-constexpr const char* windowTitle = "mok2dump";
+constexpr std::string_view windowTitle = programName;
 constexpr int fallbackRefreshHz = 60;
 constexpr Uint32 letterboxColour = 0;   // black in every pixel format
 // SDL's wait for an event polls; 10 ms between looks costs about 1% of a core.
@@ -145,7 +146,7 @@ bool openHostWindow(std::string& reason) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     host = HostWindow{};
-    host.window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidthPx,
+    host.window = SDL_CreateWindow(windowTitle.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidthPx,
                                    windowHeightPx, SDL_WINDOW_RESIZABLE);
     if (host.window == nullptr) {
         reason = SDL_GetError();

@@ -10,6 +10,7 @@
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "demo/demo_folder.h"
+#include "mok2_version.h"
 #include "host/console.h"
 #include "host/keyboard.h"
 #include "host/page_programs.h"
@@ -26,7 +27,7 @@ bool makeDemoHere() {
         demo::makeDemoFolder(".", catalogue, demo::OtherFiles::replace);
         return true;
     } catch (const std::exception& error) {
-        writeErrorStream(("mok2dump: cannot make the demo folder: " + std::string(error.what()) + "\n").c_str());
+        writeErrorStream((std::string(programName) + ": cannot make the demo folder: " + error.what() + "\n").c_str());
         return false;
     }
 }
@@ -35,7 +36,7 @@ bool makeDemoHere() {
 
 int main(int argc, char** argv) {
     if (!installPagePrograms()) {
-        writeErrorStream("mok2dump: cannot set up the page's program folder\n");
+        writeErrorStream((std::string(programName) + ": cannot set up the page's program folder\n").c_str());
         return failed;
     }
     if (argc > 1 && std::string_view(argv[1]) == "--demo" && !makeDemoHere()) {
