@@ -58,13 +58,18 @@ void addOutputFolderOption(CLI::App& command, std::string& folder) {
     addOutputOption(command, folder, "OUT", "folder for the files, made if missing");
 }
 
-void addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& names,
-                     const std::string& what) {
+// --format NAME|NAME..., one of `names`.
+CLI::Option* checkFormatOption(CLI::Option* option, const std::vector<std::string>& names) {
     std::string choices;
     for (const std::string& name : names) {
         choices += (choices.empty() ? "" : "|") + name;
     }
-    command.add_option("--format", format, what)->check(CLI::IsMember(names))->option_text(choices);
+    return option->check(CLI::IsMember(names))->option_text(choices);
+}
+
+void addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& names,
+                     const std::string& what) {
+    checkFormatOption(command.add_option("--format", format, what), names);
 }
 
 // --format for the picture formats, one a row of the formats' table.
@@ -73,15 +78,9 @@ void addImageFormatOption(CLI::App& command, const ImageFormat*& format, const s
     for (const ImageFormat& row : imageFormats()) {
         names.emplace_back(row.name);
     }
-    std::string choices;
-    for (const std::string& name : names) {
-        choices += (choices.empty() ? "" : "|") + name;
-    }
-    command
-        .add_option_function<std::string>(
-            "--format", [&format](const std::string& name) { format = imageFormatNamed(name); }, what)
-        ->check(CLI::IsMember(names))
-        ->option_text(choices);
+    checkFormatOption(command.add_option_function<std::string>(
+                          "--format", [&format](const std::string& name) { format = imageFormatNamed(name); }, what),
+                      names);
 }
 
 std::function<std::string(const std::string&)> paletteCheck(bool allOffered) {
@@ -98,16 +97,10 @@ void addPaletteChoiceOption(CLI::App& command, std::vector<int>& palettes) {
         ->check(paletteCheck(true));
 }
 
-// --palette N for the commands that take one palette by number.
-CLI::Option* addPaletteNumberOption(CLI::App& command, int& palette, const std::string& what) {
-    return command
-        .add_option_function<std::string>(
-            "--palette", [&palette](const std::string& text) { palette = parsePaletteNumber(text); }, what)
-        ->option_text("N")
-        ->check(paletteCheck(false));
-}
-
-CLI::Option* addPaletteNumberOption(CLI::App& command, std::optional<int>& palette, const std::string& what) {
+// --palette N for the commands that take one palette by number: into an int
+// with its default, or a std::optional<int> left empty when not given.
+template <typename Number>
+CLI::Option* addPaletteNumberOption(CLI::App& command, Number& palette, const std::string& what) {
     return command
         .add_option_function<std::string>(
             "--palette", [&palette](const std::string& text) { palette = parsePaletteNumber(text); }, what)
