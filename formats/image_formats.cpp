@@ -16,8 +16,10 @@ std::vector<std::uint8_t> writeBmp(const IndexedImage& image, const PaletteRecor
 }
 
 constexpr std::array<ImageFormat, 2> formats{{
-    {.name = "png", .extension = ".png", .write = indexedPngBytes, .repaint = withPngPalette, .read = readPng},
-    {.name = "bmp", .extension = ".bmp", .asTheViewer = true, .write = writeBmp, .read = readBmp},
+    {.name = "png", .extension = ".png", .about = "indexed, the game's colour numbers", .write = indexedPngBytes,
+     .repaint = withPngPalette, .read = readPng},
+    {.name = "bmp", .extension = ".bmp", .about = "as the viewer", .asTheViewer = true, .write = writeBmp,
+     .read = readBmp},
 }};
 
 }  // namespace

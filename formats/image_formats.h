@@ -16,6 +16,7 @@
 struct ImageFormat {
     std::string_view name;        // as --format takes it: png
     std::string_view extension;   // with its dot: .png
+    std::string_view about;       // for --format's help: indexed, the game's colour numbers
     // Written byte for byte as the viewer writes its dumps: no transparency
     // and no scale.
     bool asTheViewer = false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -72,11 +73,18 @@ void addFormatOption(CLI::App& command, std::string& format, const std::vector<s
     checkFormatOption(command.add_option("--format", format, what), names);
 }
 
-// --format for the picture formats, one a row of the formats' table.
-void addImageFormatOption(CLI::App& command, const ImageFormat*& format, const std::string& what) {
+// --format for the picture formats, one a row of the formats' table, each
+// named and explained in the help: "png (...; default) or bmp (...)".
+void addImageFormatOption(CLI::App& command, const ImageFormat*& format) {
     std::vector<std::string> names;
-    for (const ImageFormat& row : imageFormats()) {
+    std::string what;
+    const std::span<const ImageFormat> rows = imageFormats();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ImageFormat& row = rows[i];
         names.emplace_back(row.name);
+        what += i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ";
+        what += std::string(row.name) + " (" + std::string(row.about);
+        what += &row == &defaultImageFormat() ? "; default)" : ")";
     }
     checkFormatOption(command.add_option_function<std::string>(
                           "--format", [&format](const std::string& name) { format = imageFormatNamed(name); }, what),
@@ -142,8 +150,7 @@ void listOptions(CLI::App& command, ListRequest& request) {
 void exportOptions(CLI::App& command, ExportRequest& request) {
     addFolderOption(command, request.folder);
     addOutputFolderOption(command, request.output);
-    addImageFormatOption(command, request.format,
-                         "png (indexed, the game's colour numbers; default) or bmp (as the viewer)");
+    addImageFormatOption(command, request.format);
     addPaletteChoiceOption(command, request.palettes);
     addSpritesOption(command, request.sprites);
     addTransparentOption(command, request.transparentIndex);
