@@ -7,10 +7,10 @@
 #include <string>
 
 #include "dos/rules/dos_names.h"
+#include "formats/format_error.h"
 #include "formats/indexed_image.h"
 #include "formats/png_write.h"
 #include "formats/read_picture.h"
-#include "formats/format_error.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "toolkit/commands/palettes_command.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_command.h"
-#include "toolkit/game_files/tool_error.h"
 #include "toolkit/commands/watch_command.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include "formats/image_formats.h"
 #include "formats/sprite_file_name.h"
-#include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
 #include "toolkit/commands/progress.h"
 #include "toolkit/commands/selection.h"
-#include "toolkit/game_files/tool_error.h"
 #include "toolkit/commands/worker_pool.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/output_files.h"
+#include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
 

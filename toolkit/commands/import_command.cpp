@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "formats/atlas_read.h"
+#include "formats/palette_files.h"
+#include "formats/sprite_file_name.h"
+#include "toolkit/commands/selection.h"
+#include "toolkit/commands/worker_pool.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
-#include "toolkit/import/import_apply.h"
-#include "formats/palette_files.h"
-#include "formats/sprite_file_name.h"
-#include "toolkit/import/sprite_import.h"
-#include "toolkit/commands/selection.h"
 #include "toolkit/game_files/tool_error.h"
-#include "toolkit/commands/worker_pool.h"
+#include "toolkit/import/import_apply.h"
+#include "toolkit/import/sprite_import.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
 #include "formats/palette_files.h"
 #include "toolkit/commands/selection.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/output_files.h"
 
 namespace fs = std::filesystem;
 

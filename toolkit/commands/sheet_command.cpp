@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
+#include "formats/atlas_write.h"
 #include "formats/png_write.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_layout.h"
-#include "formats/atlas_write.h"
-#include "formats/sprite_file_name.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/output_files.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;

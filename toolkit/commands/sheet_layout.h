@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "sprites/catalogue.h"
 #include "formats/sheet_frame.h"
+#include "sprites/catalogue.h"
 
 struct SheetLayout {
     int width = 0;    // the sheet's width as asked for

@@ -11,13 +11,13 @@
 #include "dos/rules/dos_names.h"
 #include "formats/game_file_names.h"
 #include "formats/palette_bank_file.h"
+#include "formats/palette_files.h"
+#include "formats/sprite_file_name.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/folder_watch.h"
-#include "toolkit/game_files/game_folder.h"
 #include "toolkit/commands/import_command.h"
-#include "formats/palette_files.h"
 #include "toolkit/commands/save_tracker.h"
-#include "formats/sprite_file_name.h"
+#include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;

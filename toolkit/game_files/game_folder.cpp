@@ -11,8 +11,8 @@
 
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "pc/planar.h"
 #include "formats/sprite_data_file.h"
+#include "pc/planar.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "pc/planar.h"
 #include "formats/sprite_data_file.h"
+#include "pc/planar.h"
 #include "toolkit/import/colour_match.h"
 
 namespace {

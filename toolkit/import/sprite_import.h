@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formats/palette_bank_file.h"
-#include "sprites/catalogue.h"
 #include "formats/read_picture.h"
+#include "sprites/catalogue.h"
 
 // One picture to import: a file, or one frame of a sheet.
 struct ImportSource {
