@@ -293,7 +293,7 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     }
     const std::vector<std::uint8_t> after = withPaletteRecord(before, request.palette, record);
     // A short bank reads as zeros past its end, as the viewer reads it.
-    const PaletteRecord& shown = paletteBankFromBytes(before)[std::size_t(request.palette)];
+    const PaletteRecord shown = paletteBankFromBytes(before)[std::size_t(request.palette)];
     PaletteImportOutcome outcome;
     for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
         const PaletteEntry& now = record.entries[e];
