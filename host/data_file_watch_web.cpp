@@ -5,4 +5,6 @@
 
 void startDataFileWatch(std::vector<std::string> names) { (void)names; }
 
+void stopDataFileWatch() {}
+
 std::vector<bool> takeDataFileChanges() { return {}; }

@@ -111,11 +111,11 @@ void pollHost() {
     showFrameIfDue(Clock::now(), pacing.framePeriod);
 }
 
-void idleHost() {
+void idleHost(int mostWaitMs) {
     if (!pacing.windowOpen) {
         return;
     }
-    const int idleWaitMs = hostIdleWaitMs();
+    const int idleWaitMs = std::min(mostWaitMs, hostIdleWaitMs());
     int waitMs = idleWaitMs;
     if (frameWanted()) {
         const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(

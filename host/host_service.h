@@ -13,6 +13,7 @@ void serviceHost();
 // For pollKey, before it looks at the type-ahead buffer: takes in events and
 // presents a frame that is due.
 void pollHost();
-// For pollKey when no key is waiting: waits a few milliseconds for the next
-// window event or frame. Never waits without a window.
-void idleHost();
+// For pollKey when no key is waiting: waits for the next window event (or a
+// wake-up, see wakeHostWait) or frame, at most mostWaitMs and at most the
+// window's own idle wait. Never waits without a window.
+void idleHost(int mostWaitMs);

@@ -34,3 +34,6 @@ int hostRefreshPeriodUs();
 // How long an idle viewer may sleep before it looks at the window's events
 // again, when no frame is due.
 int hostIdleWaitMs();
+// Ends the wait for a window event now, from any thread (where no window is
+// open, does nothing): the viewer then looks at what else it waits for.
+void wakeHostWait();

@@ -31,7 +31,8 @@ KeyboardState keyboard;
 // How long a terminal read may wait for a key when none is waiting: short
 // enough to look instant, long enough that an idle key wait does not spin.
 constexpr int terminalIdleWaitMs = 10;
-// The same for a pipe whose writer has not written yet.
+// The same for a pipe whose writer has not written yet; with a window open,
+// the longest the window's wait may keep a key the pipe brings waiting.
 constexpr int pipeIdleWaitMs = 10;
 
 std::string nextTypedKey() {
@@ -56,7 +57,7 @@ std::string readRedirectedKey() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int waitMs = hostWindowOpen() ? 0 : pipeIdleWaitMs;
     if (poll(&input, 1, waitMs) <= 0) {
-        idleHost();   // a pipe whose writer is slow: nothing yet
+        idleHost(pipeIdleWaitMs);   // a pipe whose writer is slow: nothing yet
         return {};
     }
     char byte = 0;
@@ -98,7 +99,7 @@ std::string pollKey() {
     }
     case KeySource::host:
         if (hostWindowOpen()) {
-            idleHost();
+            idleHost(hostIdleWaitMs());
         } else {
             readTerminalKeys(terminalIdleWaitMs);
         }

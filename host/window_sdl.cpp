@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ constexpr int windowWidthPx = 960, windowHeightPx = 720;
 constexpr std::string_view windowTitle = programName;
 constexpr int fallbackRefreshHz = 60;
 constexpr Uint32 letterboxColour = 0;   // black in every pixel format
-// SDL's wait for an event polls; 10 ms between looks costs about 1% of a core.
-constexpr int idleWaitMs = 10;
+// SDL sleeps in the X connection until an event comes, and whatever else
+// an idle viewer waits for wakes it too (wakeHostWait): this long look is only
+// a backstop.
+constexpr int idleWaitMs = 500;
 
 struct HostWindow {
     SDL_Window* window = nullptr;
@@ -30,6 +33,20 @@ struct HostWindow {
     std::vector<std::uint32_t> frame;   // the scaled picture, when the surface wants converting
 };
 HostWindow host;
+
+// Whether SDL's event queue takes events from other threads (wakeHostWait):
+// from SDL_Init until SDL_Quit.
+struct WakeableQueue {
+    std::mutex lock;
+    bool open = false;   // guarded by lock
+    Uint32 wakeEventType = 0;
+};
+WakeableQueue wakeable;
+
+void setWakeable(bool open) {
+    const std::lock_guard<std::mutex> held(wakeable.lock);
+    wakeable.open = open;
+}
 
 bool namedInEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -155,6 +172,8 @@ bool openHostWindow(std::string& reason) {
     }
     // Keys are taken as key presses; no text input method is wanted.
     SDL_StopTextInput();
+    wakeable.wakeEventType = SDL_RegisterEvents(1);
+    setWakeable(wakeable.wakeEventType != static_cast<Uint32>(-1));
     host.needsRedraw = true;
     return true;
 }
@@ -163,6 +182,7 @@ void closeHostWindow() {
     if (host.window == nullptr) {
         return;
     }
+    setWakeable(false);
     SDL_DestroyWindow(host.window);
     host = HostWindow{};
     SDL_Quit();
@@ -244,3 +264,12 @@ int hostRefreshPeriodUs() {
 }
 
 int hostIdleWaitMs() { return idleWaitMs; }
+
+void wakeHostWait() {
+    const std::lock_guard<std::mutex> held(wakeable.lock);
+    if (wakeable.open) {
+        SDL_Event event{};
+        event.type = wakeable.wakeEventType;
+        SDL_PushEvent(&event);   // it only ends the wait: takeEvent passes it by
+    }
+}

@@ -111,3 +111,6 @@ bool hostWindowNeedsRedraw() {
 int hostRefreshPeriodUs() { return pageRefreshPeriodUs; }
 
 int hostIdleWaitMs() { return pageIdleWaitMs; }
+
+// Nothing in the page changes the viewer's files behind its back.
+void wakeHostWait() {}
