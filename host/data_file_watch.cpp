@@ -1,6 +1,8 @@
 #include "host/data_file_watch.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -103,7 +105,13 @@ void startWakeThread(int eventsFd) {
     if (wake.stopFd < 0) {
         return;   // changes are still seen at the wait's own wake-up
     }
+    // Every signal goes to the main thread, whose handlers and holds (a file
+    // replaced while the ending signals wait) are per thread.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     wake.thread = std::thread(wakeOnNews, eventsFd, wake.stopFd);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void noteEvent(WatchedFile& file, std::uint32_t mask) {
