@@ -2,7 +2,13 @@
 // own surface, so what the window shows is exactly the model's picture at any
 // window size.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -20,10 +26,15 @@ constexpr int windowWidthPx = 960, windowHeightPx = 720;
 constexpr std::string_view windowTitle = programName;
 constexpr int fallbackRefreshHz = 60;
 constexpr Uint32 letterboxColour = 0;   // black in every pixel format
-// SDL sleeps in the X connection until an event comes, and whatever else
-// an idle viewer waits for wakes it too (wakeHostWait): this long look is only
-// a backstop.
+// The idle viewer sleeps in poll() on the X connection and on its wake-up
+// counter (wakeHostWait), so this long look is only a backstop. SDL's own
+// timed wait is not used: on X11 it posts the window a wake-up through a
+// second connection, which the server may take after the window is gone,
+// and Xlib then ends the program.
 constexpr int idleWaitMs = 500;
+// Where the X connection cannot be waited on (another video driver), the
+// viewer looks this often instead.
+constexpr int uncertainWaitMs = 10;
 
 struct HostWindow {
     SDL_Window* window = nullptr;
@@ -34,18 +45,50 @@ struct HostWindow {
 };
 HostWindow host;
 
-// Whether SDL's event queue takes events from other threads (wakeHostWait):
-// from SDL_Init until SDL_Quit.
-struct WakeableQueue {
+// What the idle wait sleeps on: the X connection, and a counter that
+// wakeHostWait (called from other threads) adds to. Open while the window is.
+struct IdleWait {
     std::mutex lock;
-    bool open = false;   // guarded by lock
-    Uint32 wakeEventType = 0;
+    int wakeFd = -1;         // guarded by lock
+    int connectionFd = -1;   // the X connection; -1 under another driver
 };
-WakeableQueue wakeable;
+IdleWait idleWait;
 
-void setWakeable(bool open) {
-    const std::lock_guard<std::mutex> held(wakeable.lock);
-    wakeable.open = open;
+int xConnectionOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return -1;
+    }
+    return ConnectionNumber(info.info.x11.display);
+}
+
+void openIdleWait(SDL_Window* window) {
+    const std::lock_guard<std::mutex> held(idleWait.lock);
+    idleWait.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    idleWait.connectionFd = xConnectionOf(window);
+}
+
+void closeIdleWait() {
+    const std::lock_guard<std::mutex> held(idleWait.lock);
+    if (idleWait.wakeFd >= 0) {
+        ::close(idleWait.wakeFd);
+    }
+    idleWait.wakeFd = -1;
+    idleWait.connectionFd = -1;
+}
+
+// Sleeps until the X connection has something to read, a wake-up comes or
+// waitMs pass. Only the main thread closes the counter, so it may use it unlocked.
+void sleepUntilWoken(int waitMs) {
+    pollfd watched[2] = {{idleWait.wakeFd, POLLIN, 0}, {idleWait.connectionFd, POLLIN, 0}};
+    const bool connectionWatched = idleWait.connectionFd >= 0;
+    const int count = connectionWatched ? 2 : 1;
+    ::poll(watched, count, connectionWatched ? waitMs : std::min(waitMs, uncertainWaitMs));
+    std::uint64_t wakeUps = 0;
+    if (idleWait.wakeFd >= 0 && ::read(idleWait.wakeFd, &wakeUps, sizeof wakeUps) < 0) {
+        wakeUps = 0;   // none was waiting
+    }
 }
 
 bool namedInEnvironment(const char* name) {
@@ -172,8 +215,7 @@ bool openHostWindow(std::string& reason) {
     }
     // Keys are taken as key presses; no text input method is wanted.
     SDL_StopTextInput();
-    wakeable.wakeEventType = SDL_RegisterEvents(1);
-    setWakeable(wakeable.wakeEventType != static_cast<Uint32>(-1));
+    openIdleWait(host.window);
     host.needsRedraw = true;
     return true;
 }
@@ -182,7 +224,7 @@ void closeHostWindow() {
     if (host.window == nullptr) {
         return;
     }
-    setWakeable(false);
+    closeIdleWait();
     SDL_DestroyWindow(host.window);
     host = HostWindow{};
     SDL_Quit();
@@ -203,9 +245,13 @@ void waitForHostEvent(int waitMs) {
     if (host.window == nullptr) {
         return;
     }
+    // A look first: it also empties what Xlib has already read, which a
+    // sleep on the connection alone would not see.
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, waitMs) != 0) {
+    if (SDL_PollEvent(&event) != 0) {
         takeEvent(event);
+    } else {
+        sleepUntilWoken(waitMs);
     }
     pumpHostEvents();
 }
@@ -266,10 +312,11 @@ int hostRefreshPeriodUs() {
 int hostIdleWaitMs() { return idleWaitMs; }
 
 void wakeHostWait() {
-    const std::lock_guard<std::mutex> held(wakeable.lock);
-    if (wakeable.open) {
-        SDL_Event event{};
-        event.type = wakeable.wakeEventType;
-        SDL_PushEvent(&event);   // it only ends the wait: takeEvent passes it by
+    const std::lock_guard<std::mutex> held(idleWait.lock);
+    if (idleWait.wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        if (::write(idleWait.wakeFd, &one, sizeof one) < 0) {
+            return;   // the counter is full: a wake-up is waiting anyway
+        }
     }
 }
