@@ -26,6 +26,12 @@ add_executable(close_window ${CMAKE_CURRENT_LIST_DIR}/tools/close_window.cpp)
 target_link_libraries(close_window PRIVATE X11::X11)
 set_target_properties(close_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MOK2_TEST_TOOLS_DIR})
 
+# Preloaded into the viewer: its ClientMessages reach the X server late.
+find_package(Threads REQUIRED)
+add_library(late_client_messages MODULE ${CMAKE_CURRENT_LIST_DIR}/tools/late_client_messages.cpp)
+target_link_libraries(late_client_messages PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+set_target_properties(late_client_messages PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${MOK2_TEST_TOOLS_DIR})
+
 add_test(NAME window_end_to_end COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh ${MOK2_BIN_DIR} ${MOK2_TEST_TOOLS_DIR})
 # 77: no X server could be started here, so there is nothing to test.
 set_tests_properties(window_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS window)

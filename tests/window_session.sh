@@ -3,6 +3,7 @@
 # tests/window_test.sh, bench/idle-cpu and scripts/make-screenshot (sourced).
 # The caller sets $work (a scratch folder); they set $x_pid, $DISPLAY, $viewer_pid,
 # $window_id and $screen_shot (the last screenshot taken by await_screen).
+# A caller may set $viewer_preload to a library preloaded into the viewer.
 
 window_width_px=960
 window_height_px=720
@@ -12,6 +13,7 @@ session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x_pid=""
 x_number_file=""
 viewer_pid=""
+viewer_preload=""
 window_id=""
 screen_shot=""
 screen_wanted=""
@@ -83,7 +85,11 @@ start_viewer() {
     local bin=$1 game=$2
     # A sanitized build reports what system libraries keep at exit as leaks.
     local lsan="suppressions=$session_dir/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    (cd "$game" && LSAN_OPTIONS=$lsan exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
+    # A sanitized build wants its runtime first among the libraries, unless told.
+    local asan=${ASAN_OPTIONS:-}
+    [ -z "$viewer_preload" ] || asan="verify_asan_link_order=0${asan:+:$asan}"
+    (cd "$game" && LSAN_OPTIONS=$lsan ASAN_OPTIONS=$asan LD_PRELOAD=$viewer_preload \
+        exec "$bin/mok2dump" </dev/null >"$work/viewer.out" 2>"$work/viewer.err") &
     viewer_pid=$!
     window_id=""
     poll_until 30 window_found_or_viewer_gone || true

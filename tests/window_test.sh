@@ -4,9 +4,11 @@
 # each compared pixel for pixel with the screen model's own picture after the
 # same keys (tests/tools/screen_model_render). Then the files that D and A
 # wrote, compared byte for byte with the model's, and the two ways out: Esc,
-# and a window manager's close request.
+# and a window manager's close request, each with status 0 though the X
+# server takes the viewer's own messages late (late_client_messages.so).
 #   tests/window_test.sh BIN_DIR TOOLS_DIR   (BIN_DIR holds mok2dump and
-#   mok2demo, TOOLS_DIR the test tools screen_model_render and close_window)
+#   mok2demo, TOOLS_DIR the test tools screen_model_render, close_window and
+#   late_client_messages.so)
 # Exit 77 (skipped) only where no X server can start.
 set -euo pipefail
 bin=$(cd "${1:?usage: window_test.sh BIN_DIR TOOLS_DIR}" && pwd)
@@ -23,6 +25,7 @@ export_seconds=600
 for tool in "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" "$tools/close_window"; do
     [ -x "$tool" ] || fail "$tool is not built"
 done
+[ -f "$tools/late_client_messages.so" ] || fail "$tools/late_client_messages.so is not built"
 for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xwininfo:x11-utils xset:x11-xserver-utils \
     convert:imagemagick compare:imagemagick; do
     command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
@@ -182,6 +185,9 @@ done
 
 mode=run
 step_count=0
+# A message the viewer sends itself may be taken after its window is gone,
+# as on a busy machine: the viewer must still end cleanly.
+viewer_preload="$tools/late_client_messages.so"
 start_viewer "$bin" "$game" || fail "the viewer did not open its window"
 read -r width height < <(xwininfo -id "$window_id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 if [ "$width" != "$window_width_px" ] || [ "$height" != "$window_height_px" ]; then
