@@ -14,11 +14,6 @@ struct AtlasFrame {
     SheetFrame place;     // the sprite and its rectangle in the sheet
 };
 
-struct AtlasSize {
-    int width = 0;
-    int height = 0;
-};
-
 struct Atlas {
     std::string image;                // the sheet's file name, beside the atlas
     std::optional<int> palette;       // meta.palette, when the atlas says

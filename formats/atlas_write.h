@@ -15,9 +15,4 @@ struct AtlasMeta {
     std::optional<int> transparentIndex;
 };
 
-struct AtlasSize {
-    int width = 0;
-    int height = 0;
-};
-
 nlohmann::ordered_json atlasJson(const std::vector<SheetFrame>& frames, AtlasSize size, const AtlasMeta& meta);

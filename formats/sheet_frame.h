@@ -1,11 +1,17 @@
 #pragma once
-// One sprite's rectangle on a sheet, apart from the atlas's JSON so that the
-// atlas reader's users do not compile the JSON library.
+// One sprite's rectangle on a sheet, and the sheet's size, apart from the
+// atlas's JSON so that the atlas reader's users do not compile the JSON
+// library; the atlas's reader and writer share them.
 
 struct SheetFrame {
     int sprite = 0;
     int x = 0;
     int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct AtlasSize {
     int width = 0;
     int height = 0;
 };

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
+#include "formats/atlas_read.h"
 #include "formats/atlas_write.h"
 #include "toolkit/commands/sheet_layout.h"
 #include "toolkit/game_files/tool_error.h"
@@ -86,6 +88,28 @@ TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
     EXPECT_EQ(atlas["meta"]["scale"], "1");
     EXPECT_EQ(atlas["meta"]["palette"], 3);
     EXPECT_EQ(atlas["meta"]["transparentIndex"], 0);
+}
+
+// What sheet writes, import reads back: the same rectangles, size and palette.
+TEST(SheetLayout, TheAtlasReadsBackAsTheLayout) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 64, 2);
+    const AtlasSize size{layout.width, layout.height};
+    const std::string text = atlasJson(layout.frames, size, AtlasMeta{"sheet.png", 3, std::nullopt}).dump();
+    const AtlasRead read = readAtlas(text, "sheet.json");
+    ASSERT_TRUE(read.problems.empty()) << read.problems.front();
+    ASSERT_TRUE(read.atlas.size.has_value());
+    EXPECT_EQ(read.atlas.size->width, size.width);
+    EXPECT_EQ(read.atlas.size->height, size.height);
+    EXPECT_EQ(read.atlas.palette, 3);
+    ASSERT_EQ(read.atlas.frames.size(), layout.frames.size());
+    for (std::size_t i = 0; i < layout.frames.size(); ++i) {
+        const SheetFrame& want = layout.frames[i];
+        const SheetFrame& got = read.atlas.frames[i].place;
+        EXPECT_EQ(std::tie(got.sprite, got.x, got.y, got.width, got.height),
+                  std::tie(want.sprite, want.x, want.y, want.width, want.height));
+    }
 }
 
 }  // namespace
