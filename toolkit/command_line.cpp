@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -131,6 +133,25 @@ void addTransparentOption(CLI::App& command, std::optional<int>& transparentInde
         ->check(CLI::Range(0, paletteColourCount - 1));
 }
 
+// WxH, each 1 to the widest sheet: "16x16".
+std::optional<CellSize> cellSizeOf(const std::string& text) {
+    int width = 0;
+    int height = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') ||
+        width < 1 || height < 1 || width > widestSheet || height > widestSheet || !std::isdigit(text.front())) {
+        return std::nullopt;
+    }
+    return CellSize{width, height};
+}
+
+std::string cellSizeCheck(const std::string& text) {
+    return cellSizeOf(text) ? std::string() : "'" + text + "' is not a cell size WxH, e.g. 32x16";
+}
+
+CellSize parseCellSize(const std::string& text) { return *cellSizeOf(text); }
+
 // A command's run, bound to the request that its options fill in.
 using CommandRun = std::function<void()>;
 
@@ -145,6 +166,7 @@ CommandRun bound(void (*run)(const Request&), void (*addOptions)(CLI::App&, Requ
 void listOptions(CLI::App& command, ListRequest& request) {
     addFolderOption(command, request.folder);
     command.add_flag("--json", request.json, "the same as a JSON array of objects");
+    command.add_flag("--same-size", request.sameSize, "one row per size: the sprites of that width and height");
 }
 
 void exportOptions(CLI::App& command, ExportRequest& request) {
@@ -183,6 +205,23 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
         ->option_text("PX")
         ->check(CLI::Range(0, widestPadding));
     addTransparentOption(command, request.transparentIndex);
+    CLI::Option* grid = command.add_flag("--grid", request.grid,
+                                         "one sprite a cell of one size, as many columns as --width holds");
+    command
+        .add_option_function<std::string>(
+            "--cell", [&request](const std::string& text) { request.cell = parseCellSize(text); },
+            "the cells' size (default: the largest sprite's)")
+        ->option_text("WxH")
+        ->check(cellSizeCheck)
+        ->needs(grid);
+    command.add_option("--align", request.align, "a smaller sprite at its cell's top left (default) or centre")
+        ->option_text("topleft|centre")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, CellAlign>{{"topleft", CellAlign::topLeft}, {"centre", CellAlign::centre}}))
+        ->needs(grid);
+    command.add_option("--tileset", request.tileset, "a Tiled tileset of the grid, FILE.tsx")
+        ->option_text("FILE.tsx")
+        ->needs(grid);
 }
 
 void importOptions(CLI::App& command, ImportRequest& request) {

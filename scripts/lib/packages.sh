@@ -7,6 +7,8 @@ build_packages="cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev console-
 # test under a virtual X server.
 test_packages="clang libclang-rt-14-dev libx11-dev strace
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
+# Tiled's own map renderer (tmxrasterizer) draws the tilesets that sheet --grid writes.
+test_packages="$test_packages tiled"
 # The manual pages are made with scdoc; checking them and the Debian package
 # takes mandoc, dpkg-shlibdeps (dpkg-dev, with file) and lintian.
 build_packages="$build_packages scdoc"

@@ -67,6 +67,73 @@ TEST(SheetLayout, ASpriteWiderThanTheSheetIsAUsageError) {
     EXPECT_NO_THROW(layOutSheet(catalogue, {sprite}, widest->width, 1));
 }
 
+TEST(SheetLayout, AGridPutsEachSpriteInItsOwnEqualCellRowByRow) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    std::vector<int> all(spriteCount);
+    std::iota(all.begin(), all.end(), 0);
+    const struct {
+        std::vector<int> sprites;
+        int width;
+        int padding;
+        std::optional<CellSize> cell;
+        CellAlign align;
+    } cases[] = {
+        {all, 512, 1, std::nullopt, CellAlign::topLeft},
+        {all, 512, 0, std::nullopt, CellAlign::centre},
+        {{56, 57, 209}, 512, 3, CellSize{17, 12}, CellAlign::centre},
+        {{56, 57, 209}, 33, 1, CellSize{16, 11}, CellAlign::topLeft},
+        {{42}, 104, 2, std::nullopt, CellAlign::topLeft},
+    };
+    for (const auto& c : cases) {
+        const SheetLayout layout = layOutGrid(catalogue, c.sprites, c.width, c.padding, c.cell, c.align);
+        SCOPED_TRACE(::testing::Message() << c.sprites.size() << " sprites, width " << c.width << ", padding "
+                                          << c.padding);
+        ASSERT_EQ(layout.frames.size(), c.sprites.size());
+        int widest = 0;
+        int tallest = 0;
+        for (const int sprite : c.sprites) {
+            widest = std::max<int>(widest, catalogue[std::size_t(sprite)].width);
+            tallest = std::max<int>(tallest, catalogue[std::size_t(sprite)].height);
+        }
+        EXPECT_EQ(layout.cellWidth, c.cell ? c.cell->width : widest);
+        EXPECT_EQ(layout.cellHeight, c.cell ? c.cell->height : tallest);
+        const int step = layout.cellWidth + c.padding;
+        // As many columns as fit, no more than there are sprites, and the
+        // sheet exactly as wide as its columns, as a tile editor counts them.
+        EXPECT_EQ(layout.columns, std::min<int>((c.width + c.padding) / step, int(c.sprites.size())));
+        EXPECT_EQ(layout.width, layout.columns * step - c.padding);
+        const int rows = (int(c.sprites.size()) + layout.columns - 1) / layout.columns;
+        EXPECT_EQ(layout.height, rows * (layout.cellHeight + c.padding) - c.padding);
+        for (std::size_t i = 0; i < layout.frames.size(); ++i) {
+            const SheetFrame& f = layout.frames[i];
+            const SpriteEntry& entry = catalogue[std::size_t(c.sprites[i])];
+            const int cellX = int(i) % layout.columns * step;
+            const int cellY = int(i) / layout.columns * (layout.cellHeight + c.padding);
+            EXPECT_EQ(f.sprite, c.sprites[i]);
+            EXPECT_EQ(f.width, entry.width);
+            EXPECT_EQ(f.height, entry.height);
+            const int inX = c.align == CellAlign::centre ? (layout.cellWidth - entry.width) / 2 : 0;
+            const int inY = c.align == CellAlign::centre ? (layout.cellHeight - entry.height) / 2 : 0;
+            EXPECT_EQ(f.x, cellX + inX) << "sprite " << f.sprite;
+            EXPECT_EQ(f.y, cellY + inY) << "sprite " << f.sprite;
+        }
+    }
+}
+
+TEST(SheetLayout, AGridRefusesACellSmallerThanASpriteAndASheetNarrowerThanACell) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SpriteEntry& entry = catalogue[0];
+    const CellSize fits{entry.width, entry.height};
+    EXPECT_NO_THROW(layOutGrid(catalogue, {0}, entry.width, 1, fits, CellAlign::topLeft));
+    EXPECT_THROW(layOutGrid(catalogue, {0}, 512, 1, CellSize{entry.width - 1, entry.height}, CellAlign::topLeft),
+                 UsageError);
+    EXPECT_THROW(layOutGrid(catalogue, {0}, 512, 1, CellSize{entry.width, entry.height - 1}, CellAlign::topLeft),
+                 UsageError);
+    EXPECT_THROW(layOutGrid(catalogue, {0}, entry.width - 1, 1, std::nullopt, CellAlign::topLeft), UsageError);
+}
+
 TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);

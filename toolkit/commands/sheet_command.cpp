@@ -1,11 +1,15 @@
 #include "toolkit/commands/sheet_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "formats/atlas_write.h"
-#include "formats/png_write.h"
+#include "formats/image_formats.h"
 #include "formats/sprite_file_name.h"
+#include "formats/tileset_write.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_layout.h"
 #include "toolkit/game_files/game_folder.h"
@@ -20,6 +24,33 @@ constexpr int atlasIndent = 1;
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+bool hasExtension(const fs::path& path, std::string_view lowerCase) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == lowerCase;
+}
+
+// The tileset names its picture as a path from its own folder.
+std::string imageFromTileset(const fs::path& sheetPath, const fs::path& tilesetPath) {
+    return fs::absolute(sheetPath).lexically_normal().lexically_relative(
+        fs::absolute(tilesetPath).lexically_normal().parent_path()).generic_string();
+}
+
+TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, const fs::path& tilesetPath,
+                        const PaletteRecord& palette, const SheetRequest& request) {
+    TilesetMeta meta{tilesetPath.stem().string(), imageFromTileset(sheetPath, tilesetPath), layout.width,
+                     layout.height, layout.cellWidth, layout.cellHeight, request.padding, layout.columns, {}, {}};
+    for (const SheetFrame& frame : layout.frames) {
+        meta.sprites.push_back(frame.sprite);
+    }
+    if (request.transparentIndex) {
+        const PaletteEntry& entry = palette.entries[static_cast<std::size_t>(*request.transparentIndex)];
+        meta.transparentColour = Colour{entry.red, entry.green, entry.blue};
+    }
+    return meta;
+}
+
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
@@ -32,13 +63,23 @@ void runSheet(const SheetRequest& request) {
     }
     fs::path atlasPath = sheetPath;
     atlasPath.replace_extension(".json");
-    const SheetLayout layout = layOutSheet(spriteCatalogue(), sprites, request.width, request.padding);
+    const fs::path tilesetPath(request.tileset);
+    if (!request.tileset.empty() && !hasExtension(tilesetPath, ".tsx")) {
+        throw UsageError("--tileset " + request.tileset + ": a tileset is a .tsx file; name it FILE.tsx");
+    }
+    const SheetLayout layout =
+        request.grid ? layOutGrid(spriteCatalogue(), sprites, request.width, request.padding, request.cell, request.align)
+                     : layOutSheet(spriteCatalogue(), sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
     refuseOutputFolder(guard, sheetPath.parent_path());
     refuseGameFileOutput(guard, sheetPath);
     refuseGameFileOutput(guard, atlasPath);
+    if (!request.tileset.empty()) {
+        refuseOutputFolder(guard, tilesetPath.parent_path());
+        refuseGameFileOutput(guard, tilesetPath);
+    }
     const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(paletteNumber)];
     // The gaps take the padding colour: 0, or the transparent index.
     IndexedImage sheet =
@@ -50,12 +91,23 @@ void runSheet(const SheetRequest& request) {
     const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
-    writeOutputFile(guard, sheetPath, indexedPngBytes(sheet, palette, transparentIndex));
+    const ImageFormat& format = *imageFormatOfFile(sheetPath.filename().string());
+    writeOutputFile(guard, sheetPath, format.write(sheet, palette, transparentIndex));
     try {
         writeOutputFile(guard, atlasPath, textBytes(atlas));
     } catch (const ToolError&) {
         // A sheet without its atlas is half a result.
         removeOutputFile(sheetPath);
         throw;
+    }
+    if (!request.tileset.empty()) {
+        try {
+            writeOutputFile(guard, tilesetPath,
+                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, palette, request))));
+        } catch (const ToolError&) {
+            removeOutputFile(atlasPath);
+            removeOutputFile(sheetPath);
+            throw;
+        }
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
-// `mok2dump sheet`: the sprites on one indexed PNG, with a JSON atlas beside it.
+// `mok2dump sheet`: the sprites on one indexed PNG, with a JSON atlas beside
+// it; packed in rows, or on a grid of equal cells with a Tiled tileset.
 
 #include <optional>
 #include <string>
+
+#include "toolkit/commands/sheet_layout.h"
 
 struct SheetRequest {
     std::string folder = ".";
@@ -12,6 +15,10 @@ struct SheetRequest {
     int width = 512;
     int padding = 1;
     std::optional<int> transparentIndex;
+    bool grid = false;
+    std::optional<CellSize> cell;   // else the largest sprite's size
+    CellAlign align = CellAlign::topLeft;
+    std::string tileset;            // a .tsx for the grid; empty for none
 };
 
 void runSheet(const SheetRequest& request);
