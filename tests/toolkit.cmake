@@ -8,6 +8,12 @@ file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolk
 file(GLOB toolkit_fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*fixture*.cpp)
 add_library(toolkitfixtures STATIC ${toolkit_fixture_sources})
 target_link_libraries(toolkitfixtures PUBLIC toolkit mok2testsupport GTest::gtest ZLIB::ZLIB)
+# Preloaded by the race tests: locks that fail, and a pause between a check and a write.
+add_library(race_points MODULE ${CMAKE_CURRENT_LIST_DIR}/tools/race_points.cpp)
+target_link_libraries(race_points PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(race_points PROPERTIES PREFIX "")
+target_compile_definitions(toolkitfixtures PRIVATE MOK2_RACE_POINTS="$<TARGET_FILE:race_points>")
+add_dependencies(toolkitfixtures race_points)
 foreach(source IN LISTS toolkit_test_sources)
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})

@@ -19,7 +19,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
-#include "toolkit/game_folder_fixture.h"
+#include "toolkit/folder_safety_fixture.h"
 #include "toolkit/import/import_apply.h"
 #include "toolkit/game_files/tool_error.h"
 
@@ -28,94 +28,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-constexpr int firstSprite = 42;
-constexpr int secondSprite = 100;
 constexpr int waitSeconds = 60;
-
-std::vector<std::uint8_t> blockOf(const std::vector<std::uint8_t>& data, int sprite) {
-    SpriteCatalogue catalogue;
-    buildCatalogue(catalogue);
-    const SpriteEntry& entry = catalogue[std::size_t(sprite)];
-    return {data.begin() + entry.offset, data.begin() + entry.offset + spriteByteCount(entry)};
-}
-
-std::vector<std::uint8_t> unpacked(const fs::path& archive) { return diet::decompressFile(readFileBytes(archive)); }
-
-// Every name under the folder, links not followed, with the bytes of regular files.
-FolderSnapshot everything(const fs::path& folder) {
-    FolderSnapshot files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_regular_file() && !entry.is_symlink() ? readFileBytes(entry.path())
-                                                                     : std::vector<std::uint8_t>{};
-    }
-    return files;
-}
-
-// The names added, removed or changed from one snapshot to the other.
-std::vector<std::string> differences(const FolderSnapshot& before, const FolderSnapshot& after) {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : before) {
-        if (!after.contains(name) || after.at(name) != bytes) names.push_back(name);
-    }
-    for (const auto& [name, bytes] : after) {
-        if (!before.contains(name)) names.push_back(name);
-    }
-    return names;
-}
-
-// The temporaries in the folder: any hidden name.
-std::vector<std::string> hiddenNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
-// Starts the program with standard input from /dev/null and its output into a file.
-pid_t startInBackground(const ProgramRun& run, const fs::path& errorFile = "/dev/null") {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        const int output = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(input, STDIN_FILENO);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        execInChild(run);
-    }
-    return pid;
-}
-
-// The exit status, or -1 for a program ended by a signal.
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class GameFolderSafety : public GameFolderTest {
-protected:
-    void SetUp() override {
-        GameFolderTest::SetUp();
-        ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42,100"}).exitStatus, 0);
-        for (const char* picture : {"edit/S042P3.png", "edit/S100P3.png"}) {
-            const ProgramResult edited = python(std::string("from PIL import Image\n") + "im = Image.open('" + picture +
-                                                "')\nim.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)\n" +
-                                                "im.save('" + picture + "')\n");
-            ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
-        }
-    }
-    static ProgramRun importRun(const std::string& picture, const fs::path& folder = gameFolder) {
-        ProgramRun run;
-        run.program = builtProgram("mok2dump");
-        run.arguments = {"import", "-C", folder.string(), picture};
-        return run;
-    }
-    // An unpacked Sprites.m2 beside the archive, as while a viewer runs there.
-    static void addDataFile() { writeFileBytes(gameFolder / "Sprites.m2", unpacked(gameFolder / "Sprites.sqz")); }
-};
 
 TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWritten) {
     struct LinkCase {

@@ -286,7 +286,8 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
         throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
     }
     refuseReadOnly(*bank);
-    const std::vector<std::uint8_t> before = readGameFile(*bank);
+    const GameFileContent read = readGameFile(*bank);
+    const std::vector<std::uint8_t>& before = read.bytes;
     PaletteRecord record;
     for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
         record.entries[e] = PaletteEntry{colours[e].blue, colours[e].green, colours[e].red, 0};
@@ -304,7 +305,7 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
         return outcome;
     }
     GameFilesUpdate update;
-    addReplacement(update, *bank, before, after);
+    addReplacement(update, *bank, read, after);
     commitGameFiles(lock, update);
     outcome.written = update.report.front();
     return outcome;

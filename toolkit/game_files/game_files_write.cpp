@@ -1,5 +1,7 @@
 #include "toolkit/game_files/game_files_write.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "dos/rules/replace_file.h"
@@ -66,6 +68,17 @@ std::string makeAll(const GameFilesUpdate& update, std::vector<PreparedReplaceme
     return {};
 }
 
+// Each file still the one the update was made from, at the last moment
+// before the renames; or the text of the first that is not.
+std::string refuseChangedFiles(const GameFilesUpdate& update) {
+    for (const GameFileWrite& file : update.files) {
+        if (stampOf(file.path) != file.before) {
+            return changedSinceRead(file.path);
+        }
+    }
+    return {};
+}
+
 // Every temporary renamed into place, or the failure's text. A rename in the
 // file's own folder, of a file already whole, fails only when something else
 // is changing the folder; what was put in place before it is said.
@@ -91,12 +104,32 @@ std::string placeAll(const GameFilesUpdate& update, const std::vector<PreparedRe
 
 }  // namespace
 
-std::vector<std::uint8_t> readGameFile(const fs::path& path) {
-    std::vector<std::uint8_t> bytes = readFileStart(path, largestArchiveBytes + 1);
-    if (bytes.size() > largestArchiveBytes) {
+FileStamp stampOf(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {true,
+            static_cast<std::uintmax_t>(status.st_dev),
+            static_cast<std::uintmax_t>(status.st_ino),
+            static_cast<std::uintmax_t>(status.st_size),
+            ns(status.st_mtim),
+            ns(status.st_ctim)};
+}
+
+GameFileContent readGameFile(const fs::path& path) {
+    // Stamped first: whatever happens to the file after this is seen at the commit.
+    GameFileContent content{{}, stampOf(path)};
+    content.bytes = readFileStart(path, largestArchiveBytes + 1);
+    if (content.bytes.size() > largestArchiveBytes) {
         throw ToolError(path.string() + ": too large for a game file" + nothingWritten);
     }
-    return bytes;
+    return content;
+}
+
+std::string changedSinceRead(const fs::path& path) {
+    return path.string() + ": changed since the import read it" + nothingWritten + "; run the import again";
 }
 
 std::string keptOriginalName(const fs::path& path) {
@@ -109,20 +142,21 @@ void refuseReadOnly(const fs::path& path) {
     }
 }
 
-void addReplacement(GameFilesUpdate& update, const fs::path& path, std::span<const std::uint8_t> oldBytes,
+void addReplacement(GameFilesUpdate& update, const fs::path& path, const GameFileContent& old,
                     std::span<const std::uint8_t> bytes) {
     const unsigned permissions = permissionsOf(path);
     std::string line = path.filename().string();
     if (!findInFolder(path.parent_path(), keptOriginalName(path))) {
-        update.files.push_back({path.parent_path() / keptOriginalName(path), {oldBytes.begin(), oldBytes.end()}, permissions});
+        // Must still be missing when it is put in place: a .orig is never overwritten.
+        update.files.push_back({path.parent_path() / keptOriginalName(path), old.bytes, permissions, FileStamp{}});
         line += " (the old one kept as " + keptOriginalName(path) + ")";
     }
-    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissions});
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissions, old.stamp});
     update.report.push_back(line);
 }
 
 void addRewrite(GameFilesUpdate& update, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissionsOf(path)});
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissionsOf(path), stampOf(path)});
     update.report.push_back(path.filename().string());
 }
 
@@ -134,6 +168,12 @@ void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
     startWriting();
     std::vector<PreparedReplacement> made;
     std::string failure = makeAll(update, made);
+    if (failure.empty()) {
+        failure = refuseChangedFiles(update);
+        if (!failure.empty()) {
+            discardAll(made);
+        }
+    }
     if (failure.empty()) {
         failure = placeAll(update, made);
     }

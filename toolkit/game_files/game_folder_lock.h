@@ -2,8 +2,11 @@
 // Imports into one game folder take turns. Each holds the folder's lock from
 // before it reads the folder until its files are in place: an advisory lock
 // on the folder itself, which needs no write permission and leaves no file
-// behind. Nothing else waits for it: the viewer and the other commands read
-// the folder as always, and see each file old or new, whole.
+// behind. Where the file system has no such locks (some network ones), a
+// lock file made only if none exists takes its place; where neither can be
+// had the import is refused. Nothing else waits for it: the viewer and the
+// other commands read the folder as always, and see each file old or new,
+// whole.
 
 #include <filesystem>
 #include <string_view>
@@ -13,11 +16,15 @@
 // under the lock, so one found by the holder was left by a killed import.
 inline constexpr std::string_view importTemporaryKind = "import";
 
+// The lock file taken where the folder itself cannot be locked. It holds the
+// process number and host of its holder, so that one left by an import that
+// was killed is taken over rather than waited for.
+inline constexpr std::string_view lockFileName = ".mok2dump-import.lock";
+
 struct FolderLock {
-    // Waits, saying so in one line, while another import holds it. Throws
-    // ToolError when the folder cannot be opened. Where the file system has
-    // no such locks (some network ones) it goes on without: the import then
-    // still refuses data that changed after it was read.
+    // Waits, saying so in one line, while another import holds it. Says in
+    // one line when it takes turns through the lock file. Throws ToolError
+    // when the folder cannot be opened, or neither lock can be had.
     explicit FolderLock(const std::filesystem::path& gameFolder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -25,6 +32,7 @@ struct FolderLock {
 
     std::filesystem::path folder;
     int descriptor = -1;
+    bool holdsLockFile = false;
 };
 
 // Removes the temporaries that killed imports left in the folder.

@@ -35,8 +35,7 @@ std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std
 void refuseChangedData(const fs::path& folder, const GameFolder& game) {
     const GameFolder now = readGameSprites(folder);
     if (now.spriteSource != game.spriteSource || now.spriteData != game.spriteData) {
-        throw ToolError(game.spriteSource.string() +
-                        ": changed since the import read it; nothing was written; run the import again");
+        throw ToolError(changedSinceRead(game.spriteSource));
     }
 }
 
@@ -52,18 +51,25 @@ std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFo
             refuseReadOnly(*file);
         }
     }
+    // Read (and stamped) before the check, so that a change after the check
+    // is still seen when the files are put in place.
+    std::optional<GameFileContent> old;
+    if (archive || unpacked) {
+        old = readGameFile(archive ? *archive : *unpacked);
+    }
     refuseChangedData(folder, game);
+    if (!old) {
+        throw ToolError(changedSinceRead(game.spriteSource));
+    }
     GameFilesUpdate update;
     if (archive) {
         const std::vector<std::uint8_t> data = withChanges(game.spriteData, changes, game.catalogue);
-        const std::vector<std::uint8_t> oldArchive = readGameFile(*archive);
-        addReplacement(update, *archive, oldArchive, packLike(oldArchive, data, *archive));
+        addReplacement(update, *archive, *old, packLike(old->bytes, data, *archive));
         if (unpacked) {
             addRewrite(update, *unpacked, data);
         }
     } else if (unpacked) {
-        const std::vector<std::uint8_t> before = readGameFile(*unpacked);
-        addReplacement(update, *unpacked, before, withChanges(before, changes, game.catalogue));
+        addReplacement(update, *unpacked, *old, withChanges(old->bytes, changes, game.catalogue));
     }
     commitGameFiles(lock, update);
     return update.report;

@@ -1,0 +1,148 @@
+// Races on a game folder, run the same way every time where a pause point or
+// a failing lock makes that possible: imports where the folder cannot be
+// locked, a game file changed between an import's check and its write.
+// Every test checks every game file's bytes afterwards.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "toolkit/folder_safety_fixture.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string noLocks = std::to_string(ENOLCK);
+constexpr const char* lockFile = "game/.mok2dump-import.lock";
+
+class GameFolderRaces : public GameFolderSafety {
+protected:
+    // Both edits imported one after the other into a copy: what the game folder must end as.
+    void SetUp() override {
+        GameFolderSafety::SetUp();
+        fs::copy("game", "pristine", fs::copy_options::recursive);
+        fs::copy("game", "both", fs::copy_options::recursive);
+        ASSERT_EQ(runProgram(importRun("edit/S042P3.png", "both")).exitStatus, 0);
+        ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
+    }
+    static void restoreGame() {
+        fs::remove_all("game");
+        fs::copy("pristine", "game", fs::copy_options::recursive);
+    }
+    static ProgramRun withoutFolderLocks(ProgramRun run) {
+        preloadRacePoints(run, {{"MOK2_TEST_FLOCK_ERRNO", noLocks}});
+        return run;
+    }
+};
+
+TEST_F(GameFolderRaces, WhereTheFolderCannotBeLockedImportsTakeTurnsThroughALockFile) {
+    constexpr int runs = 10;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        restoreGame();
+        const pid_t first = startInBackground(withoutFolderLocks(importRun("edit/S042P3.png")), "first.log");
+        const pid_t second = startInBackground(withoutFolderLocks(importRun("edit/S100P3.png")), "second.log");
+        EXPECT_EQ(waitFor(first), 0) << textOf("first.log");
+        EXPECT_EQ(waitFor(second), 0) << textOf("second.log");
+        for (const char* log : {"first.log", "second.log"}) {
+            EXPECT_THAT(textOf(log), HasSubstr("game: the folder cannot be locked (No locks available); imports take "
+                                               "turns through game/.mok2dump-import.lock instead\n"));
+        }
+        // Both edits, the first archive kept as the .orig, nothing else changed or left.
+        EXPECT_TRUE(unpacked("game/Sprites.sqz") == unpacked("both/Sprites.sqz")) << "an edit was lost";
+        FolderSnapshot expected = snapshot("pristine");
+        expected["Sprites.sqz.orig"] = expected["Sprites.sqz"];
+        FolderSnapshot now = snapshot("game");
+        now["Sprites.sqz"] = expected["Sprites.sqz"];
+        EXPECT_TRUE(now == expected) << testing::PrintToString(differences(expected, now));
+        EXPECT_THAT(hiddenNames("game"), IsEmpty());
+    }
+}
+
+TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceItHasEnded) {
+    // Held by this test, which runs on.
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string live = std::to_string(getpid()) + " " + host + "\n";
+    writeFileBytes(lockFile, {live.begin(), live.end()});
+    const pid_t waiting = startInBackground(withoutFolderLocks(importRun("edit/S042P3.png")), "import.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (textOf("import.log").find("waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
+    FolderSnapshot held = snapshot("pristine");
+    held[".mok2dump-import.lock"] = readFileBytes(lockFile);
+    EXPECT_THAT(differences(held, snapshot("game")), IsEmpty()) << "written while the lock file was held";
+    fs::remove(lockFile);
+    EXPECT_EQ(waitFor(waiting), 0) << textOf("import.log");
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+
+    // Left by an import that was killed: a process that has ended.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitFor(ended);
+    const std::string dead = std::to_string(ended) + " " + host + "\n";
+    writeFileBytes(lockFile, {dead.begin(), dead.end()});
+    const ProgramResult next = runProgram(withoutFolderLocks(importRun("edit/S100P3.png")));
+    EXPECT_EQ(next.exitStatus, 0) << next.standardError;
+    EXPECT_THAT(next.standardError, Not(HasSubstr("waiting")));
+    EXPECT_TRUE(unpacked("game/Sprites.sqz") == unpacked("both/Sprites.sqz"));
+    EXPECT_THAT(hiddenNames("game"), IsEmpty());
+}
+
+TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
+    // An ordinary user may read the folder but make nothing in it.
+    fs::permissions(scratch.path, fs::perms::all);
+    ProgramRun run = withoutFolderLocks(importRun("edit/S042P3.png"));
+    run.user = ordinaryUserId;
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "mok2dump: game: the folder cannot be locked (No locks available), nor "
+                                    "game/.mok2dump-import.lock made (Permission denied); nothing was written\n");
+    EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
+}
+
+// The import pauses as it makes its first temporary, after its check of the
+// data; another program then changes the archive.
+TEST_F(GameFolderRaces, AGameFileChangedAfterTheChecksIsNeverOverwritten) {
+    const struct {
+        const char* how;
+        std::function<void()> change;
+    } cases[] = {
+        {"replaced by a rename", [] {
+             fs::copy_file("both/Sprites.sqz", "game/new.sqz");
+             fs::rename("game/new.sqz", "game/Sprites.sqz");
+         }},
+        {"written in place", [] { writeFileBytes("game/Sprites.sqz", readFileBytes("both/Sprites.sqz")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        restoreGame();
+        fs::remove_all("pause");
+        ProgramRun run = importRun("edit/S042P3.png");
+        const PausePoint pause = pauseWhenOpening(run, ".import-", "pause");
+        const pid_t import = startInBackground(run, "import.log");
+        ASSERT_TRUE(waitUntilPaused(pause));
+        c.change();
+        const FolderSnapshot changed = snapshot("game");
+        letGo(pause);
+        EXPECT_EQ(waitFor(import), 1);
+        EXPECT_EQ(textOf("import.log"), "mok2dump: game/Sprites.sqz: changed since the import read it; nothing was "
+                                        "written; run the import again\n");
+        EXPECT_TRUE(snapshot("game") == changed) << "the change was overwritten";
+        EXPECT_THAT(hiddenNames("game"), IsEmpty());
+    }
+}
+
+}  // namespace
