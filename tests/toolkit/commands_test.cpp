@@ -190,8 +190,8 @@ TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing
         {"output is a file", [] { writeFileBytes("out", {1}); }, {"export", "-C", "game", "-o", "out"}, "out"},
         {"output under a file", [] { writeFileBytes("out", {1}); }, {"palettes", "-C", "game", "-o", "out/p"},
          "out/p"},
-        {"sheet in no folder", [] { writeFileBytes("out", {1}); }, {"sheet", "-C", "game", "-o", "out/s.png"},
-         "out/s.png"},
+        {"sheet under a file", [] { writeFileBytes("out", {1}); }, {"sheet", "-C", "game", "-o", "out/s.png"},
+         "out: cannot make the folder"},
         {"list of a damaged folder", [] { writeFileBytes("game/Sprites.sqz", {'d', 'l', 'z'}); },
          {"list", "-C", "game"}, "Sprites.sqz"},
     };

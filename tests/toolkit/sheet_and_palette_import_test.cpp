@@ -25,27 +25,27 @@ nlohmann::json readJson(const fs::path& path) {
 
 void writeJson(const fs::path& path, const nlohmann::json& json) { std::ofstream(path) << json.dump(1); }
 
-TEST_F(SheetImport, ASheetComesBackUnchangedAndAnEditInsideAFrameReachesThatSprite) {
-    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3"}).exitStatus, 0);
+TEST_F(SheetImport, ASheetInNewFoldersComesBackUnchangedAndAnEditInsideAFrameReachesThatSprite) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "out/new/sheet.png", "--palette", "3"}).exitStatus, 0);
     const FolderSnapshot before = snapshot(gameFolder);
-    const ProgramResult unchanged = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
+    const ProgramResult unchanged = toolkit({"import", "-C", "game", "--sheet", "out/new/sheet.json"});
     ASSERT_EQ(unchanged.exitStatus, 0) << unchanged.standardError;
     EXPECT_THAT(unchanged.standardOutput, HasSubstr("nothing changed"));
     EXPECT_EQ(snapshot(gameFolder), before);
 
-    const nlohmann::json frame = readJson("sheet.json")["frames"]["S042"]["frame"];
+    const nlohmann::json frame = readJson("out/new/sheet.json")["frames"]["S042"]["frame"];
     const int x = frame["x"].get<int>() + 2;
     const int y = frame["y"].get<int>() + 1;
     const ProgramResult edited = python(
         "from PIL import Image\n"
-        "im = Image.open('sheet.png')\n"
+        "im = Image.open('out/new/sheet.png')\n"
         "im.load()\n"
         "new = (im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")) + 1) % 16\n"
         "im.putpixel((" + std::to_string(x) + ", " + std::to_string(y) + "), new)\n"
-        "im.save('sheet.png')\n"
+        "im.save('out/new/sheet.png')\n"
         "print(new)\n");
     ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
-    const ProgramResult imported = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
+    const ProgramResult imported = toolkit({"import", "-C", "game", "--sheet", "out/new/sheet.json"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
 

@@ -51,6 +51,9 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
     return meta;
 }
 
+// The folder a file goes in: "." for a bare name.
+fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
@@ -79,6 +82,11 @@ void runSheet(const SheetRequest& request) {
     if (!request.tileset.empty()) {
         refuseOutputFolder(guard, tilesetPath.parent_path());
         refuseGameFileOutput(guard, tilesetPath);
+    }
+    // Every name is checked before a folder is made.
+    makeOutputFolder(folderOf(sheetPath));
+    if (!request.tileset.empty()) {
+        makeOutputFolder(folderOf(tilesetPath));
     }
     const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(paletteNumber)];
     // The gaps take the padding colour: 0, or the transparent index.
