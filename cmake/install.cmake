@@ -11,7 +11,7 @@ set(MOK2_HELPER_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
 # that finds no helper beside itself (as in the build folder) looks there.
 file(RELATIVE_PATH MOK2_HELPERS_FROM_PROGRAMS ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/${PROJECT_NAME})
-target_compile_definitions(dosrules PRIVATE MOK2_HELPERS_FROM_PROGRAMS="${MOK2_HELPERS_FROM_PROGRAMS}")
+target_compile_definitions(dosposix PRIVATE MOK2_HELPERS_FROM_PROGRAMS="${MOK2_HELPERS_FROM_PROGRAMS}")
 
 # Everything the viewer needs to run and nothing more (no test, no benchmark):
 # what ./scripts/run builds.

@@ -2,7 +2,7 @@
 # into a layer above it (or one it does not declare) fails the build here.
 # Written only when its text changes, so a configure does not rebuild the checks.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_link_check.cpp CONTENT "int main() { return 0; }\n")
-foreach(layer IN ITEMS dosrules pc formats host catalogue sprites palette screen export app
+foreach(layer IN ITEMS dosrules dosposix pc formats host catalogue sprites palette screen export app
                       gamefiles spriteimport toolkitcommands toolkit)
   add_executable(layer_link_${layer} ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
   target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")

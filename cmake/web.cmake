@@ -12,8 +12,9 @@ add_link_options(-fexceptions)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
 
 add_subdirectory(dos/rules)
+add_subdirectory(dos/posix)
 # No installed layout: the page's helpers lie beside the viewer.
-target_compile_definitions(dosrules PRIVATE MOK2_HELPERS_FROM_PROGRAMS=".")
+target_compile_definitions(dosposix PRIVATE MOK2_HELPERS_FROM_PROGRAMS=".")
 add_subdirectory(pc)
 add_subdirectory(formats)
 add_subdirectory(host)

@@ -13,7 +13,7 @@
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 
 namespace demo {
 

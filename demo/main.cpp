@@ -20,6 +20,7 @@
 #include "demo/preview.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/posix/ending_signals.h"
 
 using namespace demo;
 
@@ -104,6 +105,8 @@ std::optional<FolderRequest> folderRequest(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal while a game file is written leaves neither it cut nor a temporary.
+    handleEndingSignals(endBySignal);
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
     try {

@@ -1,6 +1,6 @@
 #include "host/command_runner.h"
 
-#include "dos/rules/helper_program.h"
+#include "dos/posix/helper_program.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 #include "host/interpreter_process.h"

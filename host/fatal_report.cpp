@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/posix/ending_signals.h"
 #include "host/console.h"
 #include "host/display.h"
 #include "host/key_wait.h"

@@ -2,7 +2,7 @@
 
 #include "dos/rules/dos_names.h"
 #include "dos/rules/dos_wildcards.h"
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 

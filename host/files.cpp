@@ -1,6 +1,7 @@
 #include "host/files.h"
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/ending_signals.h"
+#include "dos/posix/replace_file.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 #include "host/file_names.h"
@@ -12,9 +13,9 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,10 @@ ByteFile takeSlot(int slot, int descriptor, std::string hostName, bool startedEm
     return ByteFile{slot};
 }
 
-// A file size limit is a full disk to DOS, so its signal must not end the
-// program: the write it stops then fails with EFBIG.
-void treatFileSizeLimitAsFullDisk() {
-    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)ignored;
-}
+// Every write comes after this: a signal then closes what is open, and a
+// file size limit is a full disk to DOS (the write it stops fails with EFBIG)
+// rather than the end of the program.
+void prepareForWriting() { addCleanUp(closeAllFiles, InSignalHandler::safe); }
 
 // Refusals that a narrower access may get round: permission bits, a
 // read-only file system, an immutable file, a program that is running.
@@ -191,7 +190,7 @@ std::vector<std::uint8_t> readNext(ByteFile file, std::int32_t count) {
 }
 
 void writeNext(ByteFile file, std::span<const std::uint8_t> bytes) {
-    treatFileSizeLimitAsFullDisk();
+    prepareForWriting();
     const int descriptor = descriptorOf(file, FileOperation::write);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -254,21 +253,19 @@ bool replaceableByRenaming(const std::string& path, const struct stat& info) {
 }
 
 void rewriteInPlace(std::string_view name, std::span<const std::uint8_t> bytes, bool holdSignals) {
+    std::optional<EndingSignalsHeld> held;
     if (holdSignals) {
-        holdEndingSignals();
+        held.emplace();
     }
     const ByteFile file = openByteFile(name, ExistingContents::discard);
     writeNext(file, bytes);
     closeFile(file);
-    if (holdSignals) {
-        releaseEndingSignals();
-    }
 }
 
 }  // namespace
 
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
-    treatFileSizeLimitAsFullDisk();
+    prepareForWriting();
     const HostName host = hostNameFor(name);
     if (host.readOnly) {
         reportFatalError(dosErrorMessage(EACCES, FileOperation::open), {host.name, "open", "read-only file"});
@@ -281,9 +278,11 @@ void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes
     const bool exists = stat(target.c_str(), &info) == 0;
     if (!exists || replaceableByRenaming(target, info)) {
         const unsigned permissions = exists ? (info.st_mode & 07777u) : newFilePermissions();
-        holdEndingSignals();
-        const ReplaceOutcome outcome = writeFileReplacing(target, bytes, permissions, Durability::unflushed);
-        releaseEndingSignals();
+        ReplaceOutcome outcome;
+        {
+            const EndingSignalsHeld held;
+            outcome = writeFileReplacing(target, bytes, permissions, Durability::unflushed);
+        }
         if (outcome.succeeded()) {
             if (!host.exists) {
                 noteFileCreated(host.name);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "dos/posix/ending_signals.h"
 #include "host/process_end.h"
 
 extern char** environ;
@@ -47,15 +48,17 @@ int runInterpreter(const std::string& path, std::string_view commandLine) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    // Held until the group is known, so that a signal cannot end the program
-    // between the start and the note of it.
-    holdEndingSignals();
-    const int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error == 0) {
-        runningGroup = child;
+    int error = 0;
+    {
+        // Held until the group is known, so that a signal cannot end the
+        // program between the start and the note of it.
+        const EndingSignalsHeld held;
+        error = posix_spawn(&child, program.c_str(), nullptr, &attributes, arguments, environ);
+        posix_spawnattr_destroy(&attributes);
+        if (error == 0) {
+            runningGroup = child;
+        }
     }
-    releaseEndingSignals();
     if (error == 0) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }

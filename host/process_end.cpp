@@ -1,16 +1,14 @@
 #include "host/process_end.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "dos/posix/ending_signals.h"
+
 namespace {
 
-constexpr std::array<int, 4> endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // One slot for each part of the host that registers.
 constexpr int maxCleanUps = 8;
 
@@ -31,37 +29,9 @@ void runCleanUps(bool inSignalHandler) {
     }
 }
 
-sigset_t endingSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : endingSignals) {
-        sigaddset(&set, s);
-    }
-    return set;
-}
-
 void endOnSignal(int signalNumber) {
     runCleanUps(true);
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-    const sigset_t set = endingSignalSet();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    _exit(128 + signalNumber);   // only if the signal did not end the process
-}
-
-void handleEndingSignals() {
-    for (const int s : endingSignals) {
-        struct sigaction current {};
-        if (sigaction(s, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = endOnSignal;
-        // One clean-up run at a time: the others wait while it runs.
-        action.sa_mask = endingSignalSet();
-        action.sa_flags = SA_RESTART;
-        sigaction(s, &action, nullptr);
-    }
+    endBySignal(signalNumber);
 }
 
 }  // namespace
@@ -73,7 +43,7 @@ void addCleanUp(CleanUp cleanUp, InSignalHandler where) {
         }
     }
     if (cleanUpCount == 0) {
-        handleEndingSignals();
+        handleEndingSignals(endOnSignal);
     }
     if (cleanUpCount == maxCleanUps) {
         std::abort();   // a part of the host was added without a slot for it
@@ -88,14 +58,4 @@ void endProgram(ExitStatus status) {
     runCleanUps(false);
     std::fflush(stdout);
     std::exit(static_cast<int>(status));
-}
-
-void holdEndingSignals() {
-    const sigset_t set = endingSignalSet();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void releaseEndingSignals() {
-    const sigset_t set = endingSignalSet();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -17,17 +17,9 @@ enum class InSignalHandler { safe, unsafe };
 using CleanUp = void (*)();
 
 // Registers a clean-up; registering one again does nothing. The first
-// registration also makes SIGINT, SIGTERM, SIGHUP and SIGQUIT run the safe
-// clean-ups and then end the program by that signal, so that the caller sees
-// which one it was. A signal the program was started with ignored stays
-// ignored.
+// registration also makes the ending signals (dos/posix/ending_signals.h)
+// run the safe clean-ups and then end the program by that signal.
 void addCleanUp(CleanUp cleanUp, InSignalHandler where);
 
 // Runs every clean-up and ends the process.
 [[noreturn]] void endProgram(ExitStatus status = ExitStatus::success);
-
-// Holds back the signals above while a file is replaced, so that none ends
-// the program between its first byte and its last; releasing lets one that
-// came meanwhile end it then. Holds do not nest.
-void holdEndingSignals();
-void releaseEndingSignals();

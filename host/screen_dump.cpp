@@ -1,6 +1,6 @@
 #include "host/screen_dump.h"
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 
 bool writeScreenImagePpm(const ScreenImage& image, const std::string& path) {
     return writeFileReplacing(path, screenImagePpm(image), newFilePermissions()).succeeded();

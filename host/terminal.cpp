@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "dos/posix/ending_signals.h"
 #include "host/process_end.h"
 #include "host/status_line.h"
 #include "pc/key_mapping.h"
@@ -82,8 +83,7 @@ void continueOnSignal(int) {
 
 // A signal the program was started with ignored stays ignored.
 void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
-    struct sigaction current {};
-    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    if (!startedIgnoring(signalNumber)) {
         handleSignal(signalNumber, handler);
     }
 }

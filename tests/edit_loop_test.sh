@@ -70,7 +70,9 @@ start_watch() {
     : >"$work/watch.out"
     : >"$work/watch.err"
     lines_seen=0
-    "$bin/mok2dump" watch -C "$game" "$@" "$edit" >"$work/watch.out" 2>"$work/watch.err" &
+    # A background job of a script starts ignoring Ctrl+C and Ctrl+\, and a
+    # signal ignored at start stays ignored: as from a terminal, it does not.
+    env --default-signal=INT,QUIT "$bin/mok2dump" watch -C "$game" "$@" "$edit" >"$work/watch.out" 2>"$work/watch.err" &
     watch_pid=$!
     poll_until 60 watch_ready || true
     grep -q '^watching ' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "watch did not start"; }

@@ -1,7 +1,6 @@
 #include "toolkit/toolkit_main.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <cctype>
@@ -29,6 +28,7 @@
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_command.h"
 #include "toolkit/commands/watch_command.h"
+#include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace {
@@ -325,9 +325,7 @@ int statusAfterOutput(ExitStatus status) {
 }  // namespace
 
 int runToolkit(int argc, char** argv) {
-    // A file-size limit must fail the write (EFBIG, reported and its partial
-    // file removed) rather than kill the program mid-file, as in the viewer.
-    std::signal(SIGXFSZ, SIG_IGN);
+    holdEndingSignalsWhileWriting();
     CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.",
                  std::string(programName));
     app.set_version_flag("--version", std::string(programName) + " " + std::string(mok2Version));

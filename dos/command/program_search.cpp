@@ -1,7 +1,7 @@
 #include "program_search.h"
 
 #include "dos/rules/dos_names.h"
-#include "dos/rules/own_folder.h"
+#include "dos/posix/own_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

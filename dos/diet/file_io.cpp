@@ -1,7 +1,7 @@
 #include "dos/diet/file_io.h"
 
 #include "dos/rules/dos_names.h"
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

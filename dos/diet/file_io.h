@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reading, and writing that never leaves a partial result: the
 // bytes go to a temporary file beside the target, which is renamed over it
-// only once complete (the shared rule of dos/rules/replace_file.h).
+// only once complete (the shared rule of dos/posix/replace_file.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -422,7 +422,7 @@ TEST_F(DietTool, AnOutputThatIsAFifoOrADeviceIsWrittenThroughOrRefusedNeverRepla
     ::close(reader);
 }
 
-// Ctrl+C, a kill or a hang-up while the result is being written: diet
+// Ctrl+C, Ctrl+\, a kill or a hang-up while the result is being written: diet
 // removes its temporary and then ends by that signal. Every write is held up
 // for a while under strace, so that the signal comes while the temporary is
 // there.
@@ -433,14 +433,14 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
     writeFile("Good.sqz", compressToFile(sprites()));
     writeFile("Old.m2", textBytes("an earlier result"));
     const std::set<std::string> before = folderContents();
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signalNumber));
         const pid_t tracer = ::fork();
         if (tracer == 0) {
             if (::chdir(folder.c_str()) != 0) _exit(126);
             // A signal ignored from the start stays ignored in diet (nohup), as
             // SIGINT is in a shell's background job: this run starts without that.
-            for (const int each : {SIGINT, SIGTERM, SIGHUP}) ::signal(each, SIG_DFL);
+            for (const int each : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(each, SIG_DFL);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);

@@ -1,19 +1,11 @@
+// The DOS rules shared by every program, with nothing of the host.
+
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "dos/rules/dos_names.h"
-#include "dos/rules/replace_file.h"
-#include "support/scratch_dir.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,105 +22,6 @@ TEST(DosNames, TheExactSpellingComesFirstThenByteOrder) {
     EXPECT_EQ(spellingsOf(entries, "Sprites.sqz"),
               (std::vector<std::string>{"Sprites.sqz", "SPRITES.SQZ", "sprites.SQZ", "sprites.sqz"}));
     EXPECT_EQ(spellingsOf(entries, "SPRITES.m2"), std::vector<std::string>{});
-}
-
-class ReplaceFile : public ::testing::Test {
-protected:
-    void SetUp() override { dir = enterScratchDir(); }
-    void TearDown() override { leaveScratchDir(dir); }
-    static std::set<std::string> names(const fs::path& folder) {
-        std::set<std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            found.insert(entry.path().filename().string());
-        }
-        return found;
-    }
-    ScratchDir dir;
-};
-
-TEST_F(ReplaceFile, ReplacesWholeWithTheGivenModeAndLeavesNothingElse) {
-    writeFileBytes("out.bin", {1, 2, 3, 4, 5});
-    const std::vector<std::uint8_t> bytes = {9, 8};
-    const ReplaceOutcome outcome = writeFileReplacing("out.bin", bytes, 0640);
-    ASSERT_TRUE(outcome.succeeded());
-    EXPECT_EQ(readFileBytes("out.bin"), bytes);
-    struct stat info {};
-    ASSERT_EQ(stat("out.bin", &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
-}
-
-TEST_F(ReplaceFile, AFailureNamesItsStepAndRemovesTheTemporary) {
-    // Renaming over a folder fails after the temporary was written and flushed.
-    fs::create_directory("taken");
-    const ReplaceOutcome overFolder = writeFileReplacing("taken", std::vector<std::uint8_t>{1}, 0644);
-    EXPECT_EQ(overFolder.failedStep, ReplaceStep::rename);
-    EXPECT_NE(overFolder.error, 0);
-    EXPECT_EQ(names("."), std::set<std::string>{"taken"});
-
-    const ReplaceOutcome noFolder =
-        writeFileReplacing("no-such-folder/out.bin", std::vector<std::uint8_t>{1}, 0644);
-    EXPECT_EQ(noFolder.failedStep, ReplaceStep::createTemporary);
-}
-
-TEST_F(ReplaceFile, WritesThroughASymbolicLinkAndRefusesALoop) {
-    fs::create_directory("real");
-    writeFileBytes("real/target.bin", {1});
-    fs::create_symlink("real/target.bin", "link.bin");
-    fs::create_symlink("real/made.bin", "dangling.bin");
-    const std::vector<std::uint8_t> bytes = {7, 7};
-    ASSERT_TRUE(writeFileReplacing("link.bin", bytes, 0644).succeeded());
-    ASSERT_TRUE(writeFileReplacing("dangling.bin", bytes, 0644).succeeded());
-    EXPECT_TRUE(fs::is_symlink("link.bin"));
-    EXPECT_TRUE(fs::is_symlink("dangling.bin"));
-    EXPECT_EQ(readFileBytes("real/target.bin"), bytes);
-    EXPECT_EQ(readFileBytes("real/made.bin"), bytes);
-    EXPECT_EQ(names("real"), (std::set<std::string>{"target.bin", "made.bin"}));
-
-    fs::create_symlink("loop.bin", "loop.bin");
-    const ReplaceOutcome loop = writeFileReplacing("loop.bin", bytes, 0644);
-    EXPECT_EQ(loop.failedStep, ReplaceStep::followLink);
-    EXPECT_EQ(loop.error, ELOOP);
-    EXPECT_TRUE(fs::is_symlink("loop.bin"));
-}
-
-TEST_F(ReplaceFile, InTwoStepsTheFileIsWholeBesideItsPlaceUntilItIsPutThere) {
-    writeFileBytes("out.bin", {1});
-    const std::vector<std::uint8_t> bytes = {4, 5, 6};
-    PreparedReplacement prepared;
-    ASSERT_TRUE(prepareReplacement("out.bin", bytes, 0600, "import", prepared).succeeded());
-    EXPECT_EQ(readFileBytes("out.bin"), std::vector<std::uint8_t>{1});
-    EXPECT_EQ(readFileBytes(prepared.temporary), bytes);
-    EXPECT_TRUE(isReplacementTemporary(prepared.temporary.filename().string(), "import"));
-    ASSERT_TRUE(completeReplacement(prepared).succeeded());
-    EXPECT_EQ(readFileBytes("out.bin"), bytes);
-    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
-
-    ASSERT_TRUE(prepareReplacement("out.bin", std::vector<std::uint8_t>{9}, 0600, "import", prepared).succeeded());
-    discardReplacement(prepared);
-    EXPECT_EQ(readFileBytes("out.bin"), bytes);
-    EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
-}
-
-// What a program may take for its own temporaries, and so remove.
-TEST(ReplacementTemporaries, OnlyHiddenNamesOfTheKindWithSixUniqueCharactersAreTheirs) {
-    const struct {
-        const char* entry;
-        bool ofImport;
-    } cases[] = {
-        {".Sprites.sqz.import-AbC123", true},
-        {".Sprites.m2.orig.import-x_Y9z0", true},
-        {".Sprites.sqz.partial-AbC123", false},   // another kind
-        {"Sprites.sqz.import-AbC123", false},     // not hidden
-        {".Sprites.sqz.import-AbC12", false},     // five characters
-        {".Sprites.sqz.import-AbC1234", false},   // seven
-        {".Sprites.sqz.simport-AbC123", false},
-        {".import-AbC123", false},                // no file's name
-        {".Sprites.sqz", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isReplacementTemporary(c.entry, "import"), c.ofImport) << c.entry;
-    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/posix/ending_signals.h"
+
 #include <unistd.h>
 
 #include <csignal>
@@ -43,13 +45,17 @@ TEST(ProcessEndDeathTest, AnEndingSignalRunsTheSafeCleanUpsAndEndsByThatSignal) 
     }
 }
 
-TEST(ProcessEndDeathTest, ASignalThatComesWhileHeldEndsTheProgramAtTheRelease) {
+TEST(ProcessEndDeathTest, ASignalThatComesWhileHeldEndsTheProgramAtTheOutermostRelease) {
     const auto end = [] {
         addCleanUp(firstCleanUp, InSignalHandler::safe);
-        holdEndingSignals();
-        raise(SIGTERM);
-        say("held\n");
-        releaseEndingSignals();
+        {
+            const EndingSignalsHeld held;
+            {
+                const EndingSignalsHeld alsoHeld;
+                raise(SIGTERM);
+            }
+            say("held\n");
+        }
         say("not ended\n");
         _exit(0);
     };

@@ -214,7 +214,7 @@ int interruptAtFirstTemporary(const ProgramRun& run, int signalNumber) {
 TEST_F(GameFolderSafety, AnInterruptedImportRemovesItsTemporariesAndLeavesTheArchiveWhole) {
     fs::copy("game", "pristine", fs::copy_options::recursive);
     constexpr int runs = 8;
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         int leftBehind = 0, endedBySignal = 0;
         for (int run = 0; run < runs; ++run) {
             fs::remove_all("game");

@@ -13,26 +13,16 @@
 #include <optional>
 #include <system_error>
 
+#include "dos/posix/ending_signals.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace {
-
-constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP};
 
 constexpr std::uint32_t fileEventMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
                                         IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Room for many events a read; an event is its header and a name of up to NAME_MAX bytes.
 constexpr std::size_t eventBufferBytes = 64 * 1024;
-
-sigset_t endingSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signalNumber : endingSignals) {
-        sigaddset(&set, signalNumber);
-    }
-    return set;
-}
 
 [[noreturn]] void failWith(const std::string& what, int error) {
     throw ToolError(what + ": " + std::generic_category().message(error));
@@ -94,7 +84,7 @@ FolderWatch::~FolderWatch() {
     }
     if (signalFd >= 0) {
         ::close(signalFd);
-        const sigset_t set = endingSignalSet();
+        const sigset_t set = endingSignals();
         ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     }
 }
@@ -113,7 +103,7 @@ void startFolderWatch(FolderWatch& watch, const std::vector<std::filesystem::pat
     }
     // Blocked before any import starts a thread, so that every thread leaves
     // the signals to the wait.
-    const sigset_t set = endingSignalSet();
+    const sigset_t set = endingSignals();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     watch.signalFd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (watch.signalFd < 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // Folders watched through the kernel (inotify), with the signals that end a
-// watch (Ctrl+C, a hang-up, a kill) taken in the same wait, so that a watch
+// watch (dos/posix/ending_signals.h) taken in the same wait, so that a watch
 // sleeps until something happens and is never cut off half-way through its
 // work.
 

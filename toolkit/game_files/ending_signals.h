@@ -4,6 +4,12 @@
 // and once they are whole (or removed) it ends the program as it would have
 // at once. A second one ends it at once.
 
+// From now on an ending signal (dos/posix/ending_signals.h) waits for the
+// writers below, and a file-size limit fails a write instead of ending the
+// program. The toolkit sets this up before it does anything else; the first
+// writer to start does, if nothing did.
+void holdEndingSignalsWhileWriting();
+
 // A writer about to start; once a signal is held none starts (the program
 // ends instead, as below).
 void startWriting();

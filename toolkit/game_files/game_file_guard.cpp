@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"

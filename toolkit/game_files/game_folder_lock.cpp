@@ -13,7 +13,7 @@
 #include <system_error>
 #include <thread>
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/tool_error.h"
 

@@ -1,6 +1,6 @@
-#include "dos/rules/helper_program.h"
+#include "dos/posix/helper_program.h"
 
-#include "dos/rules/own_folder.h"
+#include "dos/posix/own_folder.h"
 
 #include <unistd.h>
 

@@ -39,13 +39,14 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
                                   unsigned permissions, Durability durability = Durability::flushed);
 
 // The same in two steps, for a program that puts several files in place
-// together: every file made whole first, then all renamed. Such a program
-// handles the ending signals itself: removeTemporariesOnEndingSignals below
-// keeps track of one temporary at a time.
+// together: every file made whole first, then all renamed. Each temporary is
+// noted for endBySignal (dos/posix/ending_signals.h) until it is renamed or
+// removed.
 struct PreparedReplacement {
     std::filesystem::path temporary;   // made whole and flushed, not yet in place
     std::filesystem::path target;      // the file it replaces (through links)
     Durability durability = Durability::flushed;
+    int notedSlot = -1;                // its note for a signal to remove it
 };
 
 // The first step: the bytes under a temporary name beside the file `path`
@@ -62,12 +63,6 @@ void discardReplacement(const PreparedReplacement& prepared);
 
 // Whether a folder entry is a temporary of that kind, made by prepareReplacement.
 bool isReplacementTemporary(std::string_view entry, std::string_view kind);
-
-// From now on SIGINT, SIGTERM and SIGHUP remove the temporary being written
-// (if any) and then end the program by the signal, as it would have at once.
-// For a program that writes one file at a time and handles those signals no
-// other way; one started ignoring a signal (nohup) goes on ignoring it.
-void removeTemporariesOnEndingSignals();
 
 // The file that replacing `path` writes: `path` itself, or where the chain of
 // symbolic links starting there ends. Empty, with errno set, for a chain that

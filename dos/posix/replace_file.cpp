@@ -1,16 +1,13 @@
-#include "dos/rules/replace_file.h"
+#include "dos/posix/replace_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "dos/posix/ending_signals.h"
 
 namespace {
 
@@ -49,76 +46,7 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
     return {};
 }
 
-// The temporary being written, for a signal handler to remove: set and cleared
-// with the ending signals blocked, so that the handler never sees half a name.
-// Kept only once a program asks for it (diet, which writes one file at a time).
-std::atomic<bool> temporariesRemovedOnSignal{false};
-std::array<char, PATH_MAX> pendingTemporary{};
-volatile sig_atomic_t temporaryPending = 0;
-
-constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP};
-
-sigset_t endingSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signalNumber : endingSignals) {
-        sigaddset(&set, signalNumber);
-    }
-    return set;
-}
-
-extern "C" void removeTemporaryAndEnd(int signalNumber) {
-    if (temporaryPending != 0) {
-        ::unlink(pendingTemporary.data());
-    }
-    // Ends the program by the signal's own action once the handler returns.
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
-// Holds the ending signals while a temporary is made, renamed or removed.
-struct EndingSignalsHeld {
-    bool holding = temporariesRemovedOnSignal.load();
-    sigset_t previous{};
-    EndingSignalsHeld() {
-        if (holding) {
-            const sigset_t set = endingSignalSet();
-            ::pthread_sigmask(SIG_BLOCK, &set, &previous);
-        }
-    }
-    ~EndingSignalsHeld() {
-        if (holding) {
-            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        }
-    }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-};
-
-void notePending(const std::string& temporary) {
-    if (temporariesRemovedOnSignal.load() && temporary.size() < pendingTemporary.size()) {
-        std::memcpy(pendingTemporary.data(), temporary.c_str(), temporary.size() + 1);
-        temporaryPending = 1;
-    }
-}
-
 }  // namespace
-
-void removeTemporariesOnEndingSignals() {
-    temporariesRemovedOnSignal.store(true);
-    for (const int signalNumber : endingSignals) {
-        struct sigaction current {};
-        // A signal the program was started ignoring (nohup) stays ignored.
-        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction removing {};
-        removing.sa_handler = removeTemporaryAndEnd;
-        removing.sa_flags = SA_RESTART;
-        removing.sa_mask = endingSignalSet();
-        ::sigaction(signalNumber, &removing, nullptr);
-    }
-}
 
 bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -183,13 +111,14 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     hiddenName += "-XXXXXX";
     std::string temporary = (folder / hiddenName).string();
     int descriptor = -1;
+    int notedSlot = -1;
     {
         const EndingSignalsHeld held;
         descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (descriptor < 0) {
             return failedAt(ReplaceStep::createTemporary);
         }
-        notePending(temporary);
+        notedSlot = noteTemporary(temporary.c_str());
     }
     ReplaceOutcome outcome = fill(descriptor, bytes, permissions, durability);
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
@@ -197,11 +126,11 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     }
     if (!outcome.succeeded()) {
         const int stepError = errno;
-        discardReplacement({temporary, target});
+        discardReplacement({temporary, target, durability, notedSlot});
         errno = stepError;
         return outcome;
     }
-    prepared = {temporary, target, durability};
+    prepared = {temporary, target, durability, notedSlot};
     return {};
 }
 
@@ -211,7 +140,7 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
         if (::rename(prepared.temporary.c_str(), prepared.target.c_str()) != 0) {
             return failedAt(ReplaceStep::rename);
         }
-        temporaryPending = 0;
+        forgetTemporary(prepared.notedSlot);
     }
     if (prepared.durability == Durability::unflushed) {
         return {};
@@ -222,7 +151,7 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
 void discardReplacement(const PreparedReplacement& prepared) {
     const EndingSignalsHeld held;
     ::unlink(prepared.temporary.c_str());
-    temporaryPending = 0;
+    forgetTemporary(prepared.notedSlot);
 }
 
 bool isReplacementTemporary(std::string_view entry, std::string_view kind) {

@@ -1,4 +1,4 @@
-#include "dos/rules/own_folder.h"
+#include "dos/posix/own_folder.h"
 
 #include <system_error>
 
