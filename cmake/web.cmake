@@ -1,6 +1,7 @@
-# The viewer in a web page, built by Debian's emscripten: the libraries the
-# native viewer links, the DOS stand-ins' logic and the demo maker, on the
-# page's host back ends (host/*_web.cpp), with the page's own files beside.
+# The viewer and the toolkit in a web page, built by Debian's emscripten: the
+# libraries the native programs link, the DOS stand-ins' logic and the demo
+# maker, on the page's host back ends (host/*_web.cpp), with the page's own
+# files beside.
 # scripts/web configures it with emcmake and the native make_glyphs.
 
 # Emscripten's C++ exceptions are off unless asked for: diet and the demo
@@ -10,6 +11,23 @@ add_link_options(-fexceptions)
 
 # What the toolchain's C++ library lacks, and its compiler can give.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+
+# Debian's header-only libraries, seen by the web compiler through a folder of
+# their own: the whole of /usr/include would bring the native C library's.
+set(MOK2_DEBIAN_HEADERS ${CMAKE_BINARY_DIR}/debian-headers)
+file(MAKE_DIRECTORY ${MOK2_DEBIAN_HEADERS})
+foreach(library stb nlohmann CLI)
+  if(NOT EXISTS /usr/include/${library})
+    message(FATAL_ERROR "/usr/include/${library} not found: install the build's packages (scripts/lib/packages.sh)")
+  endif()
+  file(CREATE_LINK /usr/include/${library} ${MOK2_DEBIAN_HEADERS}/${library} SYMBOLIC)
+endforeach()
+foreach(target stb::stb nlohmann_json::nlohmann_json CLI11::CLI11)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(${target} SYSTEM INTERFACE ${MOK2_DEBIAN_HEADERS})
+endforeach()
+# The page has one thread: the toolkit's pool works there.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 add_subdirectory(dos/rules)
 add_subdirectory(dos/posix)
@@ -22,6 +40,7 @@ add_subdirectory(sprites)
 add_subdirectory(palette)
 add_subdirectory(screen)
 add_subdirectory(export)
+add_subdirectory(toolkit)
 add_subdirectory(app)
 add_subdirectory(dos/diet)
 add_subdirectory(dos/command)

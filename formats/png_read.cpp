@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/png_chunks.h"
 #include "formats/read_picture.h"
 
 namespace {
@@ -27,8 +28,6 @@ constexpr png_alloc_size_t largestHeldChunkBytes = 64 * 1024;
 constexpr png_byte unusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
                                     "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
 constexpr int unusedChunkCount = 18;
-constexpr std::size_t signatureBytes = 8;
-constexpr std::size_t chunkFrameBytes = 12;   // length, type, and the CRC after the data
 
 struct PngPass {
     const std::uint8_t* data = nullptr;
@@ -172,34 +171,10 @@ Picture rgbaPicture(const PngPass& pass) {
     return picture;
 }
 
-std::uint32_t bigEndian32(const std::uint8_t* at) {
-    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
-}
-
-// Every chunk's length checked against the bytes left, before libpng reads
-// any: a length that lies is named at once, and nothing is taken for it.
-void checkChunkLengths(std::span<const std::uint8_t> bytes) {
-    std::size_t at = signatureBytes;
-    while (at + chunkFrameBytes <= bytes.size()) {
-        const std::uint32_t length = bigEndian32(bytes.data() + at);
-        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-        const std::size_t left = bytes.size() - at - chunkFrameBytes;
-        if (length > left) {
-            throw FormatError("not a readable PNG file: the " + type + " chunk at byte " + std::to_string(at) +
-                               " claims " + std::to_string(length) + " bytes, and only " + std::to_string(left) +
-                               " are left");
-        }
-        if (type == "IEND") {
-            return;
-        }
-        at += chunkFrameBytes + length;
-    }
-}
-
 }  // namespace
 
 Picture readPng(std::span<const std::uint8_t> bytes) {
-    checkChunkLengths(bytes);
+    checkPngChunkLengths(bytes);
     PngPass pass;
     pass.data = bytes.data();
     pass.size = bytes.size();

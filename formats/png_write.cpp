@@ -1,13 +1,11 @@
 #include "formats/png_write.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "formats/format_error.h"
 
@@ -77,23 +75,6 @@ bool encodePng(png_structp png, png_infop info, PngInput& input, std::vector<std
     return true;
 }
 
-constexpr std::size_t pngSignatureBytes = 8;
-constexpr std::size_t chunkLengthBytes = 4;
-constexpr std::size_t chunkTypeBytes = 4;
-constexpr std::size_t chunkCrcBytes = 4;
-constexpr std::string_view paletteChunkType = "PLTE";
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-void putBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    }
-}
-
 PngInput pngInputFor(const IndexedImage& image, const PaletteRecord& palette, std::optional<int> transparentIndex) {
     PngInput input;
     input.width = image.width;
@@ -138,25 +119,4 @@ std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const Palet
                         (failure.message[0] != '\0' ? failure.message.data() : "out of memory"));
     }
     return output;
-}
-
-std::vector<std::uint8_t> withPngPalette(std::vector<std::uint8_t> png, const PaletteRecord& palette) {
-    std::size_t at = pngSignatureBytes;
-    while (at + chunkLengthBytes + chunkTypeBytes <= png.size()) {
-        const std::size_t length = bigEndian32(&png[at]);
-        std::uint8_t* type = &png[at + chunkLengthBytes];
-        if (std::string_view(reinterpret_cast<const char*>(type), chunkTypeBytes) == paletteChunkType) {
-            std::uint8_t* data = type + chunkTypeBytes;
-            for (const PaletteEntry& entry : palette.entries) {
-                *data++ = entry.red;
-                *data++ = entry.green;
-                *data++ = entry.blue;
-            }
-            const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(chunkTypeBytes + length));
-            putBigEndian32(data, static_cast<std::uint32_t>(crc));
-            return png;
-        }
-        at += chunkLengthBytes + chunkTypeBytes + length + chunkCrcBytes;
-    }
-    throw FormatError("PNG encoding failed: no palette chunk");
 }

@@ -7,7 +7,8 @@ file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolk
   ${CMAKE_CURRENT_LIST_DIR}/formats/*_test.cpp)
 file(GLOB toolkit_fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*fixture*.cpp)
 add_library(toolkitfixtures STATIC ${toolkit_fixture_sources})
-target_link_libraries(toolkitfixtures PUBLIC toolkit mok2testsupport GTest::gtest ZLIB::ZLIB)
+# The page's PNG codec is tested here against libpng.
+target_link_libraries(toolkitfixtures PUBLIC toolkit pngchunkcodec mok2testsupport GTest::gtest ZLIB::ZLIB)
 # Preloaded by the race tests: locks that fail, and a pause between a check and a write.
 add_library(race_points MODULE ${CMAKE_CURRENT_LIST_DIR}/tools/race_points.cpp)
 target_link_libraries(race_points PRIVATE ${CMAKE_DL_LIBS})

@@ -1,15 +1,25 @@
-// The PNG reader against files of every colour type and depth made by hand.
+// The PNG readers against files of every colour type and depth made by hand:
+// libpng's, and the page's own chunk code, which must read them the same.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include "toolkit/picture_fixtures.h"
+#include "formats/png_chunk_codec.h"
 #include "formats/read_picture.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+
+using PngReader = Picture (*)(std::span<const std::uint8_t>);
+
+class PngRead : public ::testing::TestWithParam<PngReader> {
+protected:
+    static Picture readPng(std::span<const std::uint8_t> bytes) { return GetParam()(bytes); }
+};
 
 constexpr int width = 5;    // odd, so that packed rows end part-way into a byte
 constexpr int height = 3;
@@ -52,7 +62,7 @@ Colour expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samp
     }
 }
 
-TEST(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
+TEST_P(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
     const DepthCase cases[] = {
         {0, 1, false}, {0, 2, false}, {0, 4, false}, {0, 8, false}, {0, 16, false},
         {4, 8, false}, {4, 16, false}, {2, 8, false}, {2, 16, false}, {6, 8, false},
@@ -72,7 +82,7 @@ TEST(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
     }
 }
 
-TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
+TEST_P(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
     for (const int depth : {1, 2, 4, 8}) {
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE("depth " + std::to_string(depth) + (interlaced ? ", interlaced" : ""));
@@ -98,7 +108,7 @@ TEST(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
     }
 }
 
-TEST(PngRead, ATransparencyColourBecomesAlpha) {
+TEST_P(PngRead, ATransparencyColourBecomesAlpha) {
     PngRecipe recipe{2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}};
     const Picture picture = readPng(makePng(recipe));
     EXPECT_EQ(picture.pixels[0], (Colour{10, 20, 30, 255}));
@@ -118,7 +128,7 @@ std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> png, std::uint3
     return png;
 }
 
-TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
+TEST_P(PngRead, DamagedFilesAreRefusedWithTheReason) {
     PngRecipe good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
                  std::vector<std::uint8_t>(3 * 4, 9), {}};
     const std::vector<std::uint8_t> file = makePng(good);
@@ -149,7 +159,7 @@ TEST(PngRead, DamagedFilesAreRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THAT(refusalOf(readPng, c.bytes), HasSubstr(c.says));
+        EXPECT_THAT(refusalOf(GetParam(), c.bytes), HasSubstr(c.says));
     }
 }
 
@@ -176,7 +186,7 @@ std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, const 
 // A length that lies is refused before libpng asks for a buffer that long
 // (2 GB for each such file, before); the chunks import does not use are
 // skipped whatever they hold.
-TEST(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
+TEST_P(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
     const PngRecipe good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
                          std::vector<std::uint8_t>(3 * 4, 9), {}};
     const std::vector<std::uint8_t> file = makePng(good);
@@ -186,7 +196,7 @@ TEST(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
         put32(lying, 0x7fffffff);
         for (int i = 0; i < 4; ++i) lying.push_back(static_cast<std::uint8_t>(type[i]));
         lying.resize(lying.size() + 10, '0');
-        EXPECT_EQ(refusalOf(readPng, lying), std::string("not a readable PNG file: the ") + type +
+        EXPECT_EQ(refusalOf(GetParam(), lying), std::string("not a readable PNG file: the ") + type +
                                                  " chunk at byte 33 claims 2147483647 bytes, and only 6 are left");
     }
     const std::vector<std::uint8_t> garbage(300000, 'x');   // no text, profile or zlib stream
@@ -197,5 +207,37 @@ TEST(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
         EXPECT_EQ(picture.indices[0], 2);
     }
 }
+
+// A picture that libpng writes with its own choice of row filters (sub, up,
+// average and Paeth on a picture like this): both readers undo them alike.
+TEST_P(PngRead, EveryRowFilterLibpngChoosesIsUndone) {
+    constexpr int side = 37;
+    std::vector<std::uint8_t> rgba(std::size_t(side * side * 4));
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = static_cast<std::uint8_t>((i * i * 31 + i / 7) % 251);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr));
+    std::vector<std::uint8_t> file(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, rgba.data(), 0, nullptr));
+    file.resize(size);
+    const Picture picture = readPng(file);
+    ASSERT_EQ(picture.pixels.size(), std::size_t(side * side));
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Colour expected{rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
+        ASSERT_EQ(picture.pixels[i], expected) << "pixel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LibpngAndThePagesCodec, PngRead,
+                         ::testing::Values(PngReader{::readPng}, PngReader{readPngByChunks}),
+                         [](const ::testing::TestParamInfo<PngReader>& reader) {
+                             return reader.index == 0 ? std::string("libpng") : std::string("chunks");
+                         });
 
 }  // namespace

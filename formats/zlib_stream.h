@@ -1,0 +1,14 @@
+#pragma once
+// The zlib streams inside PNG files, for the build that has no zlib (the web
+// page): Debian's stb headers bring the inflater and the deflater.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The whole stream, header and checksum included.
+std::vector<std::uint8_t> zlibCompressed(std::span<const std::uint8_t> bytes);
+
+// True when `stream` inflates to exactly out.size() bytes: a stream that is
+// broken, or would give more or fewer, leaves false (and writes no further).
+bool inflateZlibInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out);
