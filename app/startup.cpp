@@ -44,12 +44,24 @@ std::string decompressorCommandLine() {
     endProgram(ExitStatus::failure);
 }
 
+// The decompressor writes the sprite data file, and the viewer deletes it:
+// only a plain file of the folder's own may stand there.
+void refuseDataFileNotOwn() {
+    if (const std::string why = whyNotOwnFile(spriteDataFileName); !why.empty()) {
+        reportFatalError(dosMessage(DosError::accessDenied), {hostNameFor(spriteDataFileName).name, "unpack", why});
+    }
+}
+
 }  // namespace
 
 void checkRequiredFile(std::string_view name) {
     // Opening a link to nothing would make a file wherever it points.
     if (isLinkToNothing(name)) {
         reportMissingFile(name);
+    }
+    // A FIFO would hold the open until something writes to it.
+    if (const std::string why = whyNotAFile(name); !why.empty()) {
+        reportFatalError(dosMessage(DosError::accessDenied), {hostNameFor(name).name, "open", why});
     }
     // Opening creates a missing file, so missing and empty look alike here.
     const ByteFile file = openByteFile(name, ExistingContents::keep);
@@ -68,10 +80,15 @@ void StartupChecks() {
     for (const std::string_view name : requiredFiles) {
         checkRequiredFile(name);
     }
+    // Whichever interpreter runs the decompressor, what it writes through a
+    // link at the name lands outside the folder or on a game file: such a
+    // name is refused before it runs, and whatever it made is looked at after.
+    refuseDataFileNotOwn();
     // A data file left by an earlier run is kept whatever happens, but only
     // one that the decompressor has just written counts.
     const FileStamp leftover = fileStamp(spriteDataFileName);
     decompressArchive();
+    refuseDataFileNotOwn();
     // A decompressor that failed leaves no data file, an empty one, or the
     // leftover as it was: that is reported while its own reason is still on
     // the screen.

@@ -3,7 +3,8 @@
 
 // Returns only if the file exists and is not empty; otherwise deletes it (so
 // no empty file is left behind), says "Can't find <name>.", waits for a key
-// and ends the program. A link to nothing is missing, and is left alone.
+// and ends the program. A link to nothing is missing, and is left alone; a
+// FIFO, a device or a socket is named in a fatal report, never opened.
 void checkRequiredFile(std::string_view name);
 
 // Has the decompressor unpack the sprite archive; its status is not read.
@@ -12,7 +13,8 @@ void decompressArchive();
 // The three file checks, in order, then the decompression, then the same
 // check of the sprite data file it should have made: a data file that was
 // there before and that the decompressor left unchanged is missing too (and
-// is left as it is).
+// is left as it is). A data file name that is a link or anything but a plain
+// file of its own is refused before the decompressor runs and after it.
 void StartupChecks();
 
 // The whole start-up sequence, from the banner to the first sprite on show.

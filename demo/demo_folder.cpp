@@ -27,7 +27,8 @@ struct GameFile {
 
 bool holdsExactly(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) != bytes.size()) {
+    // A link is never its own, whatever it leads to.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) || std::filesystem::file_size(path, error) != bytes.size()) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -58,13 +59,16 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     // A file replaced keeps its mode (one copied read-only from a disc stays
-    // so); a new one gets the ordinary mode.
+    // so); a new one gets the ordinary mode. Only regular files of its own are
+    // written: a link or a FIFO at the name is replaced, and what a link led
+    // to is left as it was.
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     const unsigned permissions = std::filesystem::is_regular_file(status)
                                      ? static_cast<unsigned>(status.permissions()) & 07777u
                                      : newFilePermissions();
-    const ReplaceOutcome outcome = writeFileReplacing(path, bytes, permissions);
+    const ReplaceOutcome outcome =
+        writeFileReplacing(path, bytes, permissions, Durability::flushed, LinkAtName::replaced);
     if (!outcome.succeeded()) {
         throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(outcome.error));
     }

@@ -40,7 +40,8 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
                                OtherFiles others = OtherFiles::refuse);
 
 // The file appears whole or not at all: written beside itself, then renamed.
-// One that is replaced keeps its mode; a new one gets the ordinary mode.
+// One that is replaced keeps its mode; a new one gets the ordinary mode. A
+// link at the name is replaced, never written through.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace demo

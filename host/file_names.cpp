@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +134,59 @@ FileStamp fileStamp(std::string_view name) {
             static_cast<std::int64_t>(info.st_size),
             info.st_mtim.tv_sec * nsPerSecond + info.st_mtim.tv_nsec,
             info.st_ctim.tv_sec * nsPerSecond + info.st_ctim.tv_nsec};
+}
+
+namespace {
+
+// What a thing that is no regular file is, in a few words.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    return S_ISSOCK(mode) ? "a socket" : "not a regular file";
+}
+
+constexpr std::string_view notAFile = ", not a file";
+constexpr std::string_view notWrittenThrough = ", not written through";
+
+}  // namespace
+
+std::string whyNotAFile(std::string_view name) {
+    struct stat info {};
+    if (stat(hostNameFor(name).name.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    return kindOf(info.st_mode) + std::string(notAFile);
+}
+
+std::string whyNotOwnFile(std::string_view name) {
+    const std::string hostName = hostNameFor(name).name;
+    struct stat info {};
+    if (lstat(hostName.c_str(), &info) != 0) {
+        return {};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(hostName, unreadable).string();
+        return "a symbolic link to " + (unreadable ? std::string("a name it cannot read") : target) +
+               std::string(notWrittenThrough);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return kindOf(info.st_mode) + std::string(notAFile);
+    }
+    if (info.st_nlink > 1) {
+        return "a hard link to another file" + std::string(notWrittenThrough);
+    }
+    return {};
 }
 
 bool isLinkToNothing(std::string_view name) { return hostNameFor(name).linkToNothing; }

@@ -20,6 +20,17 @@ HostName hostNameFor(std::string_view name);
 // would turn into a new file wherever the link points.
 bool isLinkToNothing(std::string_view name);
 
+// Why the name cannot be read as a file, for what is neither a regular file
+// nor a folder (through links): "a FIFO, not a file". Such a thing is never
+// opened, since a FIFO would wait for a writer. Empty otherwise.
+std::string whyNotAFile(std::string_view name);
+
+// Why the name cannot be a file of this folder's own, one the program has
+// written or will delete: a symbolic link ("a symbolic link to X, not written
+// through"), a file with other hard links, anything but a regular file.
+// Empty for a regular file with no other name, and for nothing at all.
+std::string whyNotOwnFile(std::string_view name);
+
 // What tells one state of a file from another: which file the name leads to
 // (through links), how long it is, and when its contents and its entry last
 // changed. A file written again, in place or under a new name, differs.

@@ -267,21 +267,21 @@ void rewriteInPlace(std::string_view name, std::span<const std::uint8_t> bytes, 
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
     prepareForWriting();
     const HostName host = hostNameFor(name);
-    if (host.readOnly) {
+    // What stands at the name itself: a link there is not the file to write
+    // but something in the way of it, and is replaced, never written through.
+    struct stat info {};
+    const bool exists = lstat(host.name.c_str(), &info) == 0;
+    const bool link = exists && S_ISLNK(info.st_mode);
+    const bool otherNames = exists && S_ISREG(info.st_mode) && info.st_nlink > 1;
+    if (exists && !link && isReadOnlyMode(info.st_mode)) {
         reportFatalError(dosErrorMessage(EACCES, FileOperation::open), {host.name, "open", "read-only file"});
     }
-    const std::string target = fileReplacedAt(host.name).string();
-    if (target.empty()) {
-        failWithHostError(errno, FileOperation::open, host.name, "open");
-    }
-    struct stat info {};
-    const bool exists = stat(target.c_str(), &info) == 0;
-    if (!exists || replaceableByRenaming(target, info)) {
-        const unsigned permissions = exists ? (info.st_mode & 07777u) : newFilePermissions();
+    if (!exists || link || otherNames || replaceableByRenaming(host.name, info)) {
+        const unsigned permissions = exists && !link ? (info.st_mode & 07777u) : newFilePermissions();
         ReplaceOutcome outcome;
         {
             const EndingSignalsHeld held;
-            outcome = writeFileReplacing(target, bytes, permissions, Durability::unflushed);
+            outcome = writeFileReplacing(host.name, bytes, permissions, Durability::unflushed, LinkAtName::replaced);
         }
         if (outcome.succeeded()) {
             if (!host.exists) {
@@ -291,7 +291,8 @@ void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes
         }
         const bool folderRefused =
             outcome.failedStep == ReplaceStep::createTemporary && isAccessRefusal(outcome.error);
-        if (!exists || !folderRefused) {
+        // Only a file that is this name's alone may be rewritten in place.
+        if (!exists || link || otherNames || !folderRefused) {
             failReplacing(outcome, host.name);
         }
     }

@@ -39,11 +39,13 @@ void closeFile(ByteFile file);
 // Gives the file exactly these bytes, so that a reader, a full disk or a
 // signal that ends the program meanwhile finds the old file or the new one,
 // whole: the bytes go in under a temporary name that then takes the file's,
-// and an existing file keeps its permissions. A file that renaming would
-// change in more than its bytes (not a regular file, one with other hard
-// links or another owner, one this process may not write) or that lies in a
-// folder that takes no new name is rewritten in place instead, with the
-// ending signals held until it is whole. The failures are those of opening
-// with ExistingContents::discard and writing.
+// and an existing file keeps its permissions. The file is this folder's own:
+// a symbolic link or a hard link at the name is replaced by the new file, and
+// the file it led to keeps its old bytes. A file that renaming would change
+// in more than its bytes (a FIFO or a device, one of another owner, one this
+// process may not write) or that lies in a folder that takes no new name is
+// rewritten in place instead, with the ending signals held until it is
+// whole; a link in a folder that takes no new name is refused. The failures
+// are those of opening with ExistingContents::discard and writing.
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 void closeAllFiles();

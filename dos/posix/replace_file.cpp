@@ -96,8 +96,8 @@ bool isReadOnlyFile(const std::filesystem::path& path) {
 
 ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions, std::string_view kind, PreparedReplacement& prepared,
-                                  Durability durability) {
-    const std::filesystem::path target = fileReplacedAt(path);
+                                  Durability durability, LinkAtName links) {
+    const std::filesystem::path target = links == LinkAtName::followed ? fileReplacedAt(path) : path;
     if (target.empty()) {
         return failedAt(ReplaceStep::followLink);
     }
@@ -162,9 +162,10 @@ bool isReplacementTemporary(std::string_view entry, std::string_view kind) {
 }
 
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions, Durability durability) {
+                                  unsigned permissions, Durability durability, LinkAtName links) {
     PreparedReplacement prepared;
-    const ReplaceOutcome made = prepareReplacement(path, bytes, permissions, "partial", prepared, durability);
+    const ReplaceOutcome made =
+        prepareReplacement(path, bytes, permissions, "partial", prepared, durability, links);
     if (!made.succeeded()) {
         return made;
     }

@@ -26,17 +26,24 @@ bool writeAllBytes(int descriptor, std::span<const std::uint8_t> bytes);
 // once (a picture of the screen, a dump) need not cost a wait for the disk.
 enum class Durability { flushed, unflushed };
 
+// What a symbolic link at the name stands for: the file the user meant (the
+// link is followed and stays), or something in the way of a file this
+// program owns under that name (the link itself is replaced, and the file it
+// leads to is never touched).
+enum class LinkAtName { followed, replaced };
+
 // Writes the bytes under a unique temporary name in the same folder, gives it
 // these permission bits, flushes it to disk, renames it over `path` and
 // flushes the folder, so that the new name survives a crash too (unflushed:
-// neither flush, the rest the same). A symbolic
-// link at `path` is written through: the file it leads to is replaced (made,
-// for a link to nothing) and the link stays. On every failure the temporary
+// neither flush, the rest the same). A symbolic link at `path` is followed,
+// the file it leads to replaced (made, for a link to nothing) and the link
+// kept, unless `links` says the link itself is replaced. On every failure the temporary
 // is removed and the file is untouched (except a failed flush of the folder,
 // which comes after the rename); the outcome says which step failed, so that
 // each program words the message its own way.
 ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                  unsigned permissions, Durability durability = Durability::flushed);
+                                  unsigned permissions, Durability durability = Durability::flushed,
+                                  LinkAtName links = LinkAtName::followed);
 
 // The same in two steps, for a program that puts several files in place
 // together: every file made whole first, then all renamed. Each temporary is
@@ -50,11 +57,13 @@ struct PreparedReplacement {
 };
 
 // The first step: the bytes under a temporary name beside the file `path`
-// leads to, as ".NAME.KIND-XXXXXX", given the permission bits and flushed to
+// leads to (or beside `path` itself, for LinkAtName::replaced), as
+// ".NAME.KIND-XXXXXX", given the permission bits and flushed to
 // disk. On failure nothing is left and `prepared` is untouched.
 ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions, std::string_view kind, PreparedReplacement& prepared,
-                                  Durability durability = Durability::flushed);
+                                  Durability durability = Durability::flushed,
+                                  LinkAtName links = LinkAtName::followed);
 // The second: the temporary renamed over its target, and the folder flushed.
 // A failed rename leaves the temporary for discardReplacement.
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);

@@ -323,6 +323,50 @@ TEST_F(DemoFolder, AGameFileItDidNotMakeIsLeftAloneUnlessForced) {
     }
 }
 
+// --force replaces what stands under a game file's name with a regular file
+// of its own: what a link there led to, out of the folder or onto another
+// game file, keeps its bytes.
+TEST_F(DemoFolder, ForcedItReplacesALinkAndNeverWritesThroughIt) {
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"own"}).exitStatus, 0);
+    const std::vector<std::uint8_t> notes{'n', 'o', 't', 'e', 's'};
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* leadsTo;   // from the game folder
+        bool hard;
+    };
+    const Case cases[] = {
+        {"a link out of the folder", "Mok2.pal", "../notes.txt", false},
+        {"a link to nothing yet", "Mok2.pal", "../made-by-the-demo.pal", false},
+        {"a hard link to a file outside", "Sprites.sqz", "../notes.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("game");
+        fs::copy("own", "game");
+        writeFileBytes("notes.txt", notes);
+        fs::remove(fs::path("game") / c.name);
+        if (c.hard) {
+            fs::create_hard_link(fs::path("game") / c.leadsTo, fs::path("game") / c.name);
+        } else {
+            fs::create_symlink(c.leadsTo, fs::path("game") / c.name);
+        }
+        const ProgramResult refused = makeDemo(builtProgram("mok2demo"), {"game"});
+        EXPECT_EQ(refused.exitStatus, 1) << "a link is not a file it made";
+        EXPECT_THAT(refused.standardError, HasSubstr(c.name));
+
+        const ProgramResult forced = makeDemo(builtProgram("mok2demo"), {"--force", "game"});
+        EXPECT_EQ(forced.exitStatus, 0) << forced.standardError;
+        EXPECT_EQ(readFileBytes("notes.txt"), notes);
+        EXPECT_FALSE(fs::exists("made-by-the-demo.pal"));
+        for (const char* file : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
+            const fs::path made = fs::path("game") / file;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made)) && fs::hard_link_count(made) == 1) << file;
+            EXPECT_EQ(readFileBytes(made), readFileBytes(fs::path("own") / file)) << file;
+        }
+    }
+}
+
 TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
     writeFileBytes("a file", {'x'});
     struct Case {

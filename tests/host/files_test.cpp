@@ -197,7 +197,7 @@ TEST_F(FilesTest, ReplaceEmptiesTheFileAndOpeningWithoutItKeepsTheRest) {
 }
 
 // What replacing a file leaves: the new bytes under the name, and the file
-// otherwise what it was (its permissions, its other names, a link as a link,
+// otherwise what it was (its permissions, its spelling,
 // a FIFO as a FIFO), with no temporary beside it.
 TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
     const std::vector<std::uint8_t> fresh = bytesOf("fresh");
@@ -212,19 +212,6 @@ TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
         {"a new file", [] {}, "NEW.BMP", "NEW.BMP", false},
         {"a longer file, another case", [] { writeFileBytes("OLD.BMP", bytesOf("a longer old file")); },
          "old.bmp", "OLD.BMP", false},
-        {"a file with another name too",
-         [] {
-             writeFileBytes("ONE.BMP", bytesOf("shared"));
-             fs::create_hard_link("ONE.BMP", "TWO.BMP");
-         },
-         "ONE.BMP", "TWO.BMP", true},
-        {"a link to a file elsewhere",
-         [] {
-             fs::create_directory("game");
-             writeFileBytes("game/KEPT.BMP", bytesOf("kept"));
-             fs::create_symlink("game/KEPT.BMP", "LINK.BMP");
-         },
-         "LINK.BMP", "game/KEPT.BMP", false},
     };
     for (const Case& each : cases) {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
@@ -247,7 +234,6 @@ TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
         std::set<std::string> namesExpected = namesBefore;
         if (!existed) namesExpected.insert(each.name);
         EXPECT_EQ(namesInCurrentDir(), namesExpected) << each.what << ": no temporary, no second spelling";
-        EXPECT_EQ(fs::is_symlink("LINK.BMP"), std::string_view(each.name) == "LINK.BMP") << each.what;
     }
 
     // A FIFO is written through, with its reader getting the bytes.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -63,8 +67,12 @@ TEST_F(ExportEndToEnd, ExportAllTwiceLeavesTheSame4600Files) {
 }
 
 TEST_F(ExportEndToEnd, AFullDiskEndsWithDiskFullAndKeepsEarlierFiles) {
-    // A dump name that leads to /dev/full makes a real full disk without privileges.
-    fs::create_symlink("/dev/full", "S001P3.bmp");
+    // A full device under a dump's name makes a real full disk; a link to the
+    // system's would be replaced, not written through.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a device node";
+    }
+    ASSERT_EQ(mknod("S001P3.bmp", S_IFCHR | 0666, makedev(1, 7)), 0);
     const ProgramResult result = runViewer("A\x1b");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("Disk full"), std::string::npos) << result.standardError;
