@@ -21,6 +21,7 @@
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "mok2_version.h"
+#include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/import_command.h"
 #include "toolkit/commands/list_command.h"
@@ -153,14 +154,25 @@ std::string cellSizeCheck(const std::string& text) {
 CellSize parseCellSize(const std::string& text) { return *cellSizeOf(text); }
 
 // A command's run, bound to the request that its options fill in.
-using CommandRun = std::function<void()>;
+using CommandRun = std::function<ExitStatus()>;
 
-// Registers the request's options on the command, and gives its run.
+// Registers the request's options on the command, and gives its run: one
+// that answers with its own status (diff), or success unless it throws.
+template <typename Request>
+CommandRun bound(ExitStatus (*run)(const Request&), void (*addOptions)(CLI::App&, Request&), CLI::App& command) {
+    auto request = std::make_shared<Request>();
+    addOptions(command, *request);
+    return [run, request] { return run(*request); };
+}
+
 template <typename Request>
 CommandRun bound(void (*run)(const Request&), void (*addOptions)(CLI::App&, Request&), CLI::App& command) {
     auto request = std::make_shared<Request>();
     addOptions(command, *request);
-    return [run, request] { run(*request); };
+    return [run, request] {
+        run(*request);
+        return ExitStatus::success;
+    };
 }
 
 void listOptions(CLI::App& command, ListRequest& request) {
@@ -224,6 +236,22 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
         ->needs(grid);
 }
 
+void diffOptions(CLI::App& command, DiffRequest& request) {
+    addFolderOption(command, request.folder);
+    CLI::Option* orig = command.add_flag("--orig", request.orig,
+                                         "compare the folder's .orig files (as before the first import) with it");
+    command.add_option("OTHER", request.other, "the folder, Sprites.sqz or Sprites.m2 to compare DIR with")
+        ->option_text(" ")
+        ->excludes(orig);
+    command.add_flag("--json", request.json, "the differences as one JSON object");
+    command.add_option("--sheet", request.sheet, "a picture of the changed sprites, old on the left, new on the right")
+        ->option_text("FILE.png");
+    addPaletteNumberOption(command, request.palette, "the picture's palette, 0-9 (default 0)");
+    command.add_option("--scale", request.scale, "enlarge the picture K times (1-16)")
+        ->option_text("K")
+        ->check(CLI::Range(1, largestScale));
+}
+
 void importOptions(CLI::App& command, ImportRequest& request) {
     addFolderOption(command, request.folder);
     addPaletteNumberOption(command, request.palette, "match colours against palette N (default: each name's P digit)");
@@ -269,6 +297,8 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runPalettes, palettesOptions, c); }},
     {"sheet", "one indexed PNG of the sprites, with a JSON atlas beside it",
      [](CLI::App& c) { return bound(runSheet, sheetOptions, c); }},
+    {"diff", "what differs from another folder or sprite file, or from the .orig files: sprites, palettes",
+     [](CLI::App& c) { return bound(runDiff, diffOptions, c); }},
     {"import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites",
      [](CLI::App& c) { return bound(runImport, importOptions, c); }},
     {"import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png",
@@ -361,12 +391,13 @@ int runToolkit(int argc, char** argv) {
         return exitCode(ExitStatus::usage);
     }
     try {
+        ExitStatus status = ExitStatus::success;
         for (const RegisteredCommand& entry : commands) {
             if (entry.subcommand->parsed()) {
-                entry.run();
+                status = entry.run();
             }
         }
-        return statusAfterOutput(ExitStatus::success);
+        return statusAfterOutput(status);
     } catch (const UsageError& error) {
         reportUsageError(commandPrefix(app) + error.what());
         return exitCode(ExitStatus::usage);

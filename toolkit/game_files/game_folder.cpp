@@ -121,6 +121,17 @@ const SpriteCatalogue& spriteCatalogue() {
     return catalogue;
 }
 
+std::vector<std::uint8_t> readSpriteData(const fs::path& path, SpriteFileKind kind) {
+    if (kind == SpriteFileKind::data) {
+        return readFileStart(path, spriteDataFileBytes);
+    }
+    try {
+        return diet::decompressFile(readFileStart(path, largestArchiveBytes));
+    } catch (const diet::Error& error) {
+        throw ToolError(path.string() + ": damaged archive: " + error.what());
+    }
+}
+
 GameFolder readGameSprites(const fs::path& folder) {
     requireFolder(folder);
     GameFolder game;
@@ -128,14 +139,10 @@ GameFolder readGameSprites(const fs::path& folder) {
 
     if (const auto archive = findInFolder(folder, spriteArchiveFileName)) {
         game.spriteSource = *archive;
-        try {
-            game.spriteData = diet::decompressFile(readFileStart(*archive, largestArchiveBytes));
-        } catch (const diet::Error& error) {
-            throw ToolError(archive->string() + ": damaged archive: " + error.what());
-        }
+        game.spriteData = readSpriteData(*archive, SpriteFileKind::archive);
     } else if (const auto unpacked = findInFolder(folder, spriteDataFileName)) {
         game.spriteSource = *unpacked;
-        game.spriteData = readFileStart(*unpacked, spriteDataFileBytes);
+        game.spriteData = readSpriteData(*unpacked, SpriteFileKind::data);
     } else {
         throw ToolError((folder / spriteArchiveFileName).string() + ": no sprite archive (nor " +
                         std::string(spriteDataFileName) + ") in the folder");

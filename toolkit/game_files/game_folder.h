@@ -44,6 +44,14 @@ void requireFolder(const std::filesystem::path& folder);
 // user hands the toolkit is read whole or not at all.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::size_t limit);
 
+// The sprite archive (Sprites.sqz), or the unpacked data file (Sprites.m2).
+enum class SpriteFileKind { archive, data };
+
+// The sprite data that one file holds: the archive unpacked, or the data
+// file's bytes as far as the sprites reach. Throws ToolError naming the file
+// and the reason.
+std::vector<std::uint8_t> readSpriteData(const std::filesystem::path& path, SpriteFileKind kind);
+
 // Throws ToolError naming the folder or file and the reason: no such folder,
 // no sprite data, no palette bank, a damaged archive, a file that cannot be read.
 GameFolder readGameFolder(const std::filesystem::path& folder);
