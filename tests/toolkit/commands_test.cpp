@@ -214,19 +214,22 @@ TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing
     }
 }
 
-TEST_F(ToolkitCommands, AFailedWriteRemovesItsPartialFileAndKeepsTheFilesBeforeIt) {
+TEST_F(ToolkitCommands, ALinkAtAnOutputsNameIsReplacedNeverWrittenThrough) {
     fs::create_directory("out");
-    // A name that leads to /dev/full makes a real full disk without privileges.
+    writeFileBytes("victim", {1, 2, 3});
     fs::create_symlink("/dev/full", "out/S001P3.png");
-    const ProgramResult result = toolkit({"export", "-C", "game", "-o", "out"});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(lineCount(result.standardError), 1u) << result.standardError;
-    EXPECT_NE(result.standardError.find("out/S001P3.png: No space left on device"), std::string::npos)
-        << result.standardError;
-    EXPECT_FALSE(fs::exists(fs::symlink_status("out/S001P3.png")));
-    for (const char* earlier : {"S000P0.png", "S000P9.png", "S001P0.png", "S001P2.png"}) {
-        EXPECT_GT(fs::file_size(fs::path("out") / earlier), 0u) << earlier;
+    fs::create_symlink("../victim", "out/S001P4.png");
+    fs::create_symlink("../made-elsewhere.png", "out/S001P5.png");
+    const ProgramResult result = toolkit({"export", "-C", "game", "-o", "out", "--sprites", "1"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    for (const char* name : {"S001P3.png", "S001P4.png", "S001P5.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path("out") / name))) << name;
+        const std::vector<std::uint8_t> bytes = readFileBytes(fs::path("out") / name);
+        EXPECT_TRUE(bytes.size() > 8 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') << name;
     }
+    EXPECT_EQ(readFileBytes("victim"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(fs::exists("made-elsewhere.png"));
+    EXPECT_EQ(listing("out").size(), 10u) << "no temporary is left";
 }
 
 TEST_F(ToolkitCommands, AFileSizeLimitIsAFailedWriteNotAKill) {

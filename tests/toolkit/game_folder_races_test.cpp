@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,6 +143,84 @@ TEST_F(GameFolderRaces, AGameFileChangedAfterTheChecksIsNeverOverwritten) {
                                         "written; run the import again\n");
         EXPECT_TRUE(snapshot("game") == changed) << "the change was overwritten";
         EXPECT_THAT(hiddenNames("game"), IsEmpty());
+    }
+}
+
+// An export pauses as it opens its last file, long after every name was
+// checked; meanwhile an import replaces the archive, and a link or a game
+// file turns up at that name.
+TEST_F(GameFolderRaces, AnOutputNameChangedDuringAnExportIsNeverWrittenThrough) {
+    const auto replaceArchive = [] {
+        fs::copy_file("both/Sprites.sqz", "game/new.sqz");
+        fs::rename("game/new.sqz", "game/Sprites.sqz");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to the archive an import just put in place", [&] {
+             replaceArchive();
+             fs::create_symlink("../game/Sprites.sqz", "out/S459P9.png");
+         }},
+        {"a hard link to it", [&] {
+             replaceArchive();
+             fs::create_hard_link("game/Sprites.sqz", "out/S459P9.png");
+         }},
+        {"a link to a new file in the game folder", [] { fs::create_symlink("../game/evil.png", "out/S459P9.png"); }},
+        // Its inode was the game's when the export began: a fresh output, not a game file.
+        {"a game file moved out to that name, and copied back", [] {
+             fs::rename("game/Diet.exe", "out/S459P9.png");
+             fs::copy_file("out/S459P9.png", "game/Diet.exe");
+         }},
+    };
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "clean", "--sprites", "459", "--palette", "9"}).exitStatus, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restoreGame();
+        for (const char* old : {"out", "pause"}) fs::remove_all(old);
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.arguments = {"export", "-C", "game", "-o", "out"};
+        const PausePoint pause = pauseWhenOpening(run, "S459P9.png", "pause");
+        const pid_t exporting = startInBackground(run, "export.log");
+        ASSERT_TRUE(waitUntilPaused(pause));
+        c.make();
+        const FolderSnapshot game = snapshot("game");
+        letGo(pause);
+        EXPECT_EQ(waitFor(exporting), 0) << textOf("export.log");
+        EXPECT_THAT(differences(game, snapshot("game")), IsEmpty());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("out/S459P9.png")));
+        EXPECT_TRUE(readFileBytes("out/S459P9.png") == readFileBytes("clean/S459P9.png"));
+        EXPECT_THAT(hiddenNames("out"), IsEmpty());
+    }
+}
+
+// watch --export keeps what is already under a name: a link made meanwhile
+// stays a link, and is not written through either.
+TEST_F(GameFolderRaces, WatchExportKeepsALinkMadeDuringItsExportAsALink) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.arguments = {"watch", "-C", "game", "--export", "out"};
+    const PausePoint pause = pauseWhenOpening(run, "S459P9.png", "pause");
+    const pid_t watching = startInBackground(run, "watch.log");
+    ASSERT_TRUE(waitUntilPaused(pause));
+    fs::copy_file("both/Sprites.sqz", "game/new.sqz");
+    fs::rename("game/new.sqz", "game/Sprites.sqz");
+    fs::create_symlink("../game/Sprites.sqz", "out/S459P9.png");
+    const FolderSnapshot game = snapshot("game");
+    letGo(pause);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (textOf("watch.log").find("watching") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(watching, SIGINT);
+    EXPECT_EQ(waitFor(watching), 0) << textOf("watch.log");
+    EXPECT_THAT(differences(game, snapshot("game")), IsEmpty());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("out/S459P9.png")));
+    EXPECT_THAT(hiddenNames("out"), IsEmpty());
+    // Every other file whole: none empty.
+    for (const fs::directory_entry& entry : fs::directory_iterator("out")) {
+        EXPECT_TRUE(entry.is_symlink() || entry.file_size() > 0) << entry.path();
     }
 }
 

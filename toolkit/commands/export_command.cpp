@@ -57,18 +57,17 @@ struct ExportFailure {
 struct ExportRun {
     const ExportPlan& plan;
     const GameFolder& game;
-    const GameFileGuard& guard;
-    const fs::path& folder;
+    const OutputFolder& output;
     Progress& progress;
     std::mutex lock{};   // guards the progress bar and the failure
     std::optional<ExportFailure> failure{};
 };
 
-void writeExportFile(const ExportRun& run, const fs::path& path, std::span<const std::uint8_t> bytes) {
+void writeExportFile(const ExportRun& run, const std::string& name, std::span<const std::uint8_t> bytes) {
     if (run.plan.keepExisting) {
-        writeNewOutputFile(run.guard, path, bytes);
+        writeNewOutputFile(run.output, name, bytes);
     } else {
-        writeOutputFile(run.guard, path, bytes);
+        writeOutputFile(run.output, name, bytes);
     }
 }
 
@@ -83,10 +82,9 @@ void exportSprite(ExportRun& run, int sprite) {
     std::vector<std::uint8_t> file;
     for (const int palette : plan.palettes) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
-        const fs::path path = run.folder / spriteFileName(format, palette, sprite);
         file = file.empty() || format.repaint == nullptr ? format.write(image, colours, plan.transparentIndex)
                                                          : format.repaint(std::move(file), colours);
-        writeExportFile(run, path, file);
+        writeExportFile(run, spriteFileName(format, palette, sprite), file);
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);
     }
@@ -122,9 +120,10 @@ void runExport(const ExportRequest& request) {
         }
     }
     makeOutputFolder(folder);
+    const OutputFolder output(guard, folder);
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
-    ExportRun run{.plan = plan, .game = game, .guard = guard, .folder = folder, .progress = progress};
+    ExportRun run{.plan = plan, .game = game, .output = output, .progress = progress};
     // Creating and closing files waits on the file system more than on the
     // processor, so a few workers overlap those waits.
     shareWork(plan.sprites.size(), [&run](std::size_t n) { return exportNext(run, n); });

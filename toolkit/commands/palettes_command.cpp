@@ -43,8 +43,9 @@ void runPalettes(const PalettesRequest& request) {
         }
     }
     makeOutputFolder(folder);
+    const OutputFolder output(guard, folder);
     for (const PaletteOutput& file : files) {
-        writeOutputFile(guard, file.path,
+        writeOutputFile(output, file.path.filename().string(),
                         paletteFileBytes(file.format, game.palettes[static_cast<std::size_t>(file.palette)], file.palette));
     }
 }

@@ -100,21 +100,25 @@ void runSheet(const SheetRequest& request) {
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
     const ImageFormat& format = *imageFormatOfFile(sheetPath.filename().string());
-    writeOutputFile(guard, sheetPath, format.write(sheet, palette, transparentIndex));
+    const OutputFolder sheetFolder(guard, sheetPath.parent_path());
+    const std::string sheetName = sheetPath.filename().string();
+    const std::string atlasName = atlasPath.filename().string();
+    writeOutputFile(sheetFolder, sheetName, format.write(sheet, palette, transparentIndex));
     try {
-        writeOutputFile(guard, atlasPath, textBytes(atlas));
+        writeOutputFile(sheetFolder, atlasName, textBytes(atlas));
     } catch (const ToolError&) {
         // A sheet without its atlas is half a result.
-        removeOutputFile(sheetPath);
+        removeOutputFile(sheetFolder, sheetName);
         throw;
     }
     if (!request.tileset.empty()) {
         try {
-            writeOutputFile(guard, tilesetPath,
+            const OutputFolder tilesetFolder(guard, tilesetPath.parent_path());
+            writeOutputFile(tilesetFolder, tilesetPath.filename().string(),
                             textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, palette, request))));
         } catch (const ToolError&) {
-            removeOutputFile(atlasPath);
-            removeOutputFile(sheetPath);
+            removeOutputFile(sheetFolder, atlasName);
+            removeOutputFile(sheetFolder, sheetName);
             throw;
         }
     }

@@ -75,10 +75,6 @@ std::string gameFileRefusal(const fs::path& path, const fs::path& gameFile) {
 
 }  // namespace
 
-void refuseOpenedGameFile(const GameFileGuard& guard, const fs::path& path, FileIdentity opened) {
-    throw ToolError(gameFileRefusal(path, gameFileNamed(guard, opened, path)));
-}
-
 void refuseOutputFolder(const GameFileGuard& guard, const fs::path& outputFolder) {
     const fs::path folder = outputFolder.empty() ? fs::path(".") : outputFolder;
     if (sameFile(identityOf(folder), guard.folderIdentity)) {
@@ -95,17 +91,14 @@ void refuseGameFileOutput(const GameFileGuard& guard, const fs::path& path) {
         return;   // a loop of links: the write itself fails and says so
     }
     const std::optional<FileIdentity> file = identityOf(target);
-    if (file && isGameFile(guard, *file)) {
+    const bool gameFile = file && std::any_of(guard.entries.begin(), guard.entries.end(),
+                                              [&](const GameFolderEntry& entry) { return sameFile(entry.file, file); });
+    if (gameFile) {
         throw ToolError(gameFileRefusal(path, gameFileNamed(guard, *file, target.lexically_normal())));
     }
     if (target != path && isInGameFolder(guard, folderOf(target))) {
         throw ToolError(gameFileRefusal(path, target.lexically_normal()));
     }
-}
-
-bool isGameFile(const GameFileGuard& guard, FileIdentity opened) {
-    return std::any_of(guard.entries.begin(), guard.entries.end(),
-                       [&](const GameFolderEntry& entry) { return sameFile(entry.file, opened); });
 }
 
 void refuseLinkToOtherGameFile(const GameFileGuard& guard, const fs::path& path) {

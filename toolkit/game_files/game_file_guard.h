@@ -39,19 +39,12 @@ GameFileGuard guardGameFolder(const std::filesystem::path& folder);
 // (through links too), whether or not it exists yet.
 void refuseOutputFolder(const GameFileGuard& guard, const std::filesystem::path& outputFolder);
 
-// Throws ToolError when writing `path` in place would write one of the game
-// folder's files, or make a new file in the game folder through a link.
-// The folder `path` is in has passed refuseOutputFolder.
+// Throws ToolError when `path` is, or leads by a link to, one of the game
+// folder's files, or a link that would make a new file in the game folder:
+// most likely a mistake, named before anything is written. (The write itself
+// would only replace the link: outputs never follow one.) The folder `path`
+// is in has passed refuseOutputFolder.
 void refuseGameFileOutput(const GameFileGuard& guard, const std::filesystem::path& path);
-
-// Whether a file opened for writing is one of the game folder's files: the
-// last word, for a link made after the check.
-bool isGameFile(const GameFileGuard& guard, FileIdentity opened);
-
-// Throws the ToolError of refuseGameFileOutput for `path`, which was opened
-// and found to be that game file.
-[[noreturn]] void refuseOpenedGameFile(const GameFileGuard& guard, const std::filesystem::path& path,
-                                       FileIdentity opened);
 
 // For the import commands, which replace game files by renaming a new file
 // over the one a name leads to: throws ToolError when the game file `path`

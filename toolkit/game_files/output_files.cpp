@@ -1,11 +1,12 @@
 #include "toolkit/game_files/output_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,43 +18,120 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct WriteResult {
-    int error = 0;                          // the errno of the failed step, 0 when the whole file is written
-    std::optional<FileIdentity> gameFile;   // refused, untouched: it is this game file
+constexpr unsigned permissionBits = 07777;
+
+// Told apart by process and count, so that workers and other runs never meet.
+std::atomic<unsigned> temporariesMade{0};
+
+std::string temporaryName(const std::string& name) {
+    return "." + name + ".output-" + std::to_string(::getpid()) + "-" + std::to_string(temporariesMade++);
+}
+
+FileIdentity identityOfOpened(int descriptor) {
+    struct stat status {};
+    ::fstat(descriptor, &status);
+    return {static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino)};
+}
+
+// Whether the opened folder is the game folder or lies inside it, by walking
+// up from the folder itself rather than by its name, which may have changed.
+bool opensIntoGameFolder(const GameFileGuard& guard, int descriptor) {
+    if (!guard.folderIdentity) {
+        return false;
+    }
+    int at = ::dup(descriptor);
+    for (;;) {
+        const FileIdentity here = identityOfOpened(at);
+        const int parent = ::openat(at, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool found = here == *guard.folderIdentity;
+        const bool top = parent < 0 || identityOfOpened(parent) == here;
+        ::close(at);
+        if (found || top) {
+            if (parent >= 0) {
+                ::close(parent);
+            }
+            return found;
+        }
+        at = parent;
+    }
+}
+
+struct Written {
+    int error = 0;     // the errno of the failed step, 0 when the file is in place
+    bool kept = false; // a new file was asked for, and the name was taken
 };
 
 enum class Existing { replace, keep };
 
-// The file is opened without emptying it, so that one found to be a game file
-// (a link made since the names were checked) is left as it was. Kept, a file
-// or link already under the name is not opened at all (EEXIST).
-WriteResult writeWholeFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes,
-                           Existing existing) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existing == Existing::keep ? O_EXCL : 0), 0666);
-    if (fd < 0) {
-        return {errno, std::nullopt};
+// The new file under its own name, without replacing what may be there.
+int placeNew(int folder, const std::string& temporary, const std::string& name) {
+    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
     }
-    struct stat opened {};
-    const bool known = ::fstat(fd, &opened) == 0;
-    const FileIdentity identity{static_cast<std::uintmax_t>(opened.st_dev), static_cast<std::uintmax_t>(opened.st_ino)};
-    if (known && isGameFile(guard, identity)) {
-        ::close(fd);
-        return {0, identity};
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: a hard link fails the same way on a taken name.
+    if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) {
+        return errno;
+    }
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return 0;
+}
+
+Written writeWhole(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                   Existing existing) {
+    const int dir = folder.descriptor;
+    struct stat old {};
+    const bool oldFile = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existing == Existing::keep && oldFile) {
+        return {0, true};
+    }
+    std::string temporary;
+    int fd = -1;
+    do {
+        temporary = temporaryName(name);
+        fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+        return {errno};
     }
     int error = 0;
-    if (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) {
+    if (!writeAllBytes(fd, bytes)) {
         error = errno;
     }
-    if (error == 0 && !writeAllBytes(fd, bytes)) {
+    if (error == 0 && oldFile && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & permissionBits) != 0) {
         error = errno;
     }
-    if (::close(fd) != 0 && error == 0) {
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
+    if (error == 0) {
+        if (existing == Existing::keep) {
+            error = placeNew(dir, temporary, name);
+        } else if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
+            error = errno;
+        }
+    }
+    const bool kept = existing == Existing::keep && error == EEXIST;
     if (error != 0) {
-        ::unlink(path.c_str());
+        ::unlinkat(dir, temporary.c_str(), 0);
     }
-    return {error, std::nullopt};
+    return {kept ? 0 : error, kept};
+}
+
+Written writeGuarded(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                     Existing existing) {
+    Written written{folder.openError};
+    if (folder.descriptor >= 0) {
+        startWriting();
+        written = writeWhole(folder, name, bytes, existing);
+        finishWriting();
+    }
+    if (written.error != 0) {
+        throw ToolError((folder.path / name).string() + ": " + std::generic_category().message(written.error));
+    }
+    return written;
 }
 
 }  // namespace
@@ -69,31 +147,35 @@ void makeOutputFolder(const fs::path& folder) {
     }
 }
 
-void writeOutputFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    startWriting();
-    const WriteResult result = writeWholeFile(guard, path, bytes, Existing::replace);
-    finishWriting();
-    if (result.gameFile) {
-        refuseOpenedGameFile(guard, path, *result.gameFile);
+OutputFolder::OutputFolder(const GameFileGuard& guard, const fs::path& folder) : path(folder) {
+    const fs::path opened = folder.empty() ? fs::path(".") : folder;
+    descriptor = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        openError = errno;
+        return;
     }
-    if (result.error != 0) {
-        throw ToolError(path.string() + ": " + std::generic_category().message(result.error));
+    if (opensIntoGameFolder(guard, descriptor)) {
+        ::close(descriptor);
+        // The folder was swapped since it was checked; the check says what it is now.
+        refuseOutputFolder(guard, folder);
+        throw UsageError("-o " + folder.string() + ": that is inside the game folder");
     }
 }
 
-bool writeNewOutputFile(const GameFileGuard& guard, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    startWriting();
-    const WriteResult result = writeWholeFile(guard, path, bytes, Existing::keep);
-    finishWriting();
-    if (result.error == EEXIST) {
-        return false;
+OutputFolder::~OutputFolder() {
+    if (descriptor >= 0) {
+        ::close(descriptor);
     }
-    if (result.error != 0) {
-        throw ToolError(path.string() + ": " + std::generic_category().message(result.error));
-    }
-    return true;
 }
 
-void removeOutputFile(const fs::path& path) {
-    ::unlink(path.c_str());
+void writeOutputFile(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+    writeGuarded(folder, name, bytes, Existing::replace);
+}
+
+bool writeNewOutputFile(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+    return !writeGuarded(folder, name, bytes, Existing::keep).kept;
+}
+
+void removeOutputFile(const OutputFolder& folder, const std::string& name) {
+    ::unlinkat(folder.descriptor, name.c_str(), 0);
 }

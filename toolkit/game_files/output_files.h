@@ -1,11 +1,15 @@
 #pragma once
 // Where the tools put what they make: plain files in an output folder, never
-// in the game folder nor on one of its files. A failed write leaves no
-// partial file behind, nor does Ctrl+C.
+// in the game folder nor on one of its files. The folder is opened once, and
+// each file is made new under a hidden name in it and then renamed into
+// place: a link at an output's name (made before or during the run) is
+// replaced, never followed, and a reader sees the old file or the new one.
+// A failed write leaves no partial file behind, nor does Ctrl+C.
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "toolkit/game_files/game_file_guard.h"
 
@@ -13,19 +17,31 @@
 // and the reason when it cannot be made or is not a folder.
 void makeOutputFolder(const std::filesystem::path& folder);
 
-// Writes the file whole, replacing an old one (through a link, as an editor
-// saves). A file that turns out to be one of the game folder's files is left
-// as it was and ToolError says so; on another failure the partial file is
-// removed and ToolError names the file and the reason. A signal that ends the
-// program (Ctrl+C, Ctrl+\, a hang-up, a kill) removes the files being written
-// before it ends the program the way it would have anyway.
-void writeOutputFile(const GameFileGuard& guard, const std::filesystem::path& path,
-                     std::span<const std::uint8_t> bytes);
+struct OutputFolder {
+    // Opens the folder for the run's files. Throws the UsageError of
+    // refuseOutputFolder when the folder opened is the game folder or lies
+    // inside it. A folder that cannot be opened fails each write, naming
+    // the file.
+    OutputFolder(const GameFileGuard& guard, const std::filesystem::path& folder);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    std::filesystem::path path;   // as given, for messages
+    int descriptor = -1;
+    int openError = 0;
+};
+
+// The file `name` of the folder written whole, in place of whatever had the
+// name (a file keeps its permission bits). On failure nothing is left and
+// ToolError names the file and the reason. A signal that ends the program
+// (Ctrl+C, Ctrl+\, a hang-up, a kill) removes the files being written before
+// it ends the program the way it would have anyway.
+void writeOutputFile(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes);
 
 // The same for a file that must be new: a file or link already under the
 // name is kept as it is, and the answer is false.
-bool writeNewOutputFile(const GameFileGuard& guard, const std::filesystem::path& path,
-                        std::span<const std::uint8_t> bytes);
+bool writeNewOutputFile(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Removes a file this run wrote, when a later step of the same result failed.
-void removeOutputFile(const std::filesystem::path& path);
+void removeOutputFile(const OutputFolder& folder, const std::string& name);
