@@ -153,6 +153,33 @@ std::string cellSizeCheck(const std::string& text) {
 
 CellSize parseCellSize(const std::string& text) { return *cellSizeOf(text); }
 
+// --match, --max-difference and --by-index: how import and watch take colours.
+void addColourOptions(CLI::App& command, ColourOptions& colours) {
+    std::vector<std::string> names;
+    for (const ColourMatchName& row : colourMatchNames) {
+        names.emplace_back(row.name);
+    }
+    checkFormatOption(command.add_option_function<std::string>(
+                          "--match",
+                          [&colours](const std::string& name) {
+                              for (const ColourMatchName& row : colourMatchNames) {
+                                  if (name == row.name) {
+                                      colours.match = row.match;
+                                  }
+                              }
+                          },
+                          "colours not in the palette: exact refuses them (default), nearest takes the entry of "
+                          "least CIE76 difference, dither too with the error spread (Floyd-Steinberg)"),
+                      names);
+    command.add_option("--max-difference", colours.maxDifference,
+                       "warn of colours farther than ΔE D from every entry (default " +
+                           std::to_string(int(defaultMaxDifference)) + ")")
+        ->option_text("D")
+        ->check(CLI::PositiveNumber);
+    command.add_flag("--by-index", colours.byIndex,
+                     "take an indexed file's colour numbers (0-15) as they are, whatever its palette");
+}
+
 // A command's run, bound to the request that its options fill in.
 using CommandRun = std::function<ExitStatus()>;
 
@@ -256,6 +283,7 @@ void importOptions(CLI::App& command, ImportRequest& request) {
     addFolderOption(command, request.folder);
     addPaletteNumberOption(command, request.palette, "match colours against palette N (default: each name's P digit)");
     addTransparentOption(command, request.transparentIndex, "fully transparent pixels stand for index N");
+    addColourOptions(command, request.colours);
     command.add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
     command.add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
         ->option_text("FILE.json");
@@ -275,6 +303,7 @@ void watchOptions(CLI::App& command, WatchRequest& request) {
     addPaletteNumberOption(command, request.palette,
                            "export and match colours in palette N (default: all; each name's P digit)");
     addTransparentOption(command, request.transparentIndex, "index N transparent, on export and import");
+    addColourOptions(command, request.colours);
     command.add_option("FOLDER", request.watched, "the folder of exported pictures and palette files (required)")
         ->required()
         ->option_text(" ");

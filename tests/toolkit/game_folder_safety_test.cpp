@@ -162,7 +162,7 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
     const GameFolder game = readGameFolder(gameFolder);
     std::vector<std::uint8_t> block = blockOf(game.spriteData, firstSprite);
     block[0] ^= 0xFF;
-    const std::vector<SpriteChange> changes{{firstSprite, "S042P3.png", block, 8}};
+    const std::vector<SpriteChange> changes{{firstSprite, "S042P3.png", block, 8, {}, {}}};
 
     fs::copy("game", "elsewhere", fs::copy_options::recursive);
     ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "elsewhere")).exitStatus, 0);

@@ -71,27 +71,6 @@ protected:
             if (!used) return c;
         }
     }
-    // Two entries of palette p with the same colour.
-    std::pair<int, int> sharedEntries(int palette) const {
-        for (int a = 0; a < 16; ++a) {
-            for (int b = a + 1; b < 16; ++b) {
-                if (colourOf(palette, a) == colourOf(palette, b)) return {a, b};
-            }
-        }
-        return {-1, -1};
-    }
-    // "1, 4 and 5": the entries of palette p with colour c, as a message lists them.
-    std::string entriesText(int palette, Colour c) const {
-        std::vector<int> entries;
-        for (int e = 0; e < 16; ++e) {
-            if (colourOf(palette, e) == c) entries.push_back(e);
-        }
-        std::string text;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            text += (i == 0 ? "" : i + 1 == entries.size() ? " and " : ", ") + std::to_string(entries[i]);
-        }
-        return text;
-    }
     void expectRefusedAndUntouched(const ProgramResult& result, const std::string& says) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.standardError, HasSubstr(says));
@@ -105,8 +84,6 @@ protected:
 };
 
 TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
-    const int first = sharedEntries(7).first;
-    ASSERT_GE(first, 0) << "the demo's palette 7 repeats colours";
     const Colour stray = strayColour(3);
     std::vector<std::uint8_t> damaged = picture(3);
     damaged.resize(damaged.size() - 30);
@@ -122,10 +99,6 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         {"S042P3.png", picture(3, 64, 30), {}, "S042P3.png: 64 × 30, sprite 42 is 32 × 14"},
         {"S042P3.png", picture(3, spriteWidth, spriteHeight, stray), {},
          std::string("S042P3.png: x 3, y 2: colour ") + strayText + " is not in palette 3"},
-        {"S042P7.png", picture(7, spriteWidth, spriteHeight, colourOf(7, first)), {},
-         "S042P7.png: x 3, y 2: colour"},
-        {"S042P7.png", picture(7, spriteWidth, spriteHeight, colourOf(7, first)), {},
-         "is entries " + entriesText(7, colourOf(7, first)) + " of palette 7 alike"},
         {"S042P3.png", picture(3, spriteWidth, spriteHeight, Colour{0, 0, 0}, true), {},
          "S042P3.png: x 3, y 2: the pixel is transparent; --transparent N"},
         {"hero.png", picture(3), {}, "hero.png: not a sprite's file name"},

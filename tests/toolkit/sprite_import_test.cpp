@@ -28,7 +28,7 @@ struct Fixture {
         }
         data.resize(data.size() + 5, 0xEE);   // bytes past the last sprite
     }
-    ImportContext context() const { return {&catalogue, &palettes, data, std::nullopt}; }
+    ImportContext context() const { return {&catalogue, &palettes, data, std::nullopt, {}}; }
 };
 
 int pattern(int x, int y) { return (x * 3 + y * 5) % 16; }

@@ -32,12 +32,6 @@ std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int
     return request.palette ? request.palette : named;
 }
 
-std::string hexColour(const Colour& colour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-    return text;
-}
-
 // The game's colour registers hold 6 bits a channel, so colours that differ
 // only below that look alike on its screen: the entries that will look
 // different from the file, each with what the game shows; empty when none.
@@ -163,14 +157,26 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
 }
 
+std::string pixelCount(const SpriteChange& change) {
+    return plural(std::size_t(change.changedPixels), "pixel", "pixels");
+}
+
 void reportDryRun(const std::vector<SpriteChange>& changes) {
     if (changes.empty()) {
         std::printf("nothing would change\n");
         return;
     }
     for (const SpriteChange& change : changes) {
-        std::printf("sprite %d (%s): %s would change\n", change.sprite, change.label.c_str(),
-                    plural(std::size_t(change.changedPixels), "pixel", "pixels").c_str());
+        std::printf("sprite %d (%s): %s\n", change.sprite, change.label.c_str(),
+                    changeReport(change, pixelCount(change) + " would change").c_str());
+    }
+}
+
+void reportWarnings(const std::vector<SpriteChange>& changes) {
+    for (const SpriteChange& change : changes) {
+        if (!change.warning.empty()) {
+            std::fprintf(stderr, "%s\n", change.warning.c_str());
+        }
     }
 }
 
@@ -181,6 +187,7 @@ ImportOutcome importSprites(const ImportRequest& request) {
         throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
                                                : "--sheet takes the place of FILE...; give one or the other");
     }
+    refuseMixedColourOptions(request.colours);
     // A dry run writes nothing, so it takes no turn.
     std::optional<FolderLock> lock;
     if (!request.dryRun) {
@@ -188,7 +195,8 @@ ImportOutcome importSprites(const ImportRequest& request) {
         removeLeftTemporaries(*lock);
     }
     const GameFolder game = readGameFolder(request.folder);
-    const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex};
+    const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex,
+                                request.colours};
     ImportPlan plan;
     if (request.sheet.empty()) {
         addFiles(plan, request, context);
@@ -197,7 +205,9 @@ ImportOutcome importSprites(const ImportRequest& request) {
     }
     ImportOutcome outcome;
     if (!plan.problems.empty()) {
+        outcome.problemCount = problemCount(plan);
         outcome.problems = std::move(plan.problems);
+        outcome.hint = hintLine(plan.hints);
         return outcome;
     }
     outcome.changes = changedSprites(plan);
@@ -213,6 +223,17 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 
 std::string importRefusal(std::size_t problemCount) {
     return "import refused (" + plural(problemCount, "problem", "problems") + "); nothing was written";
+}
+
+std::string changeReport(const SpriteChange& change, const std::string& pixels) {
+    const std::string moves = movesText(change.moves);
+    return moves.empty() ? pixels : pixels + "; " + moves;
+}
+
+void refuseMixedColourOptions(const ColourOptions& colours) {
+    if (colours.byIndex && colours.match != ColourMatch::exact) {
+        throw UsageError("--by-index takes the colour numbers, --match the colours; give one or the other");
+    }
 }
 
 namespace {
@@ -233,9 +254,11 @@ void runImport(const ImportRequest& request) {
         for (const std::string& problem : outcome.problems) {
             std::fprintf(stderr, "%s\n", problem.c_str());
         }
-        throw ToolError(importRefusal(outcome.problems.size()));
+        // The way out comes last, under the count, where the eye lands.
+        throw ToolError(importRefusal(outcome.problemCount) + (outcome.hint.empty() ? "" : "\n" + outcome.hint));
     }
     const std::vector<SpriteChange>& changes = outcome.changes;
+    reportWarnings(changes);
     if (request.dryRun) {
         reportDryRun(changes);
         return;
@@ -243,6 +266,13 @@ void runImport(const ImportRequest& request) {
     if (changes.empty()) {
         std::printf("nothing changed: every sprite given already has these pixels; nothing was written\n");
         return;
+    }
+    for (const SpriteChange& change : changes) {
+        // Colours taken as others are said sprite by sprite; a plain import is summed up below.
+        if (change.moves.colours > 0) {
+            std::printf("sprite %d (%s): %s\n", change.sprite, change.label.c_str(),
+                        changeReport(change, pixelCount(change) + " changed").c_str());
+        }
     }
     for (const std::string& line : outcome.written) {
         std::printf("wrote %s\n", line.c_str());

@@ -14,6 +14,7 @@ struct ImportRequest {
     std::string folder = ".";
     std::optional<int> palette;            // else each file's P digit
     std::optional<int> transparentIndex;   // else transparent pixels refused
+    ColourOptions colours;
     bool dryRun = false;
     std::string sheet;           // an atlas in place of FILE...
     std::vector<std::string> files;
@@ -28,6 +29,8 @@ struct PaletteImportRequest {
 // What an import did, for a caller that reports it in its own words (watch).
 struct ImportOutcome {
     std::vector<std::string> problems;    // refused: nothing was written
+    std::size_t problemCount = 0;         // as the lines count them ("and 541 more colours": 541)
+    std::string hint;                     // the option that would take a refused file; may be empty
     std::vector<SpriteChange> changes;    // written, or on a dry run would be
     std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
 };
@@ -42,6 +45,13 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 
 // "import refused (2 problems); nothing was written"
 std::string importRefusal(std::size_t problemCount);
+
+// "37 pixels; 12 colours moved, the farthest #EA942A → entry 7 #E9932B, ΔE 0.9":
+// what an import did to a sprite, after `pixels` ("37 pixels would change").
+std::string changeReport(const SpriteChange& change, const std::string& pixels);
+
+// Throws UsageError for --by-index with a --match other than exact.
+void refuseMixedColourOptions(const ColourOptions& colours);
 
 struct PaletteImportOutcome {
     int changedColours = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -60,11 +61,14 @@ void reportLine(const std::string& text) {
     std::fflush(stdout);
 }
 
-void reportProblems(const std::vector<std::string>& problems) {
+void reportProblems(const std::vector<std::string>& problems, std::size_t count, const std::string& hint = {}) {
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "%s\n", problem.c_str());
     }
-    reportLine(importRefusal(problems.size()));
+    reportLine(importRefusal(count));
+    if (!hint.empty()) {
+        reportLine(hint);
+    }
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -86,6 +90,7 @@ struct Watching {
     SaveTracker gameSaves{};
     Clock::time_point lastChangeAt{};
     fs::file_time_type lastTakenAt{};
+    std::set<int> palettesNoted{};   // changed, and the note on their old exports given
 };
 
 // An import that failed on the game folder ends the watch only when the
@@ -93,16 +98,30 @@ struct Watching {
 // full disk) is one more refusal, and the next save tries again.
 void refuseOrEnd(const Watching& watching, const ToolError& error) {
     readGameFolder(watching.game);
-    reportProblems({error.what()});
+    reportProblems({error.what()}, 1);
 }
 
-void importPaletteFile(const Watching& watching, const std::string& name, const PaletteFileName& file) {
+// Pictures exported before a palette changed hold its old colours, which
+// the new palette no longer has: said once a palette, with the ways out.
+void noteOldExports(Watching& watching, int palette) {
+    if (watching.request.colours.byIndex || !watching.palettesNoted.insert(palette).second) {
+        return;
+    }
+    reportLine("pictures exported in palette " + std::to_string(palette) +
+               " before now hold its old colours: watch with --by-index to take their colour numbers as they "
+               "are, or export them again");
+}
+
+void importPaletteFile(Watching& watching, const std::string& name, const PaletteFileName& file) {
     try {
         const PaletteImportOutcome outcome =
             importPalette({watching.game.string(), file.palette, (watching.edits / name).string()});
         const std::string what = "palette " + std::to_string(file.palette) + " (" + name + ")";
         reportLine(what + (outcome.written.empty() ? ": nothing changed"
                                                    : ": " + plural(std::size_t(outcome.changedColours), "colour", "colours")));
+        if (!outcome.written.empty()) {
+            noteOldExports(watching, file.palette);
+        }
     } catch (const ToolError& error) {
         refuseOrEnd(watching, error);
     }
@@ -113,13 +132,14 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
     request.folder = watching.game.string();
     request.palette = watching.request.palette;
     request.transparentIndex = watching.request.transparentIndex;
+    request.colours = watching.request.colours;
     for (const std::string& name : names) {
         request.files.push_back((watching.edits / name).string());
     }
     try {
         const ImportOutcome outcome = importSprites(request);
         if (!outcome.problems.empty()) {
-            reportProblems(outcome.problems);
+            reportProblems(outcome.problems, outcome.problemCount, outcome.hint);
             return;
         }
         if (outcome.changes.empty()) {
@@ -129,18 +149,29 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
             // The file by its name alone: every one is in the watched folder.
-            parts.push_back("sprite " + std::to_string(change.sprite) + " (" +
-                            fs::path(change.label).filename().string() +
-                            "): " + plural(std::size_t(change.changedPixels), "pixel", "pixels"));
+            const std::string part = "sprite " + std::to_string(change.sprite) + " (" +
+                                     fs::path(change.label).filename().string() + "): " +
+                                     changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
+            if (!change.warning.empty()) {
+                std::fprintf(stderr, "%s\n", change.warning.c_str());
+            }
+            // A sprite whose colours were moved has a line of its own, its report being long.
+            if (change.moves.colours > 0) {
+                reportLine(part);
+            } else {
+                parts.push_back(part);
+            }
         }
-        reportLine(joined(parts));
+        if (!parts.empty()) {
+            reportLine(joined(parts));
+        }
     } catch (const ToolError& error) {
         refuseOrEnd(watching, error);
     }
 }
 
 // Palette files go first, so that pictures saved in the new colours match them.
-void importSaves(const Watching& watching, const std::vector<std::string>& names) {
+void importSaves(Watching& watching, const std::vector<std::string>& names) {
     std::vector<std::string> sprites;
     for (const std::string& name : names) {
         if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
@@ -232,6 +263,7 @@ void prepareFolder(const WatchRequest& request) {
 }  // namespace
 
 void runWatch(const WatchRequest& request) {
+    refuseMixedColourOptions(request.colours);
     readGameFolder(request.folder);
     prepareFolder(request);
     Watching watching{.request = request, .edits = request.watched, .game = request.folder};

@@ -120,23 +120,58 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
         matchLabel += " at 1/" + std::to_string(factor) + " size";
     }
     const Picture& picture = *given;
+    const std::vector<std::uint8_t> before =
+        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry), entry.width, entry.height);
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
-                              context.transparentIndex};
+                              context.transparentIndex, context.colours, before};
     MatchedColours matched = matchColours(picture, target, matchLabel);
     if (!matched.problems.empty()) {
         checked.problems = std::move(matched.problems);
+        checked.label = source.label;
+        checked.unlistedProblems = matched.unlistedProblems;
+        checked.nearestWouldTake = matched.nearestWouldTake;
+        checked.byIndexWouldTake = matched.byIndexWouldTake;
         return checked;
     }
-    const std::vector<std::uint8_t> before =
-        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry), entry.width, entry.height);
-    checked.change = SpriteChange{source.sprite, source.label,
+    checked.change = SpriteChange{source.sprite,
+                                  source.label,
                                   encodeSpriteBlock(matched.indices, entry.width, entry.height),
-                                  countChanged(before, matched.indices)};
+                                  countChanged(before, matched.indices),
+                                  matched.moves,
+                                  std::move(matched.warning)};
     return checked;
 }
 
+std::string hintLine(const ColourHints& hints) {
+    if (hints.nearest.empty()) {
+        return {};
+    }
+    const bool one = hints.nearest.size() == 1;
+    std::string line = "--match nearest or --match dither would take the colours of " +
+                       (one ? hints.nearest.front() : "these " + std::to_string(hints.nearest.size()) + " files");
+    if (hints.byIndex.empty()) {
+        return line;
+    }
+    if (one) {
+        return line + "; --by-index its colour numbers as they are, were it exported before its palette changed";
+    }
+    return line + "; --by-index the colour numbers of " +
+           (hints.byIndex.size() == 1 ? hints.byIndex.front()
+                                      : "the " + std::to_string(hints.byIndex.size()) + " indexed ones") +
+           " as they are, were they exported before their palette changed";
+}
+
+std::size_t problemCount(const ImportPlan& plan) { return plan.problems.size() + plan.unlistedProblems; }
+
 void addToPlan(ImportPlan& plan, CheckedSource&& checked) {
     plan.problems.insert(plan.problems.end(), checked.problems.begin(), checked.problems.end());
+    plan.unlistedProblems += checked.unlistedProblems;
+    if (checked.nearestWouldTake) {
+        plan.hints.nearest.push_back(checked.label);
+        if (checked.byIndexWouldTake) {
+            plan.hints.byIndex.push_back(checked.label);
+        }
+    }
     if (!checked.change) {
         return;
     }

@@ -13,6 +13,7 @@
 #include "formats/palette_bank_file.h"
 #include "formats/read_picture.h"
 #include "sprites/catalogue.h"
+#include "toolkit/import/colour_match.h"
 
 // One picture to import: a file, or one frame of a sheet.
 struct ImportSource {
@@ -27,6 +28,8 @@ struct SpriteChange {
     std::string label;                  // the first source that gave it
     std::vector<std::uint8_t> block;    // the new planes, as the viewer reads them
     int changedPixels = 0;              // against the sprite data as it was
+    ColourMoves moves;                  // the file's colours taken as other entries' colours
+    std::string warning;                // a line naming colours moved far; empty when none
 };
 
 struct ImportContext {
@@ -34,12 +37,29 @@ struct ImportContext {
     const PaletteBank* palettes = nullptr;
     std::span<const std::uint8_t> spriteData;   // as read: short reads as zeros
     std::optional<int> transparentIndex;
+    ColourOptions colours;
+};
+
+// The sources an exact import refused only for their colours, by the option
+// that would take them.
+struct ColourHints {
+    std::vector<std::string> nearest;   // --match nearest or dither
+    std::vector<std::string> byIndex;   // --by-index too, were they exported before a palette change
 };
 
 struct ImportPlan {
     std::map<int, SpriteChange> bySprite;   // every sprite named, changed or not
     std::vector<std::string> problems;
+    std::size_t unlistedProblems = 0;       // problems the lines stand for beyond one each
+    ColourHints hints;
 };
+
+// How many problems the lines list: "and 541 more colours" counts 541.
+std::size_t problemCount(const ImportPlan& plan);
+
+// The line that ends an exact import's refusal for colours, naming the
+// option that would take the files; empty when none would.
+std::string hintLine(const ColourHints& hints);
 
 // "32 × 14", as the messages give a size.
 std::string sizeText(int width, int height);
@@ -48,6 +68,10 @@ std::string sizeText(int width, int height);
 struct CheckedSource {
     std::optional<SpriteChange> change;
     std::vector<std::string> problems;
+    std::size_t unlistedProblems = 0;
+    std::string label;              // for the hints: the source refused for its colours
+    bool nearestWouldTake = false;
+    bool byIndexWouldTake = false;
 };
 
 // Reads nothing but its arguments, so that several sources can be checked at once.
