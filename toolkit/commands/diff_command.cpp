@@ -217,7 +217,9 @@ void writeSheet(const DiffRequest& request, const GameDifference& difference, co
     // The colours of the folder's own palette, the new side's where it has one.
     const PaletteBank& bank = now.palettes ? *now.palettes : *was.palettes;
     const IndexedImage picture = enlargedImage(changedSpritesPicture(difference, was, now), request.scale);
-    writeOutputFile(guard, path, format->write(picture, bank[static_cast<std::size_t>(request.palette)], std::nullopt));
+    const OutputFolder folder(guard, path.parent_path());
+    writeOutputFile(folder, path.filename().string(),
+                    format->write(picture, bank[static_cast<std::size_t>(request.palette)], std::nullopt));
 }
 
 }  // namespace
