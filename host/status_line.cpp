@@ -12,22 +12,13 @@
 
 #include "host/console.h"
 #include "host/process_end.h"
+#include "host/status_text.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An export writes thousands of files: its progress is shown this often.
-constexpr auto progressInterval = std::chrono::milliseconds(50);
 constexpr std::string_view eraseToLineEnd = "\x1b[K";
-
-struct StatusRecord {
-    bool spriteShown = false;
-    int sprite = 0, width = 0, height = 0, palette = 0;
-    std::string message;
-    std::string exportFile;
-    int exportWritten = 0, exportTotal = 0;
-};
 
 struct StatusLineState {
     bool active = false;
@@ -43,22 +34,6 @@ volatile std::sig_atomic_t lineOnScreen = 0;
 volatile std::sig_atomic_t widthChanged = 0;
 
 void noteWidthChanged(int) { widthChanged = 1; }
-
-bool exportRunning() { return status.record.exportTotal != 0; }
-
-std::string statusText() {
-    const StatusRecord& r = status.record;
-    if (exportRunning()) {
-        return "Exporting " + r.exportFile + " " + std::to_string(r.exportWritten) + "/" +
-               std::to_string(r.exportTotal);
-    }
-    std::string text = "Sprite " + std::to_string(r.sprite) + "  " + std::to_string(r.width) + "x" +
-                       std::to_string(r.height) + "  Palette " + std::to_string(r.palette);
-    if (!r.message.empty()) {
-        text += "  " + r.message;
-    }
-    return text;
-}
 
 // A line that wraps could not be rewritten in place.
 std::string fittedToTerminal(std::string text) {
@@ -111,22 +86,22 @@ enum class Pace { now, whenDue };
 
 void update(Pace pace) {
     // Nothing until a sprite is on show, and only progress while an export runs.
-    if (!status.active || !status.record.spriteShown || (exportRunning() && status.record.exportWritten == 0)) {
+    if (!status.active || !statusHasText(status.record)) {
         return;
     }
     const bool resized = widthChanged != 0;
     widthChanged = 0;
-    std::string text = statusText();
+    std::string text = statusText(status.record);
     if (text == status.shownText && lineOnScreen != 0 && !resized) {
         return;
     }
-    if (pace == Pace::whenDue && !resized && Clock::now() - status.lastWrite < progressInterval) {
+    if (pace == Pace::whenDue && !resized && Clock::now() - status.lastWrite < statusProgressInterval) {
         return;
     }
     writeLine(text);
 }
 
-Pace paceForChange() { return exportRunning() ? Pace::whenDue : Pace::now; }
+Pace paceForChange() { return statusExportRunning(status.record) ? Pace::whenDue : Pace::now; }
 
 }  // namespace
 
@@ -151,15 +126,7 @@ void stopStatusLine() {
 }
 
 void statusSpriteShown(int number, int width, int height) {
-    StatusRecord& r = status.record;
-    r.spriteShown = true;
-    r.sprite = number;
-    r.width = width;
-    r.height = height;
-    r.message.clear();
-    if (exportRunning() && r.exportWritten == r.exportTotal) {
-        r.exportTotal = 0;   // the screen is put back after the export
-    }
+    recordSpriteShown(status.record, number, width, height);
     update(paceForChange());
 }
 
@@ -174,15 +141,12 @@ void statusMessage(std::string_view text) {
 }
 
 void statusExportStarted(int total) {
-    status.record.exportTotal = total;
-    status.record.exportWritten = 0;
+    recordExportStarted(status.record, total);
 }
 
 void statusExportProgress(std::string_view fileName, int written) {
-    status.record.exportFile = fileName;
-    status.record.exportWritten = written;
-    // The first and the last are always shown.
-    update(written == 1 || written == status.record.exportTotal ? Pace::now : Pace::whenDue);
+    recordExportProgress(status.record, fileName, written);
+    update(exportProgressShownAtOnce(status.record) ? Pace::now : Pace::whenDue);
 }
 
 void endStatusLine() {

@@ -1,23 +1,26 @@
-// The status line in the web page: what the screen says, as text beside the
-// canvas for those who cannot see it, and the export's progress, which tells
-// the page when all 4,600 files are there to be handed over as one download.
+// The status line in the web page: what the terminal's line says, in the same
+// words and at the same pace, as text beside the canvas for those who cannot
+// see it; and each file an export writes, which tells the page when all are
+// there to be handed over as one download.
 #include "host/status_line.h"
 
 #include <emscripten.h>
 
+#include <chrono>
 #include <string>
 
 #include "host/console.h"
+#include "host/status_text.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct PageStatus {
     bool active = false;
-    bool spriteShown = false;   // nothing is said before the first sprite is on show
-    int exportTotal = 0;
-    int sprite = 0, width = 0, height = 0, palette = 0;
-    std::string message;
+    StatusRecord record;
     std::string shown;
+    Clock::time_point lastShown{};
 };
 PageStatus status;
 
@@ -25,21 +28,26 @@ EM_JS(void, showPageStatus, (const char* text), { Module.page.status(UTF8ToStrin
 EM_JS(void, tellPageExportProgress, (const char* fileName, int written, int total),
       { Module.page.exportProgress(UTF8ToString(fileName), written, total); });
 
-// In the words of the terminal's status line.
-void refresh() {
-    if (!status.active || !status.spriteShown) {
+enum class Pace { now, whenDue };
+
+void refresh(Pace pace) {
+    if (!status.active || !statusHasText(status.record)) {
         return;
     }
-    std::string text = "Sprite " + std::to_string(status.sprite) + "  " + std::to_string(status.width) + "x" +
-                       std::to_string(status.height) + "  Palette " + std::to_string(status.palette);
-    if (!status.message.empty()) {
-        text += "  " + status.message;
+    std::string text = statusText(status.record);
+    if (text == status.shown) {
+        return;
     }
-    if (text != status.shown) {
-        status.shown = text;
-        showPageStatus(text.c_str());
+    const Clock::time_point now = Clock::now();
+    if (pace == Pace::whenDue && now - status.lastShown < statusProgressInterval) {
+        return;
     }
+    status.shown = std::move(text);
+    status.lastShown = now;
+    showPageStatus(status.shown.c_str());
 }
+
+Pace paceForChange() { return statusExportRunning(status.record) ? Pace::whenDue : Pace::now; }
 
 }  // namespace
 
@@ -56,33 +64,31 @@ void stopStatusLine() {
 }
 
 void statusSpriteShown(int number, int width, int height) {
-    status.spriteShown = true;
-    status.sprite = number;
-    status.width = width;
-    status.height = height;
-    status.message.clear();
-    refresh();
+    recordSpriteShown(status.record, number, width, height);
+    refresh(paceForChange());
 }
 
 void statusPaletteApplied(int number) {
-    status.palette = number;
-    refresh();
+    status.record.palette = number;
+    refresh(paceForChange());
 }
 
 void statusMessage(std::string_view text) {
-    status.message = text;
-    refresh();
+    status.record.message = text;
+    refresh(paceForChange());
 }
 
-void statusExportStarted(int total) { status.exportTotal = total; }
+void statusExportStarted(int total) { recordExportStarted(status.record, total); }
 
 void statusExportProgress(std::string_view fileName, int written) {
-    tellPageExportProgress(std::string(fileName).c_str(), written, status.exportTotal);
+    recordExportProgress(status.record, fileName, written);
+    tellPageExportProgress(std::string(fileName).c_str(), written, status.record.exportTotal);
+    refresh(exportProgressShownAtOnce(status.record) ? Pace::now : Pace::whenDue);
 }
 
 void endStatusLine() {}
 
-void refreshStatusLine() {}
+void refreshStatusLine() { refresh(Pace::now); }
 
 // The page's line is not in the text: a report has nothing to start below.
 void writeBelowStatusLine(std::string_view text) { writeErrorStream(std::string(text).c_str()); }

@@ -61,6 +61,10 @@ bool hostWindowOpen() { return window.open; }
 
 void pumpHostEvents() {
     if (window.open) {
+        // The browser hands over the keys typed meanwhile only when it has its
+        // turn: they reach the type-ahead while a command runs, as the
+        // keyboard's do, and its fifteen places drop the rest.
+        yieldToPage();
         takePageKeys(window.keysWanted);
     }
 }
@@ -70,7 +74,7 @@ void waitForHostEvent(int waitMs) {
         return;
     }
     waitForPageEvent(waitMs);
-    pumpHostEvents();
+    takePageKeys(window.keysWanted);
 }
 
 void setHostKeysWanted(bool wanted) { window.keysWanted = wanted; }
