@@ -1,15 +1,19 @@
-// The viewer in the web page. The page puts the chosen folder's files in the
-// current directory of its in-memory file system, or asks for the demo
+// The viewer in the web page. The page puts the chosen folder's game files in
+// the current directory of its in-memory file system, or asks for the demo
 // folder (`--demo`), made there by the demo maker; then the viewer runs as it
 // does natively with no arguments.
 
+#include <emscripten.h>
+
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "demo/demo_folder.h"
+#include "formats/game_file_names.h"
 #include "mok2_version.h"
 #include "host/console.h"
 #include "host/keyboard.h"
@@ -19,6 +23,16 @@
 namespace {
 
 constexpr int failed = 1;
+
+// The page reads a file of the chosen folder only when it is one of these:
+// a folder may hold others of any size.
+EM_ASYNC_JS(void, readPageGameFile, (const char* name), { await Module.page.readGameFile(UTF8ToString(name)); });
+
+void readPageGameFiles() {
+    for (const std::string_view name : {decompressorFileName, spriteArchiveFileName, paletteBankFileName}) {
+        readPageGameFile(std::string(name).c_str());
+    }
+}
 
 bool makeDemoHere() {
     try {
@@ -39,8 +53,12 @@ int main(int argc, char** argv) {
         writeErrorStream((std::string(programName) + ": cannot set up the page's program folder\n").c_str());
         return failed;
     }
-    if (argc > 1 && std::string_view(argv[1]) == "--demo" && !makeDemoHere()) {
+    const bool demo = argc > 1 && std::string_view(argv[1]) == "--demo";
+    if (demo && !makeDemoHere()) {
         return failed;
+    }
+    if (!demo) {
+        readPageGameFiles();
     }
     initKeyboard();
     startUp();

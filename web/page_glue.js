@@ -1,7 +1,7 @@
 // Joins the compiled viewer to its page (page/page.js hands it `Module.page`):
-// the standard streams go to the page's text screen, the chosen folder's files
-// are put in the current directory, and files the viewer writes are told to the
-// page, which offers them as downloads.
+// the standard streams go to the page's text screen, the game files the viewer
+// asks for are put in the current directory as the page reads them, and files
+// the viewer writes are told to the page, which offers them as downloads.
 Module['preRun'] = (Module['preRun'] || []).concat(function () {
   var page = Module['page'];
   TTY.default_tty_ops.put_char = function (tty, code) { if (code !== null) page.textOut(code); };
@@ -10,8 +10,14 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   TTY.default_tty1_ops.flush = function () {};
 
   FS.mkdir(page.folder);
-  page.files.forEach(function (bytes, name) { FS.writeFile(page.folder + '/' + name, bytes); });
   FS.chdir(page.folder);
+  // A file the page could not read is there but unreadable, so that the viewer
+  // says so in its own words.
+  page.putFile = function (name, bytes) {
+    var path = page.folder + '/' + name;
+    FS.writeFile(path, bytes || new Uint8Array(0));
+    if (!bytes) FS.chmod(path, 0);
+  };
 
   var write = FS.write, close = FS.close;
   FS.write = function (stream) {

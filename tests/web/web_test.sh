@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web page end to end (tests/web/web_test.mjs): the native programs make
+# The web page end to end (tests/web/web_test.mjs, then screen_and_keys_test.mjs
+# on the same folder): the native programs make
 # what the page must match (the screen model's pictures, D's file, A's 4,600
 # files), then headless Chromium drives the built page.
 #   tests/web/web_test.sh SITE_DIR BIN_DIR TOOLS_DIR
@@ -42,3 +43,4 @@ count=$(find "$work/exported" -name '*.bmp' | wc -l)
 [ "$count" -eq 4600 ] || { echo "FAIL: the native A wrote $count files, not 4,600" >&2; exit 1; }
 
 node "$here/web_test.mjs" "$site" "$work"
+node "$here/screen_and_keys_test.mjs" "$site" "$work"

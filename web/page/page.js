@@ -8,7 +8,7 @@ const exportZipName = 'mok2dump-export.zip';
 const textScreenRows = 25;
 
 const $ = (id) => document.getElementById(id);
-const screen = $('screen'), canvas = $('canvas'), textScreen = $('text-screen');
+const viewer = $('viewer'), screen = $('screen'), canvas = $('canvas'), textScreen = $('text-screen');
 
 // What the next run starts from: the demo, or the files of a folder.
 let source = null;
@@ -51,13 +51,64 @@ function modifierBits(event) {
     (event.getModifierState('NumLock') ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0);
 }
 
+function queueKey(code, letter, modifiers) {
+  if (!run || run.ended || run.keys.length >= keyQueueLimit) return;
+  run.keys.push({ code, letter, modifiers });
+  showKeyHint(false);
+  wake();
+}
+
 screen.addEventListener('keydown', (event) => {
   if (!run || run.ended || event.code === 'Tab' || event.metaKey) return;
   event.preventDefault();
-  if (run.keys.length >= keyQueueLimit) return;
   const letter = /^[a-z]$/i.test(event.key) ? event.key.toLowerCase().charCodeAt(0) : 0;
-  run.keys.push({ code: event.code, letter, modifiers: modifierBits(event) });
-  wake();
+  queueKey(event.code, letter, modifierBits(event));
+});
+
+// The viewer's keys as buttons, for a touch screen or a mouse: each sends the
+// key the keyboard would, by the same position.
+const keyBarKeys = [
+  ['ArrowLeft', '←', 'previous sprite'], ['ArrowRight', '→', 'next sprite'],
+  ['PageUp', 'PgUp', '10 sprites back'], ['PageDown', 'PgDn', '10 sprites ahead'],
+  ['Home', 'Home', 'first sprite'], ['End', 'End', 'last sprite'],
+  ...[...Array(10).keys()].map((n) => [`Digit${n}`, String(n), `palette ${n}`]),
+  ['KeyD', 'D', 'dump the sprite on show'], ['KeyA', 'A', 'dump all sprites'], ['Escape', 'Esc', 'quit'],
+];
+
+for (const [code, label, does] of keyBarKeys) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.title = `${label}: ${does}`;
+  button.setAttribute('aria-label', `${label}, ${does}`);
+  button.addEventListener('click', (event) => {
+    const letter = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase().charCodeAt(0) : 0;
+    queueKey(code, letter, 0);
+    // A tap or a click leaves the keyboard with the screen; Enter on a button keeps its focus.
+    if (event.detail > 0) screen.focus({ preventScroll: true });
+  });
+  $('key-bar').append(button);
+}
+
+const fullScreenButton = document.createElement('button');
+fullScreenButton.type = 'button';
+fullScreenButton.textContent = 'Full screen';
+fullScreenButton.addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else viewer.requestFullscreen().then(() => screen.focus({ preventScroll: true }), () => {});
+});
+$('key-bar').append(fullScreenButton);
+document.addEventListener('fullscreenchange', () => {
+  fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  fitScreen();
+});
+
+// A line that waits for any key (a file missing, say) says so on the page, and
+// takes a tap or a click on the screen as that key.
+function showKeyHint(shown) { $('key-hint').hidden = !shown; }
+
+screen.addEventListener('click', () => {
+  if (run && !run.ended && !$('key-hint').hidden) queueKey('Space', 0, 0);
 });
 
 function wake() {
@@ -68,7 +119,26 @@ function wake() {
   }
 }
 
-// ---- The canvas: as many device pixels as it covers ------------------
+// ---- The screen's size, and the canvas's pixels ---------------------------
+
+// The screen at the largest whole multiple of 320 x 240 that fits the window
+// both ways with the status row and the keys below it in view; only a window
+// too small for 320 x 240 gets a fraction.
+const screenUnitWidthPx = 320, screenUnitHeightPx = 240;
+
+function fitScreen() {
+  if (viewer.hidden) return;
+  const full = document.fullscreenElement === viewer;
+  const below = $('status').offsetHeight + $('key-bar').offsetHeight + 16;
+  const roomWidth = full ? window.innerWidth : document.documentElement.clientWidth - 32;
+  const roomHeight = window.innerHeight - below - (full ? 0 : 8);
+  const fits = Math.min(roomWidth / screenUnitWidthPx, roomHeight / screenUnitHeightPx);
+  const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
+  screen.style.width = `${Math.floor(screenUnitWidthPx * scale)}px`;
+  screen.style.height = `${Math.floor(screenUnitHeightPx * scale)}px`;
+}
+window.addEventListener('resize', fitScreen);
+
 
 function fitCanvas() {
   const box = canvas.getBoundingClientRect();
@@ -84,6 +154,7 @@ function fitCanvas() {
   }
 }
 new ResizeObserver(fitCanvas).observe(screen);
+new ResizeObserver(fitScreen).observe($('key-bar'));
 
 // ---- Downloads -----------------------------------------------------------
 
@@ -103,7 +174,7 @@ const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 // Files written on the graphics screen are the dumps. D's are handed over
 // when the viewer next waits for a key; A's, as one zip once all are written.
 function fileWritten(path, read) {
-  if (run && run.graphics) run.written.set(path, read);
+  if (run.graphics) run.written.set(path, read);
 }
 
 function handOverDumps() {
@@ -114,19 +185,62 @@ function handOverDumps() {
   run.written.clear();
 }
 
+// The status row says what the viewer's status line says; this only gathers
+// the export's files for the one download.
 function exportProgress(name, written, total) {
   const path = gameFolder + '/' + name;
   run.written.delete(path);
   run.exported.push(name);
-  if (written === 1 || written === total || written % 50 === 0) setStatus(`Exporting ${name} ${written}/${total}`);
   if (written !== total) return;
   const files = {};
-  for (const each of run.exported) files[each] = run.readFile(gameFolder + '/' + each);
+  for (const each of run.exported) files[each] = run.hooks.readFile(gameFolder + '/' + each);
   run.exported = [];
   download(exportZipName, fflate.zipSync(files, { level: 6 }), 'application/zip');
 }
 
 function setStatus(text) { $('status').textContent = text; }
+
+// ---- Reading the chosen folder's game files ------------------------------
+
+const megabyte = 1024 * 1024;
+
+// Reads a file by its stream, saying how far it has come when it is large.
+async function readWithProgress(file) {
+  const bytes = new Uint8Array(file.size);
+  const reader = file.stream().getReader();
+  let done = 0, lastSaid = 0;
+  for (;;) {
+    const { value, done: finished } = await reader.read();
+    if (finished) break;
+    if (done + value.length > bytes.length) throw new Error('the file grew while it was read');
+    bytes.set(value, done);
+    done += value.length;
+    if (file.size > 4 * megabyte && done - lastSaid >= 4 * megabyte) {
+      lastSaid = done;
+      setStatus(`Reading ${file.name}: ${Math.floor(done / megabyte)} of ${Math.ceil(file.size / megabyte)} MB`);
+    }
+  }
+  if (done !== bytes.length) throw new Error('the file shrank while it was read');
+  return bytes;
+}
+
+// The viewer asks for each of its files by name; DOS matches names without
+// regard to case. A file that cannot be read is left unreadable for the
+// viewer, which then says so in its own words.
+async function readGameFile(thisRun, name) {
+  const wanted = name.toLowerCase();
+  const file = [...thisRun.source.files.values()].find((each) => each.name.toLowerCase() === wanted);
+  if (!file) return;
+  let bytes = null;
+  try {
+    bytes = await readWithProgress(file);
+  } catch (error) {
+    console.warn(`${file.name}: ${error}`);
+  }
+  if (thisRun !== run) return;
+  setStatus('');
+  thisRun.hooks.putFile(file.name, bytes);
+}
 
 // ---- A run of the viewer ---------------------------------------------
 
@@ -140,52 +254,74 @@ function showOnly(section) {
   for (const id of ['choose', 'ended']) $(id).hidden = id !== section;
 }
 
-function pageHooks() {
-  return {
+// A run that another has replaced hears nothing more from the page, and
+// waits for ever at its next turn: no two runs ever share the screen.
+const never = new Promise(() => {});
+
+function pageHooks(thisRun) {
+  const live = (act, otherwise) => (...args) => (thisRun === run ? act(...args) : otherwise);
+  const hooks = {
     folder: gameFolder,
-    files: source.files,
-    textOut,
-    showCanvas(shown) {
+    textOut: live(textOut),
+    showCanvas: live((shown) => {
       run.graphics = shown;
       canvas.hidden = !shown;
       textScreen.hidden = shown;
       if (shown) fitCanvas();
-    },
+    }),
     canvasWidthPx: () => canvas.width,
     canvasHeightPx: () => canvas.height,
-    takeResized() {
+    takeResized: live(() => {
       const resized = run.resized;
       run.resized = false;
       return resized;
-    },
-    draw(bytes, width, height) {
+    }, false),
+    draw: live((bytes, width, height) => {
       if (width !== canvas.width || height !== canvas.height) return;
       canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
       // For the benchmark: how long from opening the page to the first screen.
       if (!run.drawn) performance.mark('mok2dump-first-screen');
       run.drawn = true;
-    },
-    takeKey: () => run.keys.shift() || null,
+    }),
+    takeKey: live(() => run.keys.shift() || null, null),
     // The viewer waits for a key: a good moment to hand over what D wrote.
-    wait(ms) {
+    // On the text screen it waits only for the key that ends a report.
+    wait: live((ms) => {
       handOverDumps();
+      if (!run.graphics) showKeyHint(true);
       if (run.keys.length) return Promise.resolve();
       return new Promise((resolve) => {
         run.wake = resolve;
         setTimeout(wake, ms);
       });
-    },
-    yield: () => new Promise((resolve) => setTimeout(resolve, 0)),
-    status: setStatus,
-    exportProgress,
-    fileWritten,
+    }, never),
+    // A turn for the browser, taken often while the viewer is busy; a message
+    // comes back sooner than a timer, which browsers hold back for 4 ms.
+    yield: live(() => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(0);
+    }), never),
+    readGameFile: live((name) => readGameFile(thisRun, name), never),
+    status: live(setStatus),
+    exportProgress: live(exportProgress),
+    fileWritten: live(fileWritten),
   };
+  return hooks;
+}
+
+function endedMessage(status) {
+  return status === 0 ? 'The viewer has closed (status 0).'
+    : `The viewer stopped with an error: see what it said above (status ${status}).`;
 }
 
 function ended(message) {
   if (!run || run.ended) return;
   run.ended = true;
+  run.endedNow();
+  if (run.replaced) return;
   handOverDumps();
+  showKeyHint(false);
   canvas.hidden = true;
   textScreen.hidden = false;
   setStatus('');
@@ -194,38 +330,64 @@ function ended(message) {
   $('again').focus();
 }
 
-function start(from) {
+// How long a run asked to end (by Esc, as the keyboard would) may take before
+// the next starts without it: an export under way finishes first.
+const endWaitMs = 2000;
+
+async function endRun(thisRun) {
+  thisRun.replaced = true;
+  thisRun.keys = [{ code: 'Escape', letter: 0, modifiers: 0 }];
+  wake();
+  await Promise.race([thisRun.endedPromise, new Promise((resolve) => setTimeout(resolve, endWaitMs))]);
+  thisRun.ended = true;
+}
+
+let nextSource = null;
+
+// One run at a time: a new folder ends the run on show, then starts.
+async function start(from) {
+  nextSource = from;
+  if (run && run.replaced && !run.ended) return;   // the run being ended starts the newest
+  if (run && !run.ended) await endRun(run);
+  from = nextSource;
   source = from;
-  run = { text: newTextScreen(), keys: [], wake: null, resized: true, graphics: false, ended: false,
-          written: new Map(), exported: [], readFile: null };
+  let endedNow;
+  const endedPromise = new Promise((resolve) => { endedNow = resolve; });
+  run = { source: from, text: newTextScreen(), keys: [], wake: null, resized: true, graphics: false, ended: false,
+          replaced: false, endedPromise, endedNow, written: new Map(), exported: [], hooks: null };
   const thisRun = run;
   textScreen.textContent = '';
   canvas.hidden = true;
   textScreen.hidden = false;
-  screen.hidden = false;
+  showKeyHint(false);
+  viewer.hidden = false;
   showOnly(null);
   setStatus('');
-  screen.focus();
-  const hooks = pageHooks();
+  fitScreen();
+  screen.scrollIntoView({ block: 'start' });
+  screen.focus({ preventScroll: true });
+  const hooks = pageHooks(thisRun);
+  thisRun.hooks = hooks;
   createMok2dump({
     page: hooks,
     arguments: from.demo ? ['--demo'] : [],
     print: () => {}, printErr: (text) => console.warn(text),
-    onExit: (status) => { if (run === thisRun) ended(`The viewer has ended (status ${status}).`); },
-    onAbort: (why) => { if (run === thisRun) ended(`The viewer stopped: ${why}`); },
-  }).then((module) => { thisRun.readFile = hooks.readFile; thisRun.module = module; },
+    onExit: (status) => { if (run === thisRun) ended(endedMessage(status)); },
+    onAbort: (why) => { if (run === thisRun) ended(`The viewer stopped unexpectedly: ${why}`); },
+  }).then((module) => { thisRun.module = module; },
           (error) => { if (run === thisRun) ended(`The viewer could not start: ${error}`); });
 }
 
 // ---- Choosing what to open -------------------------------------------
 
-// Only the folder's own files: the viewer looks for its three in the folder itself.
-async function startWithFiles(fileList) {
+// Only the folder's own files are offered: the viewer looks for its three in
+// the folder itself, and reads no other.
+function startWithFiles(fileList) {
   const files = new Map();
   for (const file of fileList) {
     const relative = file.webkitRelativePath || file.name;
     if (relative.split('/').length > 2) continue;
-    files.set(file.name, new Uint8Array(await file.arrayBuffer()));
+    files.set(file.name, file);
   }
   start({ demo: false, files });
 }
@@ -233,7 +395,7 @@ async function startWithFiles(fileList) {
 $('demo').addEventListener('click', () => start({ demo: true, files: new Map() }));
 $('folder').addEventListener('change', (event) => startWithFiles(event.target.files));
 $('again').addEventListener('click', () => start(source));
-$('other').addEventListener('click', () => { screen.hidden = true; showOnly('choose'); $('demo').focus(); });
+$('other').addEventListener('click', () => { viewer.hidden = true; showOnly('choose'); $('demo').focus(); });
 
 function entryFiles(entry) {
   return new Promise((resolve) => {
@@ -253,7 +415,6 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', async (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  if (run && !run.ended) return;
   const items = [...(event.dataTransfer.items || [])];
   const entries = items.map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
   if (!entries.length) { startWithFiles(event.dataTransfer.files); return; }
