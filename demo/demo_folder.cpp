@@ -89,10 +89,9 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
     }
     std::error_code error;
     if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
-        error = std::make_error_code(std::errc::file_exists);  // as mkdir says of a file there
-    } else {
-        std::filesystem::create_directories(folder, error);
+        throw std::runtime_error(folder.string() + ": a file, not a folder");
     }
+    std::filesystem::create_directories(folder, error);
     if (error) {
         throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
     }

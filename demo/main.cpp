@@ -20,6 +20,7 @@
 #include "demo/preview.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
+#include "mok2_version.h"
 #include "dos/posix/ending_signals.h"
 
 using namespace demo;
@@ -33,7 +34,7 @@ constexpr int misused = 2;
 constexpr const char* usageText =
     "usage: mok2demo [--force] DIR\n"
     "       mok2demo --preview FILE.ppm [PALETTE [FIRST [COUNT [SCALE]]]]\n"
-    "       mok2demo --help\n";
+    "       mok2demo --help | --version\n";
 
 // Past this a sheet would take gigabytes for no better look at the art.
 constexpr int maxScale = 16;
@@ -99,6 +100,9 @@ std::optional<FolderRequest> folderRequest(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    if (named && request.folder.empty()) {
+        throw UsageError("the folder's name is empty");
+    }
     return named ? std::optional(request) : std::nullopt;
 }
 
@@ -113,6 +117,10 @@ int main(int argc, char** argv) {
         const std::string_view first = argc > 1 ? argv[1] : "";
         if (argc == 2 && (first == "--help" || first == "-h")) {
             std::fputs(usageText, stdout);
+            return succeeded;
+        }
+        if (argc == 2 && first == "--version") {
+            std::printf("mok2demo (%s) %s\n", programName.data(), mok2Version.data());
             return succeeded;
         }
         if (argc >= 3 && first == "--preview") {

@@ -31,6 +31,9 @@ bool isHelpWord(const std::string& argument) {
     return argument == "--help";
 }
 
+constexpr const char* followLinksWord = "--follow-links";
+constexpr const char* versionWord = "--version";
+
 // Every "-x" is a switch (an unknown one is an error). A DOS switch may also
 // start with '/', but so does an absolute path: such an argument is a switch
 // only when it is a known one and names nothing on disk (/tmp is a folder,
@@ -57,7 +60,8 @@ const char* const usageText =
     "       diet [-O<out>] <file>      compress a file\n"
     "Without -O the result replaces <file>. -B, -T<dir> and -V are accepted.\n"
     "Switches may start with / as well; after -- every argument is a file name.\n"
-    "-H, -? or --help shows this text.\n";
+    "--follow-links lets a link named by -O lead out of its folder.\n"
+    "-H, -? or --help shows this text; --version the version.\n";
 
 Request parseCommandLine(std::span<const std::string> arguments) {
     Request request;
@@ -84,6 +88,14 @@ Request parseCommandLine(std::span<const std::string> arguments) {
         if (isHelpWord(argument)) {
             request.action = Action::ShowUsage;
             return request;
+        }
+        if (argument == versionWord) {
+            request.action = Action::ShowVersion;
+            return request;
+        }
+        if (argument == followLinksWord) {
+            request.followLinksOut = true;
+            continue;
         }
         const std::string body = argument.substr(1);
         const std::string name = asciiUpperCased(body);

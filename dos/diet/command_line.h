@@ -15,12 +15,13 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Action { Compress, Restore, ShowUsage };
+enum class Action { Compress, Restore, ShowUsage, ShowVersion };
 
 struct Request {
     Action action = Action::Compress;
     std::string input;
     std::string output;  // empty: the result replaces the input
+    bool followLinksOut = false;   // --follow-links: -O may lead out of its folder
 };
 
 // Throws UsageError for an unknown switch, a missing or second file name, or

@@ -9,6 +9,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/file_io.h"
 #include "dos/diet/format.h"
+#include "mok2_version.h"
 
 namespace {
 
@@ -62,13 +63,17 @@ int run(const diet::Request& request) {
         request.action == diet::Action::Restore ? maxArchiveBytes : diet::maxOriginalBytes;
     try {
         // A file that may not be replaced is refused before any work.
-        const diet::OutputTarget target = diet::prepareOutput(outputPath);
+        const diet::LinksOut linksOut = request.output.empty() || request.followLinksOut
+                                            ? diet::LinksOut::followed
+                                            : diet::LinksOut::refused;
+        const diet::OutputTarget target = diet::prepareOutput(outputPath, linksOut);
         const std::vector<std::uint8_t> input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
         const std::vector<std::uint8_t> output = convert(request, input);
         diet::writeFileReplacing(target, output);
-        std::printf("%s -> %s  %zu -> %zu bytes  %s\n", request.input.c_str(), outputPath.c_str(),
-                    input.size(), output.size(),
-                    request.action == diet::Action::Restore ? "restored" : "compressed");
+        // A result sent to standard output must not have the summary in it.
+        std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n",
+                     request.input.c_str(), outputPath.c_str(), input.size(), output.size(),
+                     request.action == diet::Action::Restore ? "restored" : "compressed");
         return succeeded;
     } catch (const diet::FileError& error) {
         report(error.what());
@@ -90,6 +95,10 @@ int runDietProgram(std::span<const std::string> arguments) {
         report(error.what());
         std::fputs(diet::usageText, stderr);
         return misused;
+    }
+    if (request.action == diet::Action::ShowVersion) {
+        std::printf("diet (%s) %s\n", programName.data(), mok2Version.data());
+        return succeeded;
     }
     if (request.action == diet::Action::ShowUsage) {
         // Asked for, the usage is the output; given nothing to do, it is the complaint.

@@ -101,13 +101,36 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t max
     return contents;
 }
 
-OutputTarget prepareOutput(const std::string& path) {
+namespace {
+
+bool sameFolder(const std::string& one, const std::string& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+OutputTarget prepareOutput(const std::string& path, LinksOut linksOut) {
+    // A pipe or a device is written as it is, by the name given: the links of
+    // /dev/stdout and /dev/fd/N lead to no name that could be followed by hand.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+        struct stat standardOutput {};
+        const bool isStandardOutput = ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+                                      standardOutput.st_dev == status.st_dev && standardOutput.st_ino == status.st_ino;
+        return {path, 0, true, isStandardOutput};
+    }
     const std::filesystem::path target = fileReplacedAt(path);
     if (target.empty()) {
         failSystem(path, "cannot follow the link");
     }
+    if (linksOut == LinksOut::refused && target != path && !sameFolder(directoryOf(path), directoryOf(target))) {
+        throw FileError(path + ": a link to " + target.string() +
+                        ", out of its folder; not followed (--follow-links follows it)");
+    }
     OutputTarget output{target.string(), newFilePermissions()};
-    struct stat status {};
     if (::stat(output.path.c_str(), &status) == 0) {
         if (isReadOnlyMode(status.st_mode)) {
             throw FileError(path + ": read-only file, not replaced");

@@ -27,6 +27,7 @@ struct OutputTarget {
     std::string path;
     unsigned permissions = 0;
     bool writtenThrough = false;
+    bool standardOutput = false;   // the pipe or device that standard output is
 };
 
 // The name on disk that a DOS file name stands for: the path itself when it
@@ -38,11 +39,19 @@ std::string dosNameOnDisk(const std::string& path);
 // most `maxBytes`.
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t maxBytes);
 
-// Throws FileError for a file nobody may write (DOS's read-only attribute:
-// such a file is never replaced, by root neither), a link that loops, or an
-// existing output that is neither a regular file, a FIFO nor a character
-// device (a folder, a disk, a socket).
-OutputTarget prepareOutput(const std::string& path);
+// Whether a symbolic link at the output may lead out of the output's folder:
+// one named by -O is followed only within it unless the user asks, so that a
+// link planted in a folder (a game folder from elsewhere) cannot have the
+// result land on a file outside it.
+enum class LinksOut { refused, followed };
+
+// A name that leads to a pipe or a character device (/dev/stdout, /dev/fd/N,
+// /dev/null) is written into as it is. Throws FileError for a file nobody may
+// write (DOS's read-only attribute: such a file is never replaced, by root
+// neither), a link that loops, a link out of the folder that `linksOut`
+// refuses, or an existing output that is neither a regular file, a FIFO nor a
+// character device (a folder, a disk, a socket).
+OutputTarget prepareOutput(const std::string& path, LinksOut linksOut);
 
 // Throws FileError; on failure the target is as it was and no temporary is
 // left. A FIFO nobody reads is refused rather than waited on. A write refused for want of room or by the file-size limit says "Disk full".

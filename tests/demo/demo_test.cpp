@@ -21,6 +21,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
 #include "sprites/catalogue.h"
+#include "mok2_version.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -380,7 +381,9 @@ TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
         {{"out", "other"}, 2, ""},
         {{"-x"}, 2, ""},
         {{"--force"}, 2, ""},
-        {{"a file"}, 1, "mok2demo: cannot make the folder a file: File exists"},
+        {{"a file"}, 1, "mok2demo: a file: a file, not a folder"},
+        {{""}, 2, "mok2demo: the folder's name is empty"},
+        {{"--force", ""}, 2, "mok2demo: the folder's name is empty"},
         {{"--preview", "out", "10"}, 2, "mok2demo: the palette number must be 0 to 9, not 10"},
         {{"--preview", "out", "0", "460"}, 2, "mok2demo: the first sprite must be 0 to 459, not 460"},
         {{"--preview", "out", "0", "-1"}, 2, "mok2demo: the first sprite must be 0 to 459, not -1"},
@@ -404,6 +407,10 @@ TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
         EXPECT_THAT(help.standardOutput, HasSubstr("--preview")) << asked;
         EXPECT_EQ(help.standardError, "") << asked;
     }
+    const ProgramResult version = makeDemo(builtProgram("mok2demo"), {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "mok2demo (mok2dump) " + std::string(mok2Version) + "\n");
+    EXPECT_EQ(version.standardError, "");
 }
 
 TEST_F(DemoFolder, AFileItReplacesKeepsItsMode) {

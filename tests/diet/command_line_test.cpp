@@ -11,10 +11,12 @@ namespace diet {
 namespace {
 
 std::string describe(const Request& request) {
-    const char* action = request.action == Action::Restore    ? "restore"
-                         : request.action == Action::Compress ? "compress"
-                                                              : "usage";
-    return std::string(action) + " in=" + request.input + " out=" + request.output;
+    const char* action = request.action == Action::Restore       ? "restore"
+                         : request.action == Action::Compress    ? "compress"
+                         : request.action == Action::ShowVersion ? "version"
+                                                                 : "usage";
+    return std::string(action) + " in=" + request.input + " out=" + request.output +
+           (request.followLinksOut ? " following links" : "");
 }
 
 std::string parsed(const std::vector<std::string>& arguments) {
@@ -53,6 +55,10 @@ TEST(DietCommandLine, Forms) {
         {{"/?"}, "usage in= out="},
         {{"-h", "a"}, "usage in= out="},
         {{"--help"}, "usage in= out="},
+        {{"--version"}, "version in= out="},
+        {{"-R", "a", "--version"}, "version in=a out="},
+        {{"-Oout", "--follow-links", "-R", "a"}, "restore in=a out=out following links"},
+        {{"-R", "--", "--follow-links"}, "restore in=--follow-links out="},
         // A '/' word that names something on disk is that thing, even where
         // it reads as a known switch (/tmp as -T "mp").
         {{"-R", "/tmp"}, "restore in=/tmp out="},

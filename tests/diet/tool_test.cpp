@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "diet/test_bytes.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/format.h"
+#include "mok2_version.h"
 
 namespace diet::testing {
 namespace {
@@ -59,6 +61,11 @@ protected:
     Bytes readFile(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    bool fileExists(const std::string& name) const {
+        struct stat status {};
+        return ::lstat(path(name).c_str(), &status) == 0;
     }
 
     std::set<std::string> folderContents() const {
@@ -240,6 +247,10 @@ TEST_F(DietTool, OtherFailures) {
         EXPECT_EQ(help.output.rfind("Usage: diet", 0), 0u) << asked;
         EXPECT_EQ(help.errors, "") << asked;
     }
+    const RunResult version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "diet (mok2dump) " + std::string(mok2Version) + "\n");
+    EXPECT_EQ(version.errors, "");
 }
 
 mode_t modeOf(const std::string& path) {
@@ -310,7 +321,10 @@ TEST_F(DietTool, ANewOutputGetsTheOrdinaryModeAndAnOldOneKeepsItsOwn) {
     }
 }
 
-TEST_F(DietTool, ASymbolicLinkIsWrittenThrough) {
+// A link named by -O is followed within its folder; one that leads out of it
+// (a link planted in a game folder from elsewhere) only when asked, so that
+// the result never lands on a file outside by surprise.
+TEST_F(DietTool, ALinkIsFollowedOutOfItsFolderOnlyWhenAsked) {
     writeFile("Good.sqz", compressToFile(sprites()));
     ASSERT_EQ(::mkdir(path("real").c_str(), 0700), 0);
     struct Case {
@@ -318,29 +332,73 @@ TEST_F(DietTool, ASymbolicLinkIsWrittenThrough) {
         std::vector<std::string> arguments;
         std::string link;
         std::string leadsTo;  // relative to the link's folder
-        Bytes expected;
+        bool followed;
     };
     const Case cases[] = {
-        {"-O names a link to a file", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", sprites()},
-        {"-O names a link to nothing yet", {"-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2", sprites()},
-        {"in place through a link", {"-R", "Linked.sqz"}, "Linked.sqz", "real/Packed.sqz", sprites()},
+        {"-O names a link beside it", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "Beside.m2", true},
+        {"-O names a link out of its folder", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", false},
+        {"-O names a link to nothing out of its folder", {"-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2",
+         false},
+        {"asked to follow it", {"-OOut.m2", "--follow-links", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", true},
+        {"asked, to nothing", {"--follow-links", "-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2", true},
+        {"in place through a link, without -O", {"-R", "Linked.sqz"}, "Linked.sqz", "real/Packed.sqz", true},
     };
-    writeFile("real/Target.m2", textBytes("older"));
-    writeFile("real/Packed.sqz", compressToFile(sprites()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        writeFile("Beside.m2", textBytes("older"));
+        writeFile("real/Target.m2", textBytes("older"));
+        writeFile("real/Packed.sqz", compressToFile(sprites()));
+        ::unlink(path("real/Made.m2").c_str());
+        ::unlink(path(c.link).c_str());
         ASSERT_EQ(::symlink(c.leadsTo.c_str(), path(c.link).c_str()), 0);
+        const std::set<std::string> before = folderContents();
         const RunResult result = run(c.arguments);
-        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.status, c.followed ? 0 : 1) << result.errors;
+        if (c.followed) {
+            EXPECT_TRUE(readFile(c.leadsTo) == sprites());
+        } else {
+            EXPECT_EQ(result.errors, "diet: " + c.link + ": a link to " + c.leadsTo +
+                                         ", out of its folder; not followed (--follow-links follows it)\n");
+            EXPECT_TRUE(c.leadsTo == "real/Made.m2" ? !fileExists(c.leadsTo) : readFile(c.leadsTo) == textBytes("older"));
+        }
         struct stat status {};
         ASSERT_EQ(::lstat(path(c.link).c_str(), &status), 0);
         EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
-        EXPECT_TRUE(readFile(c.leadsTo) == c.expected);
+        EXPECT_EQ(folderContents(), before) << "no temporary left";
     }
     ASSERT_EQ(::symlink("Loop.m2", path("Loop.m2").c_str()), 0);
     const RunResult loop = run({"-OLoop.m2", "-R", "Good.sqz"});
     EXPECT_EQ(loop.status, 1);
     EXPECT_EQ(loop.errors.rfind("diet: Loop.m2: cannot follow the link: ", 0), 0u) << loop.errors;
+}
+
+// The names of a descriptor lead to a pipe by a link that names no file: the
+// result goes into the pipe as it is, and the summary stays out of it.
+TEST_F(DietTool, AnOutputNameThatLeadsToAPipeIsWrittenIntoAsItIs) {
+    writeFile("Good.sqz", compressToFile(sprites()));
+    const std::set<std::string> before = folderContents();
+    for (const char* output : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(output);
+        const std::string errLog = folder + ".err";
+        const std::string command = "cd '" + folder + "' && " MOK2_BIN_DIR "/diet -O" + output +
+                                    " -R Good.sqz 2>'" + errLog + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        Bytes received;
+        std::array<char, 4096> chunk{};
+        for (std::size_t got = 0; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
+            received.insert(received.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        }
+        const int raw = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        EXPECT_TRUE(received == sprites()) << received.size() << " bytes";
+        std::ifstream err(errLog);
+        const std::string errors{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+        ::unlink(errLog.c_str());
+        EXPECT_EQ(errors, "Good.sqz -> " + std::string(output) + "  " + std::to_string(readFile("Good.sqz").size()) +
+                              " -> " + std::to_string(sprites().size()) + " bytes  restored\n");
+        EXPECT_EQ(folderContents(), before);
+    }
 }
 
 TEST_F(DietTool, AFileSizeLimitIsADiskFullWithNothingLeftBehind) {
