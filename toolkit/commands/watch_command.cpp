@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "toolkit/commands/folder_watch.h"
 #include "toolkit/commands/import_command.h"
 #include "toolkit/commands/save_tracker.h"
+#include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 
@@ -89,7 +91,9 @@ struct Watching {
     SaveTracker editSaves{};
     SaveTracker gameSaves{};
     Clock::time_point lastChangeAt{};
-    fs::file_time_type lastTakenAt{};
+    // Each edit file as it was when last taken (or when the watch began): the
+    // files that differ are the saves whose events the kernel dropped.
+    std::map<std::string, FileStamp> stamps{};
     std::set<int> palettesNoted{};   // changed, and the note on their old exports given
 };
 
@@ -185,17 +189,42 @@ void importSaves(Watching& watching, const std::vector<std::string>& names) {
     }
 }
 
-// The kernel dropped events: every file of the folder saved since the last
-// import counts as saved again.
-void takeLostSaves(Watching& watching) {
+// The edit files of the folder, each with its stamp.
+std::map<std::string, FileStamp> editFileStamps(const fs::path& folder) {
+    std::map<std::string, FileStamp> stamps;
     std::error_code failure;
-    for (const fs::directory_entry& entry : fs::directory_iterator(watching.edits, failure)) {
-        const std::string name = entry.path().filename().string();
-        if (isEditFile(name) && entry.is_regular_file(failure) && entry.last_write_time(failure) >= watching.lastTakenAt) {
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        if (isEditFile(name)) {
+            stamps[name] = stampOf(entry->path());
+        }
+    }
+    return stamps;
+}
+
+// The kernel dropped events: every edit file that is not as it was when last
+// taken counts as saved, whatever its times say (tar and cp -p keep old ones).
+void takeLostSaves(Watching& watching) {
+    std::size_t found = 0;
+    for (const auto& [name, stamp] : editFileStamps(watching.edits)) {
+        const auto known = watching.stamps.find(name);
+        if (known == watching.stamps.end() || known->second != stamp) {
             noteFileEvent(watching.editSaves, FileEvent::movedIn, name);
+            ++found;
         }
     }
     noteFileEvent(watching.gameSaves, FileEvent::movedIn, std::string(spriteArchiveFileName));
+    reportLine("the kernel dropped file events (its queue was full); every file looked at again: " +
+               plural(found, "file", "files") + " changed");
+}
+
+// The saves taken, each stamped before it is read.
+std::vector<std::string> takeEditSaves(Watching& watching) {
+    std::vector<std::string> names = takeSaves(watching.editSaves);
+    for (const std::string& name : names) {
+        watching.stamps[name] = stampOf(watching.edits / name);
+    }
+    return names;
 }
 
 void takeWake(Watching& watching, const FolderWake& wake) {
@@ -269,7 +298,7 @@ void runWatch(const WatchRequest& request) {
     Watching watching{.request = request, .edits = request.watched, .game = request.folder};
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
-    watching.lastTakenAt = fs::file_time_type::clock::now();
+    watching.stamps = editFileStamps(watching.edits);
     std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", watching.edits.string().c_str(),
                  watching.game.string().c_str());
     for (;;) {
@@ -285,8 +314,7 @@ void runWatch(const WatchRequest& request) {
             readGameFolder(watching.game);
         }
         if (settled(watching.editSaves, quiet)) {
-            watching.lastTakenAt = fs::file_time_type::clock::now();
-            importSaves(watching, takeSaves(watching.editSaves));
+            importSaves(watching, takeEditSaves(watching));
         }
     }
 }
