@@ -74,6 +74,17 @@ bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const j
     return true;
 }
 
+// A name as the messages give it: control characters escaped as JSON
+// writes them, so that no name can reach the terminal as a command.
+std::string printable(const std::string& name) {
+    const bool clean = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    if (clean) {
+        return name;
+    }
+    const std::string escaped = json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+    return escaped.substr(1, escaped.size() - 2);
+}
+
 std::string quoted(const json& value) {
     const std::string text = value.dump();
     return text.size() <= longestQuotedValue ? text : "not a number";
@@ -95,11 +106,6 @@ std::optional<int> wholeNumber(const json& object, const char* key, int least, c
                   "; it must be a whole number, " + std::to_string(least) + " or more";
     }
     return std::nullopt;
-}
-
-bool isFalseOrAbsent(const json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || (found->is_boolean() && !found->get<bool>());
 }
 
 // A rectangle's fields; x and y 0 or more, width and height 1 or more.
@@ -134,59 +140,74 @@ std::optional<AtlasSize> readSize(const json& size, const std::string& field, st
     return AtlasSize{*w, *h};
 }
 
-std::string disagreement(const SheetFrame& frame, const char* field, const AtlasSize& size) {
-    return "frame is " + sizeWords(frame.width, frame.height) + " but " + field + " is " +
-           sizeWords(size.width, size.height) + "; the two must agree";
+std::string disagreement(int width, int height, const char* field, const AtlasSize& size) {
+    return "frame is " + sizeWords(width, height) + " but " + field + " is " + sizeWords(size.width, size.height) +
+           "; the two must agree";
 }
 
-// Untrimmed frames only: the source rectangle, when given, is the whole
-// frame at 0, 0, and the source size the frame's. A frame smaller than its
-// source is trimmed; any other mismatch is a wrong number and called so.
-std::string sourceProblem(const json& entry, const SheetFrame& frame) {
-    const std::string trimmed = "is trimmed; only whole sprites can be read back";
-    if (!isFalseOrAbsent(entry, "trimmed")) {
-        return trimmed;
-    }
+std::string notTrueOrFalse(const char* key, const json& value) {
+    return std::string(key) + " is " + quoted(value) + "; it must be true or false";
+}
+
+// Where the frame's rectangle (width x height, unrotated) sits in its whole
+// picture: spriteSourceSize places it, sourceSize is the picture's size.
+// Without either the frame is the whole picture.
+std::string readSource(const json& entry, int width, int height, AtlasFrame& frame) {
+    frame.source = {width, height};
     std::string problem;
-    if (const auto source = entry.find("spriteSourceSize"); source != entry.end()) {
-        if (!source->is_object()) {
-            return "spriteSourceSize is " + quoted(*source) + "; it must be an object with x, y, w and h";
+    const auto placed = entry.find("spriteSourceSize");
+    if (placed != entry.end()) {
+        if (!placed->is_object()) {
+            return "spriteSourceSize is " + quoted(*placed) + "; it must be an object with x, y, w and h";
         }
-        const auto x = wholeNumber(*source, "x", 0, "spriteSourceSize.x", problem);
-        const auto y = wholeNumber(*source, "y", 0, "spriteSourceSize.y", problem);
-        const auto placed = readSize(*source, "spriteSourceSize", problem);
+        const auto x = wholeNumber(*placed, "x", 0, "spriteSourceSize.x", problem);
+        const auto y = wholeNumber(*placed, "y", 0, "spriteSourceSize.y", problem);
+        const auto size = readSize(*placed, "spriteSourceSize", problem);
         if (!problem.empty()) {
             return problem;
         }
-        if (*x != 0 || *y != 0) {
-            return trimmed;
+        if (size->width != width || size->height != height) {
+            return disagreement(width, height, "spriteSourceSize", *size);
         }
-        if (placed->width != frame.width || placed->height != frame.height) {
-            return disagreement(frame, "spriteSourceSize", *placed);
-        }
+        frame.sourceX = *x;
+        frame.sourceY = *y;
     }
-    if (const auto size = entry.find("sourceSize"); size != entry.end()) {
-        const auto whole = readSize(*size, "sourceSize", problem);
+    const auto whole = entry.find("sourceSize");
+    if (whole != entry.end()) {
+        const auto size = readSize(*whole, "sourceSize", problem);
         if (!problem.empty()) {
             return problem;
         }
-        if (frame.width > whole->width || frame.height > whole->height) {
-            return disagreement(frame, "sourceSize", *whole);
-        }
-        if (frame.width < whole->width || frame.height < whole->height) {
-            return trimmed;
-        }
+        frame.source = *size;
+    } else if (frame.sourceX != 0 || frame.sourceY != 0) {
+        return "spriteSourceSize places the frame at " + std::to_string(frame.sourceX) + ", " +
+               std::to_string(frame.sourceY) + " but there is no sourceSize to give the whole picture's size";
+    }
+    if (std::int64_t{frame.sourceX} + width > frame.source.width ||
+        std::int64_t{frame.sourceY} + height > frame.source.height) {
+        return "frame is " + sizeWords(width, height) + " at " + std::to_string(frame.sourceX) + ", " +
+               std::to_string(frame.sourceY) + " but sourceSize is " +
+               sizeWords(frame.source.width, frame.source.height) + "; the frame must lie inside it";
+    }
+    const auto trimmed = entry.find("trimmed");
+    if (trimmed != entry.end() && !trimmed->is_boolean()) {
+        return notTrueOrFalse("trimmed", *trimmed);
+    }
+    if (trimmed != entry.end() && trimmed->get<bool>() && placed == entry.end() && whole == entry.end()) {
+        return "is trimmed but gives no spriteSourceSize and sourceSize to restore it from";
     }
     return {};
 }
 
-std::string frameProblem(const std::string& name, const json& entry, AtlasFrame& frame) {
-    const std::optional<int> sprite = parseSpriteName(name);
+std::string frameProblem(const std::string& fileName, const json& entry, AtlasFrame& frame) {
+    const std::string name = printable(fileName);
+    const std::optional<SpriteStem> sprite = parseFrameName(fileName);
     if (!sprite) {
-        return "frame \"" + name + "\" names no sprite (S000, S001, ...)";
+        return "frame \"" + name + "\" names no sprite (S042, S042P3.png, edit/S042P3.png, ...)";
     }
     frame.name = name;
-    frame.place.sprite = *sprite;
+    frame.place.sprite = sprite->sprite;
+    frame.palette = sprite->palette;
     const auto rectangle = entry.is_object() ? entry.find("frame") : entry.end();
     if (!entry.is_object() || rectangle == entry.end() || !rectangle->is_object()) {
         return "frame " + name + " has no rectangle (frame: x, y, w, h)";
@@ -194,10 +215,19 @@ std::string frameProblem(const std::string& name, const json& entry, AtlasFrame&
     if (const std::string problem = readRectangle(*rectangle, frame.place); !problem.empty()) {
         return "frame " + name + ": " + problem;
     }
-    if (!isFalseOrAbsent(entry, "rotated")) {
-        return "frame " + name + " is rotated; only unrotated frames can be read back";
+    if (const auto rotated = entry.find("rotated"); rotated != entry.end()) {
+        if (!rotated->is_boolean()) {
+            return "frame " + name + ": " + notTrueOrFalse("rotated", *rotated);
+        }
+        frame.rotated = rotated->get<bool>();
     }
-    if (const std::string problem = sourceProblem(entry, frame.place); !problem.empty()) {
+    // frame.w and frame.h give the picture as it was, not as it lies turned.
+    const int width = frame.place.width;
+    const int height = frame.place.height;
+    if (frame.rotated) {
+        std::swap(frame.place.width, frame.place.height);
+    }
+    if (const std::string problem = readSource(entry, width, height, frame); !problem.empty()) {
         return "frame " + name + (problem.starts_with("is ") ? " " : ": ") + problem;
     }
     return {};
@@ -222,6 +252,16 @@ void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
                                     "; it must be a palette number, 0 to " + std::to_string(paletteCount - 1));
         }
     }
+    if (meta.contains("transparentIndex")) {
+        const json& index = meta["transparentIndex"];
+        if (index.is_number_integer() && index.get<std::int64_t>() >= 0 &&
+            index.get<std::int64_t>() < paletteColourCount) {
+            read.atlas.transparentIndex = index.get<int>();
+        } else {
+            read.problems.push_back(label + ": meta.transparentIndex is " + quoted(index) +
+                                    "; it must be a colour number, 0 to " + std::to_string(paletteColourCount - 1));
+        }
+    }
     if (meta.contains("size")) {
         std::string problem;
         read.atlas.size = readSize(meta["size"], "meta.size", problem);
@@ -232,6 +272,12 @@ void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
 }
 
 }  // namespace
+
+bool isTrimmed(const AtlasFrame& frame) {
+    const int width = frame.rotated ? frame.place.height : frame.place.width;
+    const int height = frame.rotated ? frame.place.width : frame.place.height;
+    return frame.sourceX != 0 || frame.sourceY != 0 || frame.source.width != width || frame.source.height != height;
+}
 
 AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     AtlasRead read;
@@ -257,35 +303,47 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     for (const RepeatedKey& repeated : watch.repeated) {
         read.problems.push_back(label + ": " +
                                 (repeated.path == "frames"
-                                     ? "frames " + repeated.key + " and " + repeated.key + " are the same sprite"
-                                     : "\"" + repeated.key + "\" is given twice in " +
-                                           (repeated.path.empty() ? "the top object" : repeated.path)));
+                                     ? "frame " + printable(repeated.key) + " is given twice"
+                                     : "\"" + printable(repeated.key) + "\" is given twice in " +
+                                           (repeated.path.empty() ? "the top object" : printable(repeated.path))));
     }
     if (!watch.repeated.empty()) {
         return read;
     }
     const json* frames = root.is_object() && root.contains("frames") ? &root["frames"] : nullptr;
-    if (!frames || !frames->is_object()) {
-        read.problems.push_back(label + ": no \"frames\" object (a JSON-hash atlas has one)");
+    if (!frames || !(frames->is_object() || frames->is_array())) {
+        read.problems.push_back(label + ": no \"frames\" object or array (a JSON hash or array atlas has one)");
         return read;
     }
     readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
-    for (const auto& [name, entry] : frames->items()) {
+    const auto add = [&](const std::string& name, const json& entry) {
         AtlasFrame frame;
-        const std::string problem = frameProblem(name, entry, frame);
-        if (!problem.empty()) {
+        if (const std::string problem = frameProblem(name, entry, frame); !problem.empty()) {
             read.problems.push_back(label + ": " + problem);
         } else {
             read.atlas.frames.push_back(frame);
         }
-    }
-    std::sort(read.atlas.frames.begin(), read.atlas.frames.end(),
-              [](const AtlasFrame& a, const AtlasFrame& b) { return a.place.sprite < b.place.sprite; });
-    for (std::size_t i = 1; i < read.atlas.frames.size(); ++i) {
-        if (read.atlas.frames[i].place.sprite == read.atlas.frames[i - 1].place.sprite) {
-            read.problems.push_back(label + ": frames " + read.atlas.frames[i - 1].name + " and " +
-                                    read.atlas.frames[i].name + " are the same sprite");
+    };
+    if (frames->is_object()) {
+        for (const auto& [name, entry] : frames->items()) {
+            add(name, entry);
+        }
+    } else {
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < frames->size(); ++i) {
+            const json& entry = (*frames)[i];
+            const auto name = entry.is_object() ? entry.find("filename") : entry.end();
+            if (name == entry.end() || !name->is_string()) {
+                read.problems.push_back(label + ": frames[" + std::to_string(i) +
+                                        "] has no filename naming its sprite");
+            } else if (!names.insert(name->get<std::string>()).second) {
+                read.problems.push_back(label + ": frame " + printable(name->get<std::string>()) + " is given twice");
+            } else {
+                add(name->get<std::string>(), entry);
+            }
         }
     }
+    std::stable_sort(read.atlas.frames.begin(), read.atlas.frames.end(),
+                     [](const AtlasFrame& a, const AtlasFrame& b) { return a.place.sprite < b.place.sprite; });
     return read;
 }

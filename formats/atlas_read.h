@@ -1,6 +1,8 @@
 #pragma once
-// The JSON-hash atlas that `sheet` writes beside its picture, read back: which
-// rectangle of the sheet holds which sprite.
+// A sheet's JSON atlas read back: which rectangle of the sheet holds which
+// sprite. Reads the JSON hash that `sheet` writes, and what other packers and
+// editors write: the JSON array form, frames named after the files packed
+// (edit/S042P3.png), trimmed and rotated frames, and aliases.
 
 #include <optional>
 #include <string>
@@ -10,15 +12,26 @@
 #include "formats/sheet_frame.h"
 
 struct AtlasFrame {
-    std::string name;     // as in the file: S042
-    SheetFrame place;     // the sprite and its rectangle in the sheet
+    std::string name;              // as in the file (S042, edit/S042P3.png), control characters escaped
+    SheetFrame place;              // the sprite, and its rectangle as it lies in the sheet
+    std::optional<int> palette;    // the name's P digit (S042P3)
+    bool rotated = false;          // turned 90° clockwise: place is the picture's height wide
+    // A trimmed frame is the rest of a picture whose transparent border was
+    // cut away: its place in that picture, and the picture's whole size.
+    int sourceX = 0;
+    int sourceY = 0;
+    AtlasSize source;
 };
+
+// True when the frame is less than its whole picture.
+bool isTrimmed(const AtlasFrame& frame);
 
 struct Atlas {
     std::string image;                // the sheet's file name, beside the atlas
     std::optional<int> palette;       // meta.palette, when the atlas says
+    std::optional<int> transparentIndex;   // meta.transparentIndex, as sheet --transparent writes it
     std::optional<AtlasSize> size;    // meta.size, the sheet's size, when the atlas says
-    std::vector<AtlasFrame> frames;   // in sprite order
+    std::vector<AtlasFrame> frames;   // in sprite order; a sprite may come more than once
 };
 
 // An atlas is four levels deep (the root, frames, a frame, its rectangle);
@@ -31,8 +44,10 @@ struct AtlasRead {
     std::vector<std::string> problems;   // each a whole line naming the file
 };
 
-// Checks the layout only (and that meta.palette is a palette number);
-// whether the frames fit the catalogue and the sheet is for the caller,
-// which knows both. A key given twice in one object is refused, as JSON
-// readers would each keep a different one.
+// Checks the layout only (and that meta.palette and meta.transparentIndex
+// are a palette and a colour number); whether the frames fit the catalogue
+// and the sheet is for the caller, which knows both. A key given twice in one
+// object, or a frame's name twice in the array, is refused, as JSON readers
+// would each keep a different one. Keys the toolkit has no use for (an
+// editor's durations, tags, layers and pivots) are passed over.
 AtlasRead readAtlas(std::string_view text, std::string_view fileLabel);

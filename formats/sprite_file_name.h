@@ -36,5 +36,7 @@ std::optional<SpriteStem> parseSpriteStem(std::string_view stem);
 // The name without its folder; nothing when it is no such name.
 std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName);
 
-// An atlas frame's name: S042 gives 42.
-std::optional<int> parseSpriteName(std::string_view name);
+// An atlas frame's name, as packers write the name of the file they packed:
+// S042, S042P3, S042P3.png, S042.bmp, with a folder before it
+// (edit/S042P3.png) or a frame number after it ("S042P3 0.png").
+std::optional<SpriteStem> parseFrameName(std::string_view name);

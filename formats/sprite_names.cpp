@@ -1,5 +1,6 @@
 #include "formats/sprite_file_name.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +21,13 @@ char leadingDigit(int number) { return std::to_string(number).front(); }
 
 // Longer runs of digits are no sprite or palette number of any kind.
 constexpr std::size_t maxDigits = 4;
+
+// Longer than any picture format's extension (.aseprite): no extension.
+constexpr std::size_t maxExtensionLength = 8;
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isAsciiAlphanumeric(char c) { return isAsciiDigit(c) || (asciiUpper(c) >= 'A' && asciiUpper(c) <= 'Z'); }
 
 // The number that opens `text` after the letter, and the rest of the text.
 std::optional<int> takeNumber(std::string_view& text, char letter) {
@@ -56,9 +64,21 @@ std::string frameName(int sprite) {
     return name.data();
 }
 
-std::optional<int> parseSpriteName(std::string_view name) {
-    const std::optional<int> sprite = takeNumber(name, 'S');
-    return name.empty() ? sprite : std::nullopt;
+std::optional<SpriteStem> parseFrameName(std::string_view name) {
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos &&
+                                                 dot + 1 < name.size() && name.size() - dot - 1 <= maxExtensionLength &&
+                                                 std::all_of(name.begin() + dot + 1, name.end(), isAsciiAlphanumeric)) {
+        name.remove_suffix(name.size() - dot);
+    }
+    // A sheet of several pictures names each frame "{title} {frame}" by default.
+    if (const std::size_t space = name.rfind(' '); space != std::string_view::npos && space + 1 < name.size() &&
+                                                   std::all_of(name.begin() + space + 1, name.end(), isAsciiDigit)) {
+        name.remove_suffix(name.size() - space);
+    }
+    return parseSpriteStem(name);
 }
 
 std::optional<SpriteStem> parseSpriteStem(std::string_view stem) {

@@ -48,6 +48,43 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
     }
 }
 
+// Packers name a frame after the file they packed, with its folder and
+// extension or without; Aseprite adds the frame number.
+TEST(FrameName, FindsTheSpriteFileNameInWhatPackersWrite) {
+    const struct {
+        const char* name;
+        std::optional<int> sprite;
+        std::optional<int> palette;
+    } cases[] = {
+        {"S042", 42, std::nullopt},
+        {"S042P3", 42, 3},
+        {"S042P3.png", 42, 3},
+        {"s042p3.PNG", 42, 3},
+        {"S042.bmp", 42, std::nullopt},
+        {"edit/S042P3.png", 42, 3},
+        {"edit/S042P3", 42, 3},
+        {"C:\\mods\\S042P3.png", 42, 3},
+        {"S042P3 0.png", 42, 3},
+        {"S042P3 0", 42, 3},
+        {"S042P3.aseprite", 42, 3},
+        {"hero.png", std::nullopt, std::nullopt},
+        {"S042-edit.png", std::nullopt, std::nullopt},
+        {"S042P3.png.bak", std::nullopt, std::nullopt},
+        {"S042P3 x.png", std::nullopt, std::nullopt},
+        {"edit/", std::nullopt, std::nullopt},
+        {"S042P3/hero.png", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SpriteStem> parsed = parseFrameName(c.name);
+        ASSERT_EQ(parsed.has_value(), c.sprite.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->sprite, *c.sprite);
+            EXPECT_EQ(parsed->palette, c.palette);
+        }
+    }
+}
+
 constexpr const char* goodAtlas = R"({
   "frames": {
     "S001": {"frame": {"x": 41, "y": 0, "w": 16, "h": 8}, "rotated": false, "trimmed": false,
@@ -109,6 +146,45 @@ TEST(AtlasRead, ReadsTheFramesInSpriteOrder) {
               std::vector<int>({41, 0, 16, 8}));
 }
 
+// The array form as Aseprite writes it (its durations, tags and layers
+// passed over), with a trimmed frame, a rotated one, and two aliases of one
+// rectangle; and our own hash's transparent index.
+TEST(AtlasRead, ReadsOtherPackersDialects) {
+    const AtlasRead read = readAtlas(R"({"frames": [
+      {"filename": "edit/S003P2 0.png", "frame": {"x": 0, "y": 0, "w": 6, "h": 4}, "rotated": false,
+       "trimmed": true, "spriteSourceSize": {"x": 1, "y": 2, "w": 6, "h": 4}, "sourceSize": {"w": 8, "h": 7},
+       "duration": 100},
+      {"filename": "S001P2.png", "frame": {"x": 6, "y": 0, "w": 5, "h": 3}, "rotated": true, "trimmed": false,
+       "spriteSourceSize": {"x": 0, "y": 0, "w": 5, "h": 3}, "sourceSize": {"w": 5, "h": 3}, "duration": 100},
+      {"filename": "S002", "frame": {"x": 0, "y": 4, "w": 4, "h": 4}},
+      {"filename": "S3", "frame": {"x": 0, "y": 4, "w": 4, "h": 4}}],
+     "meta": {"app": "https://www.aseprite.org/", "image": "a.png", "size": {"w": 16, "h": 8}, "scale": "1",
+              "transparentIndex": 0, "frameTags": [{"name": "walk", "from": 0, "to": 1, "direction": "forward"}],
+              "layers": [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}], "slices": []}})",
+                                     "a.json");
+    EXPECT_THAT(read.problems, ElementsAre());
+    EXPECT_EQ(read.atlas.transparentIndex, 0);
+    ASSERT_EQ(read.atlas.frames.size(), 4u);
+    const auto rectangle = [](const AtlasFrame& f) {
+        return std::vector<int>({f.place.sprite, f.place.x, f.place.y, f.place.width, f.place.height});
+    };
+    const AtlasFrame& rotated = read.atlas.frames[0];
+    EXPECT_EQ(rectangle(rotated), std::vector<int>({1, 6, 0, 3, 5}));   // lies 3 wide, 5 high
+    EXPECT_TRUE(rotated.rotated);
+    EXPECT_FALSE(isTrimmed(rotated));
+    EXPECT_EQ(rotated.palette, 2);
+    EXPECT_EQ(rectangle(read.atlas.frames[1]), std::vector<int>({2, 0, 4, 4, 4}));
+    EXPECT_EQ(rectangle(read.atlas.frames[2]), std::vector<int>({3, 0, 0, 6, 4}));
+    EXPECT_EQ(rectangle(read.atlas.frames[3]), std::vector<int>({3, 0, 4, 4, 4}));
+    const AtlasFrame& trimmed = read.atlas.frames[2];
+    EXPECT_EQ(trimmed.name, "edit/S003P2 0.png");
+    EXPECT_TRUE(isTrimmed(trimmed));
+    EXPECT_EQ(std::vector<int>({trimmed.sourceX, trimmed.sourceY, trimmed.source.width, trimmed.source.height}),
+              std::vector<int>({1, 2, 8, 7}));
+    EXPECT_EQ(read.atlas.frames[3].name, "S3");
+    EXPECT_EQ(read.atlas.frames[3].palette, std::nullopt);
+}
+
 TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
     const auto frame = [](const char* name, const std::string& body) {
         return std::string(R"({"meta": {"image": "a.png"}, "frames": {")") + name + "\": " + body + "}}";
@@ -123,12 +199,22 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"number out of range", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8, "h": 7e777}})"),
          "a.json: not valid JSON (a number too large to read)"},
         {"no frames", R"({"meta": {"image": "a.png"}})", "no \"frames\" object"},
-        {"frames as an array", R"({"meta": {"image": "a.png"}, "frames": []})", "no \"frames\" object"},
+        {"frames as text", R"({"meta": {"image": "a.png"}, "frames": "S001"})", "no \"frames\" object or array"},
+        {"array frame with no name", R"({"meta": {"image": "a.png"}, "frames": [{"frame": {}}]})",
+         "frames[0] has no filename naming its sprite"},
+        {"array frame named twice", R"({"meta": {"image": "a.png"}, "frames": [
+             {"filename": "S001P3.png", "frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
+             {"filename": "S001P3.png", "frame": {"x": 8, "y": 0, "w": 8, "h": 5}}]})",
+         "frame S001P3.png is given twice"},
+        {"name that would reach the terminal", frame("S001\\u001b[2J", std::string("{") + rect + "}"),
+         "frame \"S001\\u001b[2J\" names no sprite"},
         {"no image", R"({"frames": {}})", "no meta.image"},
         {"palette not a number", R"({"meta": {"image": "a.png", "palette": "3"}, "frames": {}})",
          "meta.palette is \"3\"; it must be a palette number, 0 to 9"},
         {"no such palette", R"({"meta": {"image": "a.png", "palette": 12}, "frames": {}})",
          "meta.palette is 12; it must be a palette number, 0 to 9"},
+        {"no such colour", R"({"meta": {"image": "a.png", "transparentIndex": 16}, "frames": {}})",
+         "meta.transparentIndex is 16; it must be a colour number, 0 to 15"},
         {"size not a size", R"({"meta": {"image": "a.png", "size": {"w": 512}}, "frames": {}})",
          "meta.size.h is missing"},
         {"frame of no sprite", frame("hero", std::string("{") + rect + "}"), "frame \"hero\" names no sprite"},
@@ -144,22 +230,24 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"size missing", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8}})"),
          "frame S003: frame.h is missing; it must be a whole number, 1 or more"},
         {"frame wider than its source", frame("S003", std::string("{") + rect + R"(, "sourceSize": {"w": 4, "h": 5}})"),
-         "frame S003: frame is 8 × 5 but sourceSize is 4 × 5; the two must agree"},
+         "frame S003: frame is 8 × 5 at 0, 0 but sourceSize is 4 × 5; the frame must lie inside it"},
+        {"frame placed past its source's edge",
+         frame("S003", std::string("{") + rect +
+                           R"(, "spriteSourceSize": {"x": 3, "y": 0, "w": 8, "h": 5}, "sourceSize": {"w": 10, "h": 5}})"),
+         "frame S003: frame is 8 × 5 at 3, 0 but sourceSize is 10 × 5; the frame must lie inside it"},
         {"source rectangle of another size",
          frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 0, "y": 0, "w": 9, "h": 5}})"),
          "frame S003: frame is 8 × 5 but spriteSourceSize is 9 × 5; the two must agree"},
-        {"offset source", frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 1, "y": 0, "w": 8, "h": 5}})"),
-         "frame S003 is trimmed"},
-        {"rotated", frame("S003", std::string("{") + rect + R"(, "rotated": true})"), "frame S003 is rotated"},
-        {"trimmed", frame("S003", std::string("{") + rect + R"(, "trimmed": true})"), "frame S003 is trimmed"},
-        {"cut source", frame("S003", std::string("{") + rect + R"(, "sourceSize": {"w": 16, "h": 5}})"), "is trimmed"},
-        {"same sprite twice", R"({"meta": {"image": "a.png"}, "frames": {
-             "S3": {"frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
-             "S003": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frames S003 and S3 are the same sprite"},
+        {"offset source of no size", frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 1, "y": 0, "w": 8, "h": 5}})"),
+         "frame S003: spriteSourceSize places the frame at 1, 0 but there is no sourceSize"},
+        {"rotated as text", frame("S003", std::string("{") + rect + R"(, "rotated": "yes"})"),
+         "frame S003: rotated is \"yes\"; it must be true or false"},
+        {"trimmed with nothing to restore", frame("S003", std::string("{") + rect + R"(, "trimmed": true})"),
+         "frame S003 is trimmed but gives no spriteSourceSize and sourceSize to restore it from"},
         // A JSON reader keeps one of two equal keys, and not every reader the same one.
         {"frame given twice", R"({"meta": {"image": "a.png"}, "frames": {
              "S001": {"frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
-             "S001": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frames S001 and S001 are the same sprite"},
+             "S001": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frame S001 is given twice"},
         {"field given twice", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8, "h": 5, "x": 4}})"),
          "\"x\" is given twice in frames.S003.frame"},
         {"meta given twice", R"({"meta": {"image": "a.png"}, "frames": {}, "meta": {"image": "b.png"}})",

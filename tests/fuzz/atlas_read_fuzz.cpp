@@ -1,7 +1,9 @@
 // libFuzzer entry: arbitrary text into the atlas reader. It never crashes,
 // however deep or odd the JSON; the frames it accepts are rectangles in
-// sprite order, each sprite once, unless it also lists a problem.
+// sprite order, each inside its whole picture, and no name it gives holds a
+// control character.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,8 +21,17 @@ const char* brokenPromise(const AtlasRead& read) {
         if (i > 0 && frames[i - 1].place.sprite > place.sprite) {
             return "the frames are out of sprite order";
         }
-        if (i > 0 && frames[i - 1].place.sprite == place.sprite && read.problems.empty()) {
-            return "a sprite given twice was accepted";
+        const AtlasFrame& frame = frames[i];
+        const int width = frame.rotated ? place.height : place.width;
+        const int height = frame.rotated ? place.width : place.height;
+        if (frame.sourceX < 0 || frame.sourceY < 0 || std::int64_t{frame.sourceX} + width > frame.source.width ||
+            std::int64_t{frame.sourceY} + height > frame.source.height) {
+            return "a frame outside its whole picture was accepted";
+        }
+        for (const char c : frame.name) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                return "a frame's name holds a control character";
+            }
         }
     }
     for (const std::string& problem : read.problems) {

@@ -16,6 +16,8 @@
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/import_apply.h"
+#include "toolkit/import/palette_choice.h"
+#include "toolkit/import/sheet_frames.h"
 #include "toolkit/import/sprite_import.h"
 
 namespace fs = std::filesystem;
@@ -73,43 +75,107 @@ const ImageFormat& sheetImageFormat(const std::string& imageLabel) {
     return format != nullptr ? *format : *imageFormatNamed("png");
 }
 
-CheckedSource checkFile(const std::string& file, const ImportRequest& request, const ImportContext& context) {
+// One picture file to check, and the palette it is matched in.
+struct PictureFile {
+    std::string path;                 // as given, or the folder given and the name in it
+    std::optional<int> palette;       // nothing: the name gives none and none was asked for
+    std::optional<SpriteFileName> name;
+};
+
+CheckedSource checkFile(const PictureFile& file, const ImportContext& context) {
     // Named as given: a/S042P3.png and b/S042P3.png must be told apart.
-    const fs::path path(file);
-    const std::string& label = file;
+    const std::string& label = file.path;
     CheckedSource checked;
-    const std::optional<SpriteFileName> name = parseSpriteFileName(path.filename().string());
-    if (!name) {
+    if (!file.name) {
         checked.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
         return checked;
     }
-    const std::optional<int> palette = chosenPalette(request, name->palette);
-    if (!palette) {
+    if (!file.palette) {
         checked.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
         return checked;
     }
-    if (std::optional<Picture> picture = readPictureFile(path, *name->format, label, checked.problems)) {
-        return checkSource({label, name->sprite, *palette, std::move(*picture)}, context);
+    if (std::optional<Picture> picture = readPictureFile(file.path, *file.name->format, label, checked.problems)) {
+        return checkSource({label, file.name->sprite, *file.palette, std::move(*picture)}, context);
     }
     return checked;
+}
+
+// A folder named like a picture is a mistake to name, not a folder to read.
+bool isPictureFolder(const std::string& given) {
+    const fs::path path(given);
+    std::error_code failure;
+    return fs::is_directory(path, failure) && !parseSpriteFileName(path.filename().string());
+}
+
+// The sprite files in the folder, in name order, each in the palette its
+// name gives unless --palette chooses; a problem line when the folder holds
+// none, or several palettes of one sprite and no choice.
+void addFolderFiles(const std::string& given, const ImportRequest& request, std::vector<PictureFile>& files,
+                    std::vector<std::string>& problems) {
+    const fs::path folder(given);
+    std::vector<std::string> names;
+    std::error_code failure;
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        names.push_back(entry->path().filename().string());
+    }
+    if (failure) {
+        problems.push_back(given + ": cannot read the folder: " + failure.message());
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<PictureFile> found;
+    std::vector<PaletteCandidate> candidates;
+    for (const std::string& name : names) {
+        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name)) {
+            found.push_back({(folder / name).string(), parsed->palette, parsed});
+            candidates.push_back({parsed->sprite, parsed->palette});
+        }
+    }
+    if (found.empty()) {
+        problems.push_back(given + ": no sprite files in the folder (S042P3.png, S042.bmp, as export writes them)");
+        return;
+    }
+    const PaletteChoice choice = choosePalettes(candidates, request.palette, std::nullopt);
+    if (!choice.problem.empty()) {
+        problems.push_back(given + ": " + choice.problem);
+        return;
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (choice.taken[i]) {
+            found[i].palette = choice.palette[i];
+            files.push_back(std::move(found[i]));
+        }
+    }
+}
+
+// The files given, and those in the folders given; a file named on its own
+// is matched in --palette N when given, else in its name's palette.
+std::vector<PictureFile> picturesGiven(const ImportRequest& request, std::vector<std::string>& problems) {
+    std::vector<PictureFile> files;
+    for (const std::string& given : request.files) {
+        if (isPictureFolder(given)) {
+            addFolderFiles(given, request, files, problems);
+            continue;
+        }
+        const std::optional<SpriteFileName> name = parseSpriteFileName(fs::path(given).filename().string());
+        files.push_back({given, name ? chosenPalette(request, name->palette) : std::nullopt, name});
+    }
+    return files;
 }
 
 // Reading and matching the pictures is most of an import's work, and each
 // file's needs nothing of the others': a few workers share the files, and
 // their results join the plan in the order the files were given.
 void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
-    std::vector<CheckedSource> checked(request.files.size());
+    const std::vector<PictureFile> files = picturesGiven(request, plan.problems);
+    std::vector<CheckedSource> checked(files.size());
     shareWork(checked.size(), [&](std::size_t i) {
-        checked[i] = checkFile(request.files[i], request, context);
+        checked[i] = checkFile(files[i], context);
         return true;
     });
     for (CheckedSource& one : checked) {
         addToPlan(plan, std::move(one));
     }
-}
-
-bool fitsSheet(const SheetFrame& frame, const Picture& sheet) {
-    return std::int64_t{frame.x} + frame.width <= sheet.width && std::int64_t{frame.y} + frame.height <= sheet.height;
 }
 
 void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
@@ -121,8 +187,17 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     if (atlas.atlas.image.empty()) {
         return;
     }
-    const std::optional<int> palette = chosenPalette(request, atlas.atlas.palette);
-    if (!palette) {
+    const std::vector<AtlasFrame>& frames = atlas.atlas.frames;
+    std::vector<PaletteCandidate> candidates;
+    for (const AtlasFrame& frame : frames) {
+        candidates.push_back({frame.place.sprite, frame.palette});
+    }
+    const PaletteChoice choice = choosePalettes(candidates, request.palette, atlas.atlas.palette);
+    if (!choice.problem.empty()) {
+        plan.problems.push_back(atlasLabel + ": " + choice.problem);
+        return;
+    }
+    if (std::find(choice.palette.begin(), choice.palette.end(), std::nullopt) != choice.palette.end()) {
         // A meta.palette that is no palette number has been named already.
         if (atlas.problems.empty()) {
             plan.problems.push_back(atlasLabel + ": the atlas gives no palette; say which with --palette N");
@@ -131,29 +206,29 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
     const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
     const std::string imageLabel = imagePath.string();
-    const std::optional<Picture> sheet = readPictureFile(
-        imagePath, sheetImageFormat(imageLabel), imageLabel, plan.problems);
-    if (!sheet) {
+    std::optional<Picture> picture = readPictureFile(imagePath, sheetImageFormat(imageLabel), imageLabel, plan.problems);
+    if (!picture) {
         return;
     }
-    if (const std::optional<AtlasSize> size = atlas.atlas.size;
-        size && (size->width != sheet->width || size->height != sheet->height)) {
-        plan.problems.push_back(atlasLabel + ": meta.size says " + sizeText(size->width, size->height) + ", but " +
-                                imageLabel + " is " + sizeText(sheet->width, sheet->height) +
-                                "; the atlas is not this sheet's");
+    const SheetRead sheet = sheetAtAtlasSize(std::move(*picture), atlas.atlas, atlasLabel, imageLabel);
+    if (!sheet.sheet) {
+        plan.problems.push_back(sheet.problem);
         return;
     }
-    for (const AtlasFrame& named : atlas.atlas.frames) {
-        const std::string label = imageLabel + " frame " + named.name;
-        const SheetFrame& frame = named.place;
-        if (!fitsSheet(frame, *sheet)) {
-            plan.problems.push_back(label + ": " + sizeText(frame.width, frame.height) + " at " +
-                                    std::to_string(frame.x) + ", " + std::to_string(frame.y) + " lies outside the " +
-                                    sizeText(sheet->width, sheet->height) + " sheet");
+    // What `sheet --transparent N` wrote in the atlas holds unless N is given again.
+    ImportContext sheetContext = context;
+    sheetContext.transparentIndex = request.transparentIndex ? request.transparentIndex : atlas.atlas.transparentIndex;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (!choice.taken[i]) {
             continue;
         }
-        addToPlan(plan, {label, frame.sprite, *palette, cropPicture(*sheet, frame.x, frame.y, frame.width, frame.height)},
-                  context);
+        const std::string label = imageLabel + " frame " + frames[i].name;
+        FramePicture cut = framePicture(*sheet.sheet, frames[i], sheetContext.transparentIndex);
+        if (!cut.picture) {
+            plan.problems.push_back(label + ": " + cut.problem);
+            continue;
+        }
+        addToPlan(plan, {label, frames[i].place.sprite, *choice.palette[i], std::move(*cut.picture)}, sheetContext);
     }
 }
 

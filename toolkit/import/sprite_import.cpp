@@ -5,6 +5,7 @@
 #include "formats/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/import/colour_match.h"
+#include "toolkit/import/enlargement.h"
 
 namespace {
 
@@ -14,55 +15,6 @@ int countChanged(const std::vector<std::uint8_t>& before, const std::vector<std:
         changed += before[i] != after[i] ? 1 : 0;
     }
     return changed;
-}
-
-// The k for which the picture is k times the sprite's size both ways (k of
-// 2 or more, as export --scale writes it); 0 when there is none.
-int enlargementOf(const Picture& picture, int width, int height) {
-    if (width <= 0 || height <= 0 || picture.width % width != 0 || picture.height % height != 0) {
-        return 0;
-    }
-    const int factor = picture.width / width;
-    return factor >= 2 && picture.height / height == factor ? factor : 0;
-}
-
-std::size_t pixelAt(const Picture& picture, int x, int y) {
-    return std::size_t(y) * std::size_t(picture.width) + std::size_t(x);
-}
-
-// The first pixel, top row first, that differs from its block's top-left
-// one; nothing when every factor x factor block is one colour.
-std::optional<std::pair<int, int>> unevenPixel(const Picture& picture, int factor) {
-    const bool indexed = !picture.indices.empty();
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t here = pixelAt(picture, x, y);
-            const std::size_t corner = pixelAt(picture, x - x % factor, y - y % factor);
-            if (!(picture.pixels[here] == picture.pixels[corner]) ||
-                (indexed && picture.indices[here] != picture.indices[corner])) {
-                return std::pair{x, y};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// One pixel of each block.
-Picture shrunk(const Picture& picture, int factor) {
-    Picture small;
-    small.width = picture.width / factor;
-    small.height = picture.height / factor;
-    small.fileColours = picture.fileColours;
-    for (int y = 0; y < small.height; ++y) {
-        for (int x = 0; x < small.width; ++x) {
-            const std::size_t from = pixelAt(picture, x * factor, y * factor);
-            small.pixels.push_back(picture.pixels[from]);
-            if (!picture.indices.empty()) {
-                small.indices.push_back(picture.indices[from]);
-            }
-        }
-    }
-    return small;
 }
 
 // Why a picture not of the sprite's size cannot be taken; empty when it is
@@ -79,11 +31,8 @@ std::string sizeProblem(const ImportSource& source, const SpriteEntry& entry, in
     if (!uneven) {
         return {};
     }
-    const std::string block = sizeText(factor, factor);
     return problem + ": " + std::to_string(factor) + " times its size, as export --scale " + std::to_string(factor) +
-           " writes it, but pixel x " + std::to_string(uneven->first) + ", y " + std::to_string(uneven->second) +
-           " differs from the rest of its " + block + " block; edit whole " + block +
-           " blocks, or shrink the picture to " + sizeText(entry.width, entry.height);
+           " writes it, but " + unevenBlockAdvice(*uneven, factor, entry.width, entry.height);
 }
 
 }  // namespace
