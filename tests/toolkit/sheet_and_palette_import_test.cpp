@@ -96,6 +96,76 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
     }
 }
 
+// What `sheet --transparent N` wrote in the atlas holds for a sheet an editor
+// saved as RGBA; a sheet enlarged in whole blocks is taken at the atlas's size.
+TEST_F(SheetImport, TheAtlasTransparentIndexAndAWholeEnlargementAreTakenWithoutBeingAskedFor) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--transparent", "0", "--sprites",
+                       "40-44"})
+                  .exitStatus,
+              0);
+    const ProgramResult made = python(
+        "from PIL import Image\n"
+        "im = Image.open('sheet.png')\n"
+        "im.convert('RGBA').save('rgba.png')\n"
+        "big = im.resize((im.width * 3, im.height * 3), Image.NEAREST)\n"
+        "big.save('big.png')\n"
+        "big.putpixel((3 * 75 + 1, 0), (big.getpixel((3 * 75 + 1, 0)) + 1) % 16)\n"
+        "big.save('uneven.png')\n");
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    nlohmann::json atlas = readJson("sheet.json");
+    const FolderSnapshot before = snapshot(gameFolder);
+    for (const char* image : {"rgba.png", "big.png"}) {
+        SCOPED_TRACE(image);
+        atlas["meta"]["image"] = image;
+        writeJson("edited.json", atlas);
+        const ProgramResult result = toolkit({"import", "-C", "game", "--sheet", "edited.json"});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_THAT(result.standardOutput, HasSubstr("nothing changed"));
+    }
+    atlas["meta"]["image"] = "uneven.png";
+    writeJson("edited.json", atlas);
+    const ProgramResult uneven = toolkit({"import", "-C", "game", "--sheet", "edited.json"});
+    EXPECT_EQ(uneven.exitStatus, 1);
+    EXPECT_THAT(uneven.standardError,
+                HasSubstr("edited.json: meta.size says 512 × 17, but uneven.png is 1536 × 51, 3 times its size, and "
+                          "pixel x 226, y 0 differs from the rest of its 3 × 3 block; edit whole 3 × 3 blocks, or "
+                          "shrink the picture to 512 × 17"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+}
+
+// Aseprite's JSON, from its documented format: an array or a hash of frames
+// named "{title} {frame}.{extension}" after the files it was given, with a
+// duration each, and tags, layers and slices in meta; no palette but the names'.
+TEST_F(SheetImport, AsepritesArrayAndHashComeBackUnchanged) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus, 0);
+    const nlohmann::json ours = readJson("sheet.json");
+    nlohmann::json array = nlohmann::json::array();
+    nlohmann::json hash = nlohmann::json::object();
+    for (const auto& [name, frame] : ours["frames"].items()) {
+        nlohmann::json entry = frame;
+        entry["duration"] = 100;
+        const std::string asepriteName = name + "P3 0.png";
+        hash[asepriteName] = entry;
+        entry["filename"] = asepriteName;
+        array.push_back(entry);
+    }
+    const nlohmann::json meta = {
+        {"app", "https://www.aseprite.org/"}, {"version", "1.3.7-x64"}, {"image", "sheet.png"}, {"format", "I8"},
+        {"size", ours["meta"]["size"]}, {"scale", "1"},
+        {"frameTags", {{{"name", "idle"}, {"from", 0}, {"to", 4}, {"direction", "forward"}, {"color", "#000000ff"}}}},
+        {"layers", {{{"name", "Layer 1"}, {"opacity", 255}, {"blendMode", "normal"}}}},
+        {"slices", nlohmann::json::array()}};
+    const FolderSnapshot before = snapshot(gameFolder);
+    for (const nlohmann::json& frames : {array, hash}) {
+        SCOPED_TRACE(frames.is_array() ? "array" : "hash");
+        writeJson("aseprite.json", {{"frames", frames}, {"meta", meta}});
+        const ProgramResult result = toolkit({"import", "-C", "game", "--sheet", "aseprite.json"});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_THAT(result.standardOutput, HasSubstr("nothing changed"));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+}
+
 class PaletteImport : public GameFolderTest {
 protected:
     void SetUp() override {
