@@ -281,13 +281,16 @@ void diffOptions(CLI::App& command, DiffRequest& request) {
 
 void importOptions(CLI::App& command, ImportRequest& request) {
     addFolderOption(command, request.folder);
-    addPaletteNumberOption(command, request.palette, "match colours against palette N (default: each name's P digit)");
+    addPaletteNumberOption(command, request.palette,
+                           "match colours in palette N, and of a folder or sheet take its files only "
+                           "(default: each name's P digit)");
     addTransparentOption(command, request.transparentIndex, "fully transparent pixels stand for index N");
     addColourOptions(command, request.colours);
     command.add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
-    command.add_option("--sheet", request.sheet, "a sheet's atlas, as sheet writes it, in place of FILE...")
+    command.add_option("--sheet", request.sheet, "a sheet's JSON atlas (hash or array) in place of FILE...")
         ->option_text("FILE.json");
-    command.add_option("FILE", request.files, "pictures named as export names them")->option_text("...");
+    command.add_option("FILE", request.files, "pictures named as export names them, or folders of them")
+        ->option_text("...");
 }
 
 void paletteImportOptions(CLI::App& command, PaletteImportRequest& request) {
