@@ -44,17 +44,27 @@ constexpr double whiteY = 1.0;
 constexpr double whiteZ = 1.08883;
 constexpr double epsilon = 216.0 / 24389.0;   // (6/29)^3
 
-// f(t) of the Lab formulas; t is at most a little over 1 for any sRGB colour,
-// so the cube root's Newton steps start from 1 above it.
+// The cube root of t > 0: t = m 2^(3k) with m in [1/8, 1) (frexp and ldexp
+// are exact), a chord's guess for m's root, then three of Halley's steps,
+// each tripling the digits right: 10% off, then 1e-3, 1e-9, past the last bit.
+double cubeRoot(double t) {
+    int exponent = 0;
+    double m = std::frexp(t, &exponent);
+    while (exponent % 3 != 0) {
+        m *= 0.5;
+        ++exponent;
+    }
+    double root = 0.5 + (m - 0.125) * (4.0 / 7.0);
+    for (int i = 0; i < 3; ++i) {
+        const double cube = root * root * root;
+        root = root * (cube + 2.0 * m) / (2.0 * cube + m);
+    }
+    return std::ldexp(root, exponent / 3);
+}
+
+// f(t) of the Lab formulas.
 double labCurve(double t) {
-    if (t <= epsilon) {
-        return t * (841.0 / 108.0) + 4.0 / 29.0;
-    }
-    double root = t > 1.0 ? t : 1.0;
-    for (int i = 0; i < 12; ++i) {
-        root = (2.0 * root + t / (root * root)) / 3.0;
-    }
-    return root;
+    return t <= epsilon ? t * (841.0 / 108.0) + 4.0 / 29.0 : cubeRoot(t);
 }
 
 }  // namespace
@@ -75,13 +85,6 @@ Lab labOf(const LinearRgb& linear) {
 }
 
 Lab labOf(const Colour& colour) { return labOf(linearOf(colour)); }
-
-double squaredDifference(const Lab& one, const Lab& other) {
-    const double dl = one.lightness - other.lightness;
-    const double da = one.a - other.a;
-    const double db = one.b - other.b;
-    return dl * dl + da * da + db * db;
-}
 
 double deltaE(const Lab& one, const Lab& other) {
     // sqrt, unlike pow, is exactly rounded on every machine.

@@ -22,5 +22,10 @@ Lab labOf(const LinearRgb& linear);
 Lab labOf(const Colour& colour);
 
 // ΔE squared: enough to compare, and exact where two colours are alike.
-double squaredDifference(const Lab& one, const Lab& other);
+inline double squaredDifference(const Lab& one, const Lab& other) {
+    const double dl = one.lightness - other.lightness;
+    const double da = one.a - other.a;
+    const double db = one.b - other.b;
+    return dl * dl + da * da + db * db;
+}
 double deltaE(const Lab& one, const Lab& other);

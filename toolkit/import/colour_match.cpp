@@ -128,7 +128,7 @@ struct ColourFacts {
     bool moved = false;        // counted among the colours moved
 };
 
-ColourFacts factsOf(const PaletteFacts& palette, const Colour& colour) {
+ColourFacts factsOf(const PaletteFacts& palette, const Colour& colour, ColourMatch match) {
     ColourFacts facts;
     std::uint16_t shown = 0;
     for (int e = 0; e < paletteColourCount; ++e) {
@@ -146,8 +146,11 @@ ColourFacts factsOf(const PaletteFacts& palette, const Colour& colour) {
         facts.exact = shown;
         facts.shownOnly = shown != 0;
     }
-    facts.lab = labOf(colour);
-    facts.nearest = nearestEntries(palette, facts.lab);
+    // Only a colour that moves needs its difference from the entries.
+    if ((facts.exact == 0 && match != ColourMatch::exact) || facts.shownOnly) {
+        facts.lab = labOf(colour);
+        facts.nearest = nearestEntries(palette, facts.lab);
+    }
     return facts;
 }
 
@@ -194,6 +197,8 @@ struct Matching {
     const ColourTarget& target;
     PaletteFacts palette;
     std::unordered_map<std::uint32_t, ColourFacts> colours;
+    std::uint32_t lastKey = 0;
+    ColourFacts* lastFacts = nullptr;
     std::map<std::uint64_t, std::size_t> spotOf;
     std::vector<TroubleSpot> spots;
     std::vector<Colour> farColours;
@@ -224,10 +229,17 @@ struct Matching {
     }
 
     ColourFacts& factsFor(const Colour& colour) {
-        const auto [found, isNew] = colours.try_emplace(colourKey(colour));
-        if (isNew) {
-            found->second = factsOf(palette, colour);
+        // Runs of one colour are the rule in a sprite: the last one found is asked first.
+        const std::uint32_t key = colourKey(colour);
+        if (lastFacts != nullptr && key == lastKey) {
+            return *lastFacts;
         }
+        const auto [found, isNew] = colours.try_emplace(key);
+        if (isNew) {
+            found->second = factsOf(palette, colour, target.options.match);
+        }
+        lastKey = key;
+        lastFacts = &found->second;   // a node's address outlives the map's rehashing
         return found->second;
     }
 
