@@ -249,6 +249,8 @@ std::vector<std::uint16_t> decodeTerminalBytes(TerminalKeyDecoder& decoder, std:
     return words;
 }
 
+bool sequenceBegun(const TerminalKeyDecoder& decoder) { return decoder.pending.size() > 1; }
+
 std::vector<std::uint16_t> finishTerminalBytes(TerminalKeyDecoder& decoder) {
     const bool loneEscape = decoder.pending == std::string(1, escape);
     decoder.pending.clear();
@@ -338,12 +340,16 @@ void readTerminalKeys(int waitMs) {
     std::string bytes;
     readAvailable(bytes, waitMs);
     queueKeys(decodeTerminalBytes(terminal.decoder, bytes));
-    // What a read ended inside of is finished by the next bytes, which follow
-    // at once; what nothing follows is finished as it stands.
+    // What a read ended inside of is finished by the next bytes. An Esc that
+    // nothing follows for a moment is the Esc key; a sequence that has begun
+    // waits for its final byte however long it takes (over ssh or a serial
+    // line its bytes can come far apart), so no part of it is taken as a key.
     while (!terminal.decoder.pending.empty()) {
         bytes.clear();
         if (!readAvailable(bytes, sequenceRestWaitMs)) {
-            queueKeys(finishTerminalBytes(terminal.decoder));
+            if (!sequenceBegun(terminal.decoder)) {
+                queueKeys(finishTerminalBytes(terminal.decoder));
+            }
             break;
         }
         queueKeys(decodeTerminalBytes(terminal.decoder, bytes));

@@ -21,8 +21,9 @@ void restoreTerminal();
 bool terminalKeysAvailable();
 
 // Queues the keys the terminal holds into the type-ahead buffer, waiting at
-// most waitMs for the first of them, and a moment more for the rest of an
-// escape sequence (or for what may follow an Esc) that the bytes end inside.
+// most waitMs for the first of them, and a moment more for what may follow an
+// Esc; an escape sequence that the bytes end inside stays pending until its
+// final byte comes, in this call or a later one.
 void readTerminalKeys(int waitMs);
 // Reads and drops whatever the terminal holds.
 void discardTerminalInput();
@@ -41,6 +42,10 @@ struct TerminalKeyDecoder {
 // no part of it is ever taken as a key. Unknown sequences and non-ASCII bytes
 // give nothing.
 std::vector<std::uint16_t> decodeTerminalBytes(TerminalKeyDecoder& decoder, std::string_view bytes);
+// Whether what is pending is more than an Esc: "ESC [" or "ESC O" and
+// perhaps more, a sequence that only its final byte (or a byte that cannot
+// be in it) ends.
+bool sequenceBegun(const TerminalKeyDecoder& decoder);
 // When no more bytes follow: a pending lone Esc is the Esc key; the start of
 // a sequence whose rest never came gives nothing.
 std::vector<std::uint16_t> finishTerminalBytes(TerminalKeyDecoder& decoder);

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "formats/sprite_file_name.h"
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -267,6 +270,34 @@ TEST_F(TerminalEndToEnd, KeysTypedWhileTheDecompressorRunsReachTheViewerInOrder)
     const std::string shown = session.output.substr(0, session.output.find("\x1b[K"));
     EXPECT_EQ(shown.find("\b"), std::string::npos) << "no echo, no line editing: " << shown;
     EXPECT_EQ(shown.find("^["), std::string::npos) << shown;
+    quitWithEsc();
+}
+
+// Over ssh or a serial line the bytes of one key can come far apart: once
+// "ESC [" has come, what follows finishes the sequence however late it is.
+TEST_F(TerminalEndToEnd, AnEscapeSequenceSplitByAPauseIsStillOneKey) {
+    startViewerAndWait();
+    int sprite = 0;
+    for (const int gapMs : {70, 200, 1000}) {
+        typeOnTerminal(session, "\x1b[");
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        typeOnTerminal(session, "C");
+        ++sprite;
+        EXPECT_TRUE(waitForStatus(session, statusOf(sprite, 0))) << gapMs << " ms: the Right arrow";
+        // Up does nothing here; its final byte alone would be A, the export of everything.
+        typeOnTerminal(session, "\x1bO");
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        typeOnTerminal(session, "A");
+    }
+    typeOnTerminal(session, "d");
+    const std::string dumped = makeDumpFileName(0, static_cast<std::int16_t>(sprite));
+    EXPECT_TRUE(waitForStatus(session, statusOf(sprite, 0, "Sprite dumped in " + dumped + ".")))
+        << lastStatusLine(session.output);
+    std::vector<std::string> dumps;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        if (entry.path().extension() == ".bmp") dumps.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(dumps, std::vector<std::string>{dumped}) << "no A was taken from an Up arrow";
     quitWithEsc();
 }
 
