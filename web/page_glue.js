@@ -1,7 +1,8 @@
 // Joins the compiled viewer to its page (page/page.js hands it `Module.page`):
 // the standard streams go to the page's text screen, the game files the viewer
 // asks for are put in the current directory as the page reads them, and files
-// the viewer writes are told to the page, which offers them as downloads.
+// the viewer writes are told to the page, which offers them as downloads. The
+// page's import puts changed game files back the same way, unannounced.
 Module['preRun'] = (Module['preRun'] || []).concat(function () {
   var page = Module['page'];
   TTY.default_tty_ops.put_char = function (tty, code) { if (code !== null) page.textOut(code); };
@@ -20,13 +21,14 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   };
 
   var write = FS.write, close = FS.close;
+  var replacing = false;
   FS.write = function (stream) {
     stream.mok2Written = true;
     return write.apply(FS, arguments);
   };
   FS.close = function (stream) {
     var result = close.apply(FS, arguments);
-    if (stream.mok2Written && stream.path) page.fileWritten(stream.path, function () {
+    if (stream.mok2Written && stream.path && !replacing) page.fileWritten(stream.path, function () {
       return FS.analyzePath(stream.path).exists ? FS.readFile(stream.path) : null;
     });
     return result;
@@ -41,4 +43,11 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     return result;
   };
   page.readFile = function (path) { return FS.readFile(path); };
+  page.folderNames = function () {
+    return FS.readdir('.').filter(function (name) { return FS.isFile(FS.stat(name).mode); });
+  };
+  page.replaceFile = function (name, bytes) {
+    replacing = true;
+    try { FS.writeFile(name, bytes); } finally { replacing = false; }
+  };
 });

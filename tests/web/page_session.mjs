@@ -75,15 +75,16 @@ export async function textScreen(page) {
   return page.evaluate(() => document.getElementById('text-screen').textContent);
 }
 
-// Files dropped on the page as a DataTransfer of [name, base64] pairs.
-export async function dropFiles(page, files) {
-  await page.evaluate((named) => {
+// Files dropped on the page (on its drop zone unless told) as a DataTransfer
+// of [name, base64] pairs.
+export async function dropFiles(page, files, target = '#drop-zone') {
+  await page.evaluate((named, selector) => {
     const transfer = new DataTransfer();
     for (const [name, base64] of named) {
       transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
     }
-    document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-  }, files);
+    document.querySelector(selector).dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, files, target);
 }
 
 export function folderFiles(folder, names) {

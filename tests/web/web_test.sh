@@ -2,7 +2,8 @@
 # The web page end to end (tests/web/web_test.mjs, then screen_and_keys_test.mjs
 # on the same folder): the native programs make
 # what the page must match (the screen model's pictures, D's file, A's 4,600
-# files), then headless Chromium drives the built page.
+# files, the toolkit's exports, an edit's report, files and screen), then
+# headless Chromium drives the built page.
 #   tests/web/web_test.sh SITE_DIR BIN_DIR TOOLS_DIR
 set -euo pipefail
 site=$(cd "${1:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
@@ -42,5 +43,30 @@ mv "$work/native"/S[0-9][0-9][0-9]P[0-9].bmp "$work/exported/"
 count=$(find "$work/exported" -name '*.bmp' | wc -l)
 [ "$count" -eq 4600 ] || { echo "FAIL: the native A wrote $count files, not 4,600" >&2; exit 1; }
 
+# The toolkit natively, with the options the page's controls are set to.
+s="$work/studio"
+mkdir -p "$s/pictures-png" "$s/pictures-bmp" "$s/sheet" "$s/edits" "$s/home"
+tool() { "$bin/mok2dump" "$@" >/dev/null 2>&1 || { echo "FAIL: mok2dump $*" >&2; exit 1; }; }
+tool export -C "$work/game" -o "$s/pictures-png" --palette all --transparent 0 --scale 2
+tool export -C "$work/game" -o "$s/pictures-bmp" --format bmp --palette 3
+tool sheet -C "$work/game" -o "$s/sheet/sheet.png" --palette 4 --sprites 0-39,271
+tool palettes -C "$work/game" -o "$s/palettes"
+# An edit of sprite 5 and of palette 2, shown while the page applies it:
+# import's report on it, the files it writes, and the model's screen after.
+tool export -C "$work/game" -o "$s/exported" --sprites 5 --palette 2
+python3 "$here/make_edits.py" "$s/exported/S005P2.png" "$s/palettes/palette2.gpl" "$s/edits"
+cp -r "$work/game" "$s/imported"
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run S005P2.png >../dry-run.out 2>../dry-run.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported S005P2.png >/dev/null &&
+    "$bin/mok2dump" import-palette -C ../imported --palette 2 palette2.gpl >/dev/null 2>&1)
+cp "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/home/"
+# Right five times to sprite 5, then main-row 2.
+"$tools/screen_model_render" "$s/imported" 4d00 4d00 4d00 4d00 4d00 0332 "@$e/studio-after.ppm" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; exit 1; }
+cp -r "$work/game" "$s/model-before"
+"$tools/screen_model_render" "$s/model-before" 4d00 4d00 4d00 4d00 4d00 0332 "@$e/studio-before.ppm" >"$work/model.log" 2>&1 ||
+    { cat "$work/model.log" >&2; exit 1; }
+
 node "$here/web_test.mjs" "$site" "$work"
 node "$here/screen_and_keys_test.mjs" "$site" "$work"
+node "$here/studio_test.mjs" "$site" "$work"

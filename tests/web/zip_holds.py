@@ -1,24 +1,42 @@
-"""zip_holds.py ZIP FOLDER: the zip holds exactly the folder's files, each
-byte for byte (read by Python's own zip reader, not the page's writer)."""
+"""zip_holds.py ZIP FOLDER [--png-as-pictures]: the zip holds exactly the
+folder's files, each byte for byte (read by Python's own zip reader, not the
+page's writer). With --png-as-pictures a PNG file need only decode (by
+Pillow) to the same colour numbers, palette and transparency: the page's
+deflater is not zlib's."""
+import io
 import os
 import sys
 import zipfile
 
+from PIL import Image
+
+
+def same_picture(a, b):
+    first, second = Image.open(io.BytesIO(a)), Image.open(io.BytesIO(b))
+    return (first.mode, first.size, first.getpalette(), first.info.get("transparency"), first.tobytes()) == \
+        (second.mode, second.size, second.getpalette(), second.info.get("transparency"), second.tobytes())
+
 
 def main():
     archive, folder = sys.argv[1], sys.argv[2]
+    png_as_pictures = "--png-as-pictures" in sys.argv[3:]
     wanted = sorted(os.listdir(folder))
+    identical = 0
     with zipfile.ZipFile(archive) as zipped:
         names = sorted(zipped.namelist())
         if names != wanted:
             missing, extra = set(wanted) - set(names), set(names) - set(wanted)
-            sys.exit(f"FAIL: the zip holds {len(names)} files, not {len(wanted)}: "
+            sys.exit(f"FAIL: {os.path.basename(archive)} holds {len(names)} files, not {len(wanted)}: "
                      f"missing {sorted(missing)[:5]}, not wanted {sorted(extra)[:5]}")
         for name in names:
             with open(os.path.join(folder, name), "rb") as native:
-                if zipped.read(name) != native.read():
-                    sys.exit(f"FAIL: {name} in the zip differs from the native viewer's")
-    print(f"ok: the zip holds the native viewer's {len(names)} files, byte for byte", file=sys.stderr)
+                ours, theirs = zipped.read(name), native.read()
+            if ours == theirs:
+                identical += 1
+            elif not (png_as_pictures and name.lower().endswith(".png") and same_picture(ours, theirs)):
+                sys.exit(f"FAIL: {name} in {os.path.basename(archive)} differs from the native one")
+    how = "byte for byte" if identical == len(names) else f"{identical} byte for byte, the other PNGs pixel for pixel"
+    print(f"ok: {os.path.basename(archive)} holds the native {len(names)} files, {how}", file=sys.stderr)
 
 
 main()

@@ -306,6 +306,8 @@ function pageHooks(thisRun) {
     status: live(setStatus),
     exportProgress: live(exportProgress),
     fileWritten: live(fileWritten),
+    // The watch of the viewer's data files: the page's import replaced this one.
+    takeFileChange: live((name) => run.changedFiles.delete(name.toLowerCase()), false),
   };
   return hooks;
 }
@@ -354,7 +356,8 @@ async function start(from) {
   let endedNow;
   const endedPromise = new Promise((resolve) => { endedNow = resolve; });
   run = { source: from, text: newTextScreen(), keys: [], wake: null, resized: true, graphics: false, ended: false,
-          replaced: false, endedPromise, endedNow, written: new Map(), exported: [], hooks: null };
+          replaced: false, endedPromise, endedNow, written: new Map(), exported: [], hooks: null,
+          changedFiles: new Set() };
   const thisRun = run;
   textScreen.textContent = '';
   canvas.hidden = true;
@@ -368,6 +371,7 @@ async function start(from) {
   screen.focus({ preventScroll: true });
   const hooks = pageHooks(thisRun);
   thisRun.hooks = hooks;
+  studioOpened(from);
   createMok2dump({
     page: hooks,
     arguments: from.demo ? ['--demo'] : [],
