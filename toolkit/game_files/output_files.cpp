@@ -64,6 +64,17 @@ struct Written {
 enum class Existing { replace, keep };
 
 // The new file under its own name, without replacing what may be there.
+#if defined(__EMSCRIPTEN__)
+// The page's in-memory files know neither the flag nor hard links, and no
+// other program shares them: a look at the name, then the rename.
+int placeNew(int folder, const std::string& temporary, const std::string& name) {
+    struct stat taken {};
+    if (::fstatat(folder, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+#else
 int placeNew(int folder, const std::string& temporary, const std::string& name) {
     if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
@@ -78,6 +89,7 @@ int placeNew(int folder, const std::string& temporary, const std::string& name) 
     ::unlinkat(folder, temporary.c_str(), 0);
     return 0;
 }
+#endif
 
 Written writeWhole(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes,
                    Existing existing) {
