@@ -76,13 +76,16 @@ int placeNew(int folder, const std::string& temporary, const std::string& name) 
 }
 #else
 int placeNew(int folder, const std::string& temporary, const std::string& name) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    // A file system without the flag: a hard link fails the same way on a taken name.
+#endif
+    // A file system (or a C library, as the web page's) without the flag: a
+    // hard link fails the same way on a taken name.
     if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) {
         return errno;
     }
