@@ -1,9 +1,9 @@
 #include "demo/preview.h"
 
 #include <algorithm>
-#include <string>
 
 #include "demo/planes.h"
+#include "formats/ppm_write.h"
 
 namespace demo {
 
@@ -58,17 +58,14 @@ std::vector<std::uint8_t> contactSheetPpm(std::span<const std::uint8_t> spriteDa
     }
 
     const int scale = std::max(1, range.scale);
-    const std::string header =
-        "P6\n" + std::to_string(sheetWidth * scale) + " " + std::to_string(sheetHeight * scale) + "\n255\n";
-    std::vector<std::uint8_t> ppm(header.begin(), header.end());
-    ppm.reserve(ppm.size() + static_cast<std::size_t>(sheetWidth * sheetHeight * scale * scale * 3));
+    std::vector<Colour> enlarged;
+    enlarged.reserve(static_cast<std::size_t>(sheetWidth * sheetHeight * scale * scale));
     for (int y = 0; y < sheetHeight * scale; ++y) {
         for (int x = 0; x < sheetWidth * scale; ++x) {
-            const Colour& c = sheet[static_cast<std::size_t>((y / scale) * sheetWidth + x / scale)];
-            ppm.insert(ppm.end(), {c.red, c.green, c.blue});
+            enlarged.push_back(sheet[static_cast<std::size_t>((y / scale) * sheetWidth + x / scale)]);
         }
     }
-    return ppm;
+    return ppmBytes(sheetWidth * scale, sheetHeight * scale, enlarged);
 }
 
 }  // namespace demo

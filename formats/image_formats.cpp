@@ -4,7 +4,9 @@
 
 #include "dos/rules/dos_names.h"
 #include "formats/bmp_write.h"
+#include "formats/message_text.h"
 #include "formats/png_write.h"
+#include "formats/ppm_write.h"
 
 namespace {
 
@@ -15,18 +17,91 @@ std::vector<std::uint8_t> writeBmp(const IndexedImage& image, const PaletteRecor
     return bmpFileBytes(header, palette, image.width, image.height, image.pixels);
 }
 
-constexpr std::array<ImageFormat, 2> formats{{
-    {.name = "png", .extension = ".png", .about = "indexed, the game's colour numbers", .write = indexedPngBytes,
-     .repaint = withPngPalette, .read = readPng},
-    {.name = "bmp", .extension = ".bmp", .about = "as the viewer", .asTheViewer = true, .write = writeBmp,
-     .read = readBmp},
-}};
+constexpr ImageFormat formats[] = {
+    {.name = "png", .extension = ".png", .about = "indexed, the game's colour numbers",
+     .signature = "\x89PNG\r\n\x1A\n", .can = {.read = true, .transparency = true, .scale = true},
+     .write = indexedPngBytes, .repaint = withPngPalette, .read = readPng},
+    {.name = "bmp", .extension = ".bmp", .about = "as the viewer", .signature = "BM",
+     .can = {.read = true, .asTheViewer = true}, .write = writeBmp, .read = readBmp},
+    {.name = "ppm", .extension = ".ppm", .about = "RGB, to look at; not read back", .signature = "P6",
+     .can = {.scale = true}, .write = indexedPpmBytes},
+};
+
+constexpr bool readersGiven() {
+    for (const ImageFormat& format : formats) {
+        if (format.can.read != (format.read != nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(readersGiven(), "a row that can read gives its reader, and only such a row");
+
+// Pictures that are no row of the table, known so that a file saved in one
+// under a row's name is called what it is.
+struct ForeignPicture {
+    std::string_view kind;        // JPEG
+    std::string_view signature;
+};
+constexpr ForeignPicture foreignPictures[] = {
+    {"JPEG", "\xFF\xD8\xFF"},
+    {"TIFF", std::string_view("II*\0", 4)},
+    {"TIFF", std::string_view("MM\0*", 4)},
+    {"GIMP XCF", "gimp xcf"},
+};
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() &&
+           std::string_view(reinterpret_cast<const char*>(bytes.data()), signature.size()) == signature;
+}
+
+// Shorter than the signature and agreeing with it so far: a file cut short,
+// which its format's reader names as such.
+bool cutInsideSignature(std::span<const std::uint8_t> bytes, std::string_view signature) {
+    return bytes.size() < signature.size() &&
+           signature.starts_with(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string upper(std::string_view name) { return asciiUpperCased(name); }
+
+std::string readableFormats() { return "pictures are read from " + imageFormatNamesThat(&ImageFormatCan::read) + " files"; }
+
+Picture readAs(const ImageFormat& format, std::span<const std::uint8_t> bytes) {
+    if (!format.can.read) {
+        throw FormatError(upper(format.name) + " files are written, not read back; " + readableFormats());
+    }
+    return format.read(bytes);
+}
+
+// What the bytes are by their signature: a row's name, a foreign kind, or nothing.
+const ImageFormat* rowOfBytes(std::span<const std::uint8_t> bytes) {
+    for (const ImageFormat& format : formats) {
+        if (startsWith(bytes, format.signature)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view foreignKindOfBytes(std::span<const std::uint8_t> bytes) {
+    for (const ForeignPicture& picture : foreignPictures) {
+        if (startsWith(bytes, picture.signature)) {
+            return picture.kind;
+        }
+    }
+    return {};
+}
+
+std::string renamed(std::string_view fileName, const ImageFormat& format) {
+    const std::size_t dot = fileName.rfind('.');
+    return std::string(fileName.substr(0, dot)) + std::string(format.extension);
+}
 
 }  // namespace
 
 std::span<const ImageFormat> imageFormats() { return formats; }
 
-const ImageFormat& defaultImageFormat() { return formats.front(); }
+const ImageFormat& defaultImageFormat() { return formats[0]; }
 
 const ImageFormat* imageFormatNamed(std::string_view name) {
     for (const ImageFormat& format : formats) {
@@ -46,4 +121,35 @@ const ImageFormat* imageFormatOfFile(std::string_view fileName) {
         }
     }
     return nullptr;
+}
+
+std::string imageFormatNamesThat(bool ImageFormatCan::*can) {
+    std::vector<std::string> names;
+    for (const ImageFormat& format : formats) {
+        if (format.can.*can) {
+            names.emplace_back(format.name);
+        }
+    }
+    return listInWords(names);
+}
+
+Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
+    const ImageFormat* actual = rowOfBytes(bytes);
+    if (named != nullptr && (actual == named || cutInsideSignature(bytes, named->signature))) {
+        return readAs(*named, bytes);
+    }
+    if (named == nullptr && actual != nullptr) {
+        return readAs(*actual, bytes);
+    }
+    const std::string kind = actual != nullptr ? upper(actual->name) : std::string(foreignKindOfBytes(bytes));
+    const std::string wanted = named != nullptr ? upper(named->name) : std::string();
+    if (kind.empty()) {
+        throw FormatError(named != nullptr ? "not a " + wanted + " file, nor a picture of any kind known here"
+                                           : "not a picture of any kind known here; " + readableFormats());
+    }
+    const std::string what = "a " + kind + " file" + (named != nullptr ? ", not a " + wanted + " one" : "");
+    if (actual != nullptr && actual->can.read) {
+        throw FormatError(what + "; name it " + renamed(fileName, *actual));
+    }
+    throw FormatError(what + "; " + readableFormats());
 }

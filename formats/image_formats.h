@@ -1,11 +1,13 @@
 #pragma once
 // The picture formats that sprites are exported to and imported from: one
 // row each, which --format, export's file names and import's reading all
-// take. A new format is a reader, a writer and a row here.
+// take. A new format is its file (reader and writer side by side) and a row
+// here; what the row can do is stated in it, and every user asks.
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,19 +15,26 @@
 #include "formats/palette_bank_file.h"
 #include "formats/read_picture.h"
 
+// What a format can do beyond being written.
+struct ImageFormatCan {
+    bool read = false;           // import takes its files and sheets
+    bool transparency = false;   // --transparent: one index made transparent
+    bool scale = false;          // --scale: the picture enlarged
+    bool asTheViewer = false;    // byte for byte the viewer's own dump files
+};
+
 struct ImageFormat {
     std::string_view name;        // as --format takes it: png
     std::string_view extension;   // with its dot: .png
     std::string_view about;       // for --format's help: indexed, the game's colour numbers
-    // Written byte for byte as the viewer writes its dumps: no transparency
-    // and no scale.
-    bool asTheViewer = false;
+    std::string_view signature;   // the bytes every such file begins with
+    ImageFormatCan can;
     std::vector<std::uint8_t> (*write)(const IndexedImage& image, const PaletteRecord& palette,
                                        std::optional<int> transparentIndex) = nullptr;
     // The same file in another palette, cheaper than writing it again;
     // nothing when the format has no such shortcut.
     std::vector<std::uint8_t> (*repaint)(std::vector<std::uint8_t> file, const PaletteRecord& palette) = nullptr;
-    // Throws FormatError with the reason when the bytes are not such a picture.
+    // Given when can.read; throws FormatError with the reason when the bytes are not such a picture.
     Picture (*read)(std::span<const std::uint8_t> bytes) = nullptr;
 };
 
@@ -39,3 +48,13 @@ const ImageFormat* imageFormatNamed(std::string_view name);
 
 // The row of a file name's extension, in any case; nothing for another one.
 const ImageFormat* imageFormatOfFile(std::string_view fileName);
+
+// The names of the rows that can do a thing, for messages: "png or gif".
+std::string imageFormatNamesThat(bool ImageFormatCan::*can);
+
+// The picture in a file's bytes, known by its signature, not its name: the
+// row its name gives (`named`, or nothing when the name gives none) must
+// be what the bytes are, and readable. Throws FormatError, with the reason
+// and, for a picture under another format's name, the name it should have:
+// "a GIF file, not a PNG one; name it S043P3.gif".
+Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes);

@@ -9,21 +9,13 @@
 #include "dos/rules/dos_names.h"
 #include "formats/format_error.h"
 #include "formats/indexed_image.h"
+#include "formats/message_text.h"
 #include "formats/png_write.h"
 #include "formats/read_picture.h"
 
 namespace {
 
 constexpr std::string_view paletteFileStem = "palette";
-
-struct FormatName {
-    PaletteFileFormat format;
-    std::string_view name;
-};
-constexpr std::array<FormatName, 4> formatNames{{{PaletteFileFormat::gpl, "gpl"},
-                                                 {PaletteFileFormat::jasc, "pal"},
-                                                 {PaletteFileFormat::act, "act"},
-                                                 {PaletteFileFormat::png, "png"}}};
 
 constexpr std::string_view gplSignature = "GIMP Palette";
 constexpr std::string_view jascSignature = "JASC-PAL";
@@ -44,7 +36,8 @@ std::string colourLine(const Colour& colour) {
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<std::uint8_t> gplFile(const std::vector<Colour>& colours, int paletteNumber) {
+std::vector<std::uint8_t> gplFile(const PaletteRecord& palette, int paletteNumber) {
+    const std::vector<Colour> colours = paletteColours(palette);
     std::string text = std::string(gplSignature) + "\nName: Mok2 palette " + std::to_string(paletteNumber) +
                        "\nColumns: 16\n#\n";
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -54,7 +47,8 @@ std::vector<std::uint8_t> gplFile(const std::vector<Colour>& colours, int palett
 }
 
 // Paint Shop Pro wrote these on DOS and Windows, with CR LF line ends.
-std::vector<std::uint8_t> jascFile(const std::vector<Colour>& colours) {
+std::vector<std::uint8_t> jascFile(const PaletteRecord& palette, int) {
+    const std::vector<Colour> colours = paletteColours(palette);
     std::string text = std::string(jascSignature) + "\r\n" + std::string(jascVersion) + "\r\n" +
                        std::to_string(colours.size()) + "\r\n";
     for (const Colour& colour : colours) {
@@ -69,7 +63,8 @@ void putBigEndian16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
-std::vector<std::uint8_t> actFile(const std::vector<Colour>& colours) {
+std::vector<std::uint8_t> actFile(const PaletteRecord& palette, int) {
+    const std::vector<Colour> colours = paletteColours(palette);
     std::vector<std::uint8_t> bytes(actTableBytes, 0);
     for (std::size_t i = 0; i < colours.size(); ++i) {
         bytes[3 * i] = colours[i].red;
@@ -81,7 +76,7 @@ std::vector<std::uint8_t> actFile(const std::vector<Colour>& colours) {
     return bytes;
 }
 
-std::vector<std::uint8_t> pngSwatch(const PaletteRecord& palette) {
+std::vector<std::uint8_t> pngSwatch(const PaletteRecord& palette, int) {
     IndexedImage swatch = blankImage(paletteColourCount, 1, 0);
     for (int i = 0; i < paletteColourCount; ++i) {
         swatch.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
@@ -224,31 +219,145 @@ std::vector<Colour> readPngSwatch(std::span<const std::uint8_t> bytes) {
     return colours;
 }
 
-}  // namespace
+// ---- Lospec's .hex and Paint.NET's .txt: a colour a line in hexadecimal ----
 
-std::string_view paletteFormatName(PaletteFileFormat format) {
-    for (const FormatName& entry : formatNames) {
-        if (entry.format == format) {
-            return entry.name;
-        }
-    }
-    return {};
+constexpr std::string_view paintDotNetComment = ";";
+constexpr std::uint8_t opaqueAlpha = 0xFF;
+
+void putHexByte(std::string& text, std::uint8_t value, const char* digits) {
+    text += digits[value >> 4];
+    text += digits[value & 0x0F];
 }
 
-std::optional<PaletteFileFormat> paletteFormatNamed(std::string_view name) {
+// Lospec's palette downloads are lower case, one colour a line, no header.
+std::vector<std::uint8_t> lospecFile(const PaletteRecord& palette, int) {
+    std::string text;
+    for (const Colour& colour : paletteColours(palette)) {
+        for (const std::uint8_t component : {colour.red, colour.green, colour.blue}) {
+            putHexByte(text, component, "0123456789abcdef");
+        }
+        text += "\n";
+    }
+    return textBytes(text);
+}
+
+// Paint.NET writes its palettes on Windows: comments, then AARRGGBB in upper case.
+std::vector<std::uint8_t> paintDotNetFile(const PaletteRecord& palette, int paletteNumber) {
+    std::string text = "; paint.net Palette File\r\n; Mok2 palette " + std::to_string(paletteNumber) + "\r\n";
+    for (const Colour& colour : paletteColours(palette)) {
+        for (const std::uint8_t component : {opaqueAlpha, colour.red, colour.green, colour.blue}) {
+            putHexByte(text, component, "0123456789ABCDEF");
+        }
+        text += "\r\n";
+    }
+    return textBytes(text);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Exactly `count` bytes as hexadecimal digit pairs; nothing for other text.
+std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text, std::size_t count) {
+    if (text.size() != 2 * count) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    return bytes;
+}
+
+// RRGGBB a line; a # before it, as colour pickers copy it, is taken too.
+std::vector<Colour> readLospec(std::span<const std::uint8_t> bytes) {
+    const std::vector<std::string_view> lines = textLines(bytes);
+    std::vector<Colour> colours;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (line.empty()) {
+            continue;
+        }
+        if (startsWith(line, "#")) {
+            line.remove_prefix(1);
+        }
+        const std::optional<std::vector<std::uint8_t>> rgb = hexBytes(line, 3);
+        if (!rgb) {
+            badLine(i, "not a colour RRGGBB (six hexadecimal digits)");
+        }
+        colours.push_back(Colour{(*rgb)[0], (*rgb)[1], (*rgb)[2]});
+    }
+    return colours;
+}
+
+// AARRGGBB a line after ; comments. The game's palette has no alpha, so the
+// first pair is read and not kept.
+std::vector<Colour> readPaintDotNet(std::span<const std::uint8_t> bytes) {
+    const std::vector<std::string_view> lines = textLines(bytes);
+    std::vector<Colour> colours;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty() || startsWith(line, paintDotNetComment)) {
+            continue;
+        }
+        const std::optional<std::vector<std::uint8_t>> argb = hexBytes(line, 4);
+        if (!argb) {
+            badLine(i, "not a colour AARRGGBB (eight hexadecimal digits)");
+        }
+        colours.push_back(Colour{(*argb)[1], (*argb)[2], (*argb)[3]});
+    }
+    return colours;
+}
+
+constexpr PaletteFileFormat formats[] = {
+    {.name = "gpl", .write = gplFile, .read = readGpl},
+    {.name = "pal", .write = jascFile, .read = readJasc},
+    {.name = "act", .write = actFile, .read = readAct},
+    {.name = "png", .write = pngSwatch, .read = readPngSwatch},
+    {.name = "hex", .write = lospecFile, .read = readLospec},
+    {.name = "txt", .write = paintDotNetFile, .read = readPaintDotNet},
+};
+
+}  // namespace
+
+std::span<const PaletteFileFormat> paletteFileFormats() { return formats; }
+
+const PaletteFileFormat* paletteFormatNamed(std::string_view name) {
     if (startsWith(name, ".")) {
         name.remove_prefix(1);
     }
-    for (const FormatName& entry : formatNames) {
-        if (sameNameIgnoringCase(entry.name, name)) {
-            return entry.format;
+    for (const PaletteFileFormat& format : formats) {
+        if (sameNameIgnoringCase(format.name, name)) {
+            return &format;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::string paletteFileName(int paletteNumber, PaletteFileFormat format) {
-    return std::string(paletteFileStem) + std::to_string(paletteNumber) + "." + std::string(paletteFormatName(format));
+std::string paletteFileExtensions() {
+    std::vector<std::string> extensions;
+    for (const PaletteFileFormat& format : formats) {
+        extensions.push_back("." + std::string(format.name));
+    }
+    return listInWords(extensions);
+}
+
+std::string paletteFileName(int paletteNumber, const PaletteFileFormat& format) {
+    return std::string(paletteFileStem) + std::to_string(paletteNumber) + "." + std::string(format.name);
 }
 
 std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName) {
@@ -258,11 +367,11 @@ std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName) {
         fileName[digit] < '0' || fileName[digit] >= char('0' + paletteCount)) {
         return std::nullopt;
     }
-    const std::optional<PaletteFileFormat> format = paletteFormatNamed(fileName.substr(dot));
-    if (!format) {
+    const PaletteFileFormat* format = paletteFormatNamed(fileName.substr(dot));
+    if (format == nullptr) {
         return std::nullopt;
     }
-    return PaletteFileName{fileName[digit] - '0', *format};
+    return PaletteFileName{fileName[digit] - '0', format};
 }
 
 std::vector<Colour> paletteColours(const PaletteRecord& palette) {
@@ -271,25 +380,4 @@ std::vector<Colour> paletteColours(const PaletteRecord& palette) {
         colours.push_back(Colour{entry.red, entry.green, entry.blue});
     }
     return colours;
-}
-
-std::vector<std::uint8_t> paletteFileBytes(PaletteFileFormat format, const PaletteRecord& palette,
-                                           int paletteNumber) {
-    switch (format) {
-        case PaletteFileFormat::gpl: return gplFile(paletteColours(palette), paletteNumber);
-        case PaletteFileFormat::jasc: return jascFile(paletteColours(palette));
-        case PaletteFileFormat::act: return actFile(paletteColours(palette));
-        case PaletteFileFormat::png: return pngSwatch(palette);
-    }
-    return {};
-}
-
-std::vector<Colour> readPaletteFile(PaletteFileFormat format, std::span<const std::uint8_t> bytes) {
-    switch (format) {
-        case PaletteFileFormat::gpl: return readGpl(bytes);
-        case PaletteFileFormat::jasc: return readJasc(bytes);
-        case PaletteFileFormat::act: return readAct(bytes);
-        case PaletteFileFormat::png: return readPngSwatch(bytes);
-    }
-    return {};
 }

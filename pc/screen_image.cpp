@@ -58,16 +58,3 @@ void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, 
         }
     }
 }
-
-std::vector<std::uint8_t> screenImagePpm(const ScreenImage& image) {
-    const std::string header =
-        "P6\n" + std::to_string(image.widthPx) + " " + std::to_string(image.heightPx) + "\n255\n";
-    std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    bytes.reserve(header.size() + image.pixels.size() * 3);
-    for (const std::uint32_t pixel : image.pixels) {
-        bytes.push_back(static_cast<std::uint8_t>(pixel >> 16));
-        bytes.push_back(static_cast<std::uint8_t>(pixel >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(pixel));
-    }
-    return bytes;
-}

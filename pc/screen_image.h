@@ -20,6 +20,3 @@ ScreenImage renderScreenImage();
 // (floor((x + 1/2) * sourceWidth / width), likewise for y).
 void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target,
                           int pitchPx);
-
-// The picture as a binary PPM (P6) file's bytes.
-std::vector<std::uint8_t> screenImagePpm(const ScreenImage& image);

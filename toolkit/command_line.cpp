@@ -18,6 +18,7 @@
 
 #include "dos/rules/exit_status.h"
 #include "formats/image_formats.h"
+#include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "mok2_version.h"
@@ -80,15 +81,13 @@ void addFormatOption(CLI::App& command, std::string& format, const std::vector<s
 // named and explained in the help: "png (...; default) or bmp (...)".
 void addImageFormatOption(CLI::App& command, const ImageFormat*& format) {
     std::vector<std::string> names;
-    std::string what;
-    const std::span<const ImageFormat> rows = imageFormats();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ImageFormat& row = rows[i];
+    std::vector<std::string> explained;
+    for (const ImageFormat& row : imageFormats()) {
         names.emplace_back(row.name);
-        what += i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ";
-        what += std::string(row.name) + " (" + std::string(row.about);
-        what += &row == &defaultImageFormat() ? "; default)" : ")";
+        explained.push_back(std::string(row.name) + " (" + std::string(row.about) +
+                            (&row == &defaultImageFormat() ? "; default)" : ")"));
     }
+    const std::string what = listInWords(explained);
     checkFormatOption(command.add_option_function<std::string>(
                           "--format", [&format](const std::string& name) { format = imageFormatNamed(name); }, what),
                       names);
@@ -224,8 +223,8 @@ void palettesOptions(CLI::App& command, PalettesRequest& request) {
     addFolderOption(command, request.folder);
     addOutputFolderOption(command, request.output);
     std::vector<std::string> names;
-    for (const PaletteFileFormat format : allPaletteFileFormats) {
-        names.emplace_back(paletteFormatName(format));
+    for (const PaletteFileFormat& format : paletteFileFormats()) {
+        names.emplace_back(format.name);
     }
     names.emplace_back(allPaletteFormats);
     addFormatOption(command, request.format, names, "one kind of palette file, or all (default)");
@@ -234,7 +233,8 @@ void palettesOptions(CLI::App& command, PalettesRequest& request) {
 
 void sheetOptions(CLI::App& command, SheetRequest& request) {
     addFolderOption(command, request.folder);
-    addOutputOption(command, request.output, "FILE.png", "the sheet; FILE.json is written beside it");
+    addOutputOption(command, request.output, "FILE.png",
+                    "the sheet, in the format its extension names; FILE.json is written beside it");
     addPaletteNumberOption(command, request.palette, "palette number 0-9 (default 0)");
     addSpritesOption(command, request.sprites);
     command.add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
@@ -325,9 +325,9 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runList, listOptions, c); }},
     {"export", "one file per sprite and palette, S042P3.png and so on",
      [](CLI::App& c) { return bound(runExport, exportOptions, c); }},
-    {"palettes", "each palette as .gpl, .pal (JASC), .act and a 16x1 PNG",
+    {"palettes", "each palette as .gpl, .pal (JASC), .act, a 16x1 PNG, .hex (Lospec) and .txt (Paint.NET)",
      [](CLI::App& c) { return bound(runPalettes, palettesOptions, c); }},
-    {"sheet", "one indexed PNG of the sprites, with a JSON atlas beside it",
+    {"sheet", "the sprites on one picture, with a JSON atlas beside it",
      [](CLI::App& c) { return bound(runSheet, sheetOptions, c); }},
     {"diff", "what differs from another folder or sprite file, or from the .orig files: sprites, palettes",
      [](CLI::App& c) { return bound(runDiff, diffOptions, c); }},

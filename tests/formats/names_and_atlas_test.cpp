@@ -101,19 +101,21 @@ TEST(PaletteFileName, ReadsTheNamesPalettesWritesInAnyCase) {
     const struct {
         const char* name;
         std::optional<int> palette;
-        PaletteFileFormat format;
+        std::string_view format;
     } cases[] = {
-        {"palette3.gpl", 3, PaletteFileFormat::gpl},
-        {"Palette0.PAL", 0, PaletteFileFormat::jasc},
-        {"palette9.act", 9, PaletteFileFormat::act},
-        {"PALETTE7.png", 7, PaletteFileFormat::png},
-        {"palette10.gpl", std::nullopt, PaletteFileFormat::gpl},   // there are ten, 0 to 9
-        {"palette.gpl", std::nullopt, PaletteFileFormat::gpl},
-        {"palette3.txt", std::nullopt, PaletteFileFormat::gpl},
-        {"palette3.gpl~", std::nullopt, PaletteFileFormat::gpl},
-        {"mypalette3.gpl", std::nullopt, PaletteFileFormat::gpl},
-        {"palette3", std::nullopt, PaletteFileFormat::gpl},
-        {"S003P3.png", std::nullopt, PaletteFileFormat::gpl},
+        {"palette3.gpl", 3, "gpl"},
+        {"Palette0.PAL", 0, "pal"},
+        {"palette9.act", 9, "act"},
+        {"PALETTE7.png", 7, "png"},
+        {"palette10.gpl", std::nullopt, "gpl"},   // there are ten, 0 to 9
+        {"palette.gpl", std::nullopt, "gpl"},
+        {"palette3.txt", 3, "txt"},
+        {"palette3.hex", 3, "hex"},
+        {"palette3.jpg", std::nullopt, "gpl"},
+        {"palette3.gpl~", std::nullopt, "gpl"},
+        {"mypalette3.gpl", std::nullopt, "gpl"},
+        {"palette3", std::nullopt, "gpl"},
+        {"S003P3.png", std::nullopt, "gpl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,14 +123,14 @@ TEST(PaletteFileName, ReadsTheNamesPalettesWritesInAnyCase) {
         ASSERT_EQ(parsed.has_value(), c.palette.has_value());
         if (parsed) {
             EXPECT_EQ(parsed->palette, *c.palette);
-            EXPECT_EQ(parsed->format, c.format);
+            EXPECT_EQ(parsed->format->name, c.format);
         }
     }
-    for (const PaletteFileFormat format : allPaletteFileFormats) {
+    for (const PaletteFileFormat& format : paletteFileFormats()) {
         const std::optional<PaletteFileName> back = parsePaletteFileName(paletteFileName(4, format));
         ASSERT_TRUE(back.has_value()) << paletteFileName(4, format);
         EXPECT_EQ(back->palette, 4);
-        EXPECT_EQ(back->format, format);
+        EXPECT_EQ(back->format, &format);
     }
 }
 

@@ -149,9 +149,11 @@ TEST_P(PngRead, DamagedFilesAreRefusedWithTheReason) {
         const char* says;
     } cases[] = {
         {"bad CRC", badCrc, "not a readable PNG file"},
-        {"not a PNG", badSignature, "not a readable PNG file"},
+        // The signature is checked before any chunk is walked.
+        {"not a PNG", badSignature, "not a PNG file (it does not begin with PNG's signature)"},
         {"truncated", truncated, "not a readable PNG file"},
-        {"empty", {}, "not a readable PNG file"},
+        {"empty", {}, "not a readable PNG file: the file ends early"},
+        {"cut inside the signature", {0x89, 'P', 'N'}, "not a readable PNG file: the file ends early"},
         {"index beyond the palette", makePng(beyondPalette), "pixel x 2, y 1 uses palette entry 6"},
         {"too wide", claimingSize(file, 70000, 1), "not a readable PNG file"},
         {"too many pixels", claimingSize(file, 5000, 5000), "too large"},

@@ -93,10 +93,9 @@ bool writeAtlases(const std::string& folder) {
 }
 
 bool writePalettes(const std::string& folder) {
-    for (const PaletteFileFormat format : allPaletteFileFormats) {
+    for (const PaletteFileFormat& format : paletteFileFormats()) {
         for (const int number : {0, 7}) {
-            const std::string name = "palette" + std::to_string(number) + "." + std::string(paletteFormatName(format));
-            if (!writeSeed(folder + "/" + name, paletteFileBytes(format, seedPalette(number), number))) {
+            if (!writeSeed(folder + "/" + paletteFileName(number, format), format.write(seedPalette(number), number))) {
                 return false;
             }
         }

@@ -19,6 +19,12 @@ help=$(cd "$empty" && timeout 20 "$program" --help </dev/null 2>&1) || fail "$pr
 pairs=$(awk '/^(Subcommands|Commands):/ { listing = 1; next }
              listing && /^[a-z]/ { command = $1; print command, "" }
              listing && /^    -/ { n = split($1, names, ","); for (i = 1; i <= n; i++) print command, names[i] }' <<<"$help")
+# The options whose value is one of a list of words, as the help lists them
+# ("export --format png|bmp|ppm"): the page gives the same list, so that a
+# format added to a table reaches the page.
+choices=$(awk '/^(Subcommands|Commands):/ { listing = 1; next }
+               listing && /^[a-z]/ { command = $1 }
+               listing && /^    -/ && $2 ~ /^[a-z]+(\|[a-z]+)+$/ { print command, $1, $2 }' <<<"$help")
 [ -n "$pairs" ] || fail "$program --help lists no command: $help"
 
 # The page as text on lines wide enough not to wrap, without overstrikes.
@@ -38,3 +44,8 @@ while read -r command option; do
     grep -qE -- "(^|[^A-Za-z-])$option([^A-Za-z-]|$)" <<<"$entry" ||
         fail "$page does not give $command's option $option"
 done <<<"$pairs"
+while read -r command option list; do
+    [ -n "$command" ] || continue
+    grep -qF -- "$option $list" <<<"$(entry_of "$command")" ||
+        fail "$page does not list $command's $option as the program does: $list"
+done <<<"$choices"

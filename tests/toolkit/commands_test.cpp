@@ -72,7 +72,7 @@ TEST_F(ToolkitCommands, HelpAndVersionGoToStandardOutputWithStatus0) {
         {{"-h"}, {"list", "export", "palettes", "sheet", "--transparent"}, {}},
         {{"list", "--help"}, {"-C DIR", "--json"}, {"--scale"}},
         {{"export", "--help"}, {"-o OUT", "--format", "--palette", "--sprites", "--transparent", "--scale"}, {"--width"}},
-        {{"palettes", "-h"}, {"-o OUT", "gpl|pal|act|png|all"}, {"--sprites"}},
+        {{"palettes", "-h"}, {"-o OUT", "gpl|pal|act|png|hex|txt|all"}, {"--sprites"}},
         {{"sheet", "--help"}, {"-o FILE.png", "--width", "--padding", "--transparent"}, {"--scale"}},
     };
     for (const HelpCase& c : cases) {
@@ -108,19 +108,23 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"sheet", "-C", "game", "-o", "s.png", "--sprites", ""}, "--sprites: an empty list"},
         {{"export", "-C", "game", "-o", "out", "--scale", "17"}, "--scale"},
         {{"export", "-C", "game", "-o", "out", "--scale", "0"}, "--scale"},
-        {{"export", "-C", "game", "-o", "out", "--format", "gif"}, "gif"},
+        {{"export", "-C", "game", "-o", "out", "--format", "tga"}, "tga"},
         {{"export", "-C", "game", "-o", "out", "--transparent", "16"}, "--transparent"},
-        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--transparent", "3"}, "PNG"},
-        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--scale", "2"}, "PNG"},
+        // Each format's row says what it can do.
+        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--transparent", "3"},
+         "--transparent is for png files, not bmp ones, which are written as the viewer writes them"},
+        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--scale", "2"}, "--scale is for png or ppm files"},
+        {{"export", "-C", "game", "-o", "out", "--format", "ppm", "--transparent", "3"},
+         "--transparent is for png files, not ppm ones;"},
+        {{"sheet", "-C", "game", "-o", "s.ppm", "--transparent", "3"}, "--transparent is for png files, not ppm ones;"},
         {{"export", "-C", "game", "-o", "out", "stray"}, "stray"},
         {{"palettes", "-C", "game", "-o", "out", "--format", "xcf"}, "xcf"},
         {{"palettes", "-C", "game", "-o", "out", "--palette", "all9"}, "all9"},
         {{"sheet", "-C", "game", "-o", "s.png", "--palette", "all"}, "'all' is not a palette number 0 to 9;"},
         {{"sheet", "-C", "game", "-o", "s.png", "--width", "64"}, "--width"},
         // A sheet's name says what it is.
-        {{"sheet", "-C", "game", "-o", "s.json"}, "-o s.json: a sheet is a PNG file"},
-        {{"sheet", "-C", "game", "-o", "s.gif"}, "-o s.gif: a sheet is a PNG file"},
-        {{"sheet", "-C", "game", "-o", "sheet"}, "-o sheet: a sheet is a PNG file"},
+        {{"sheet", "-C", "game", "-o", "s.json"}, "-o s.json: a sheet is a picture file; name it FILE.png, FILE.bmp"},
+        {{"sheet", "-C", "game", "-o", "sheet"}, "-o sheet: a sheet is a picture file"},
         {{"list", "-C", "game", "--csv"}, "--csv"},
         {{"import", "-C", "game"}, "mok2dump: import: name the pictures"},
         // The game folder is the import commands' alone.

@@ -105,7 +105,15 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         {"S460P3.png", picture(3), {}, "S460P3.png: no sprite 460"},
         {"S042.png", picture(3), {}, "S042.png: the name gives no palette"},
         {"S042P3.png", damaged, {}, "S042P3.png: not a readable PNG file"},
-        {"S042P3.bmp", picture(3), {}, "S042P3.bmp: not a BMP file"},
+        // A file is known by its first bytes, whatever its name says.
+        {"S042P3.bmp", picture(3), {}, "S042P3.bmp: a PNG file, not a BMP one; name it S042P3.png"},
+        {"S042P3.png", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'}, {},
+         "S042P3.png: a JPEG file, not a PNG one; pictures are read from png or bmp files"},
+        {"S042P3.png", {'\x1B', '[', '2', 'J', 1, 2, 3, 4, 5, 6}, {},
+         "S042P3.png: not a PNG file, nor a picture of any kind known here"},
+        {"S042P3.png", {}, {}, "S042P3.png: not a readable PNG file: the file ends early"},
+        {"S042P3.ppm", {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0}, {},
+         "S042P3.ppm: PPM files are written, not read back; pictures are read from png or bmp files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -116,6 +124,31 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         expectRefusedAndUntouched(toolkit(arguments), c.says);
         fs::remove(c.file);
     }
+}
+
+// A sheet's picture is read by what its bytes are when its name gives no
+// format, and a format that is only written is refused, not read.
+TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
+    const auto writeAtlas = [](const std::string& file, const std::string& image) {
+        const std::string text = "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 32, \"h\": 14}}},"
+                                 " \"meta\": {\"image\": \"" + image + "\", \"palette\": 3}}";
+        writeFileBytes(file, {text.begin(), text.end()});
+    };
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "look.ppm", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
+    writeAtlas("look.json", "look.ppm");
+    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "look.json"}),
+                              "look.ppm: PPM files are written, not read back");
+
+    writeFileBytes("odd.dat", {'\x1B', ']', '0', ';', 'x', '\a'});
+    writeAtlas("odd.json", "odd.dat");
+    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
+                              "odd.dat: not a picture of any kind known here; pictures are read from png or bmp files");
+
+    writeFileBytes("sheet.dat", picture(3));
+    writeAtlas("sheet.json", "sheet.dat");
+    const ProgramResult read = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
+    EXPECT_EQ(read.exitStatus, 0) << read.standardError;
+    EXPECT_THAT(read.standardOutput, HasSubstr("imported 1 sprite: 42"));
 }
 
 TEST_F(ImportRefusals, OneBadFileAmongGoodOnesStopsThemAllAndEveryProblemIsListed) {

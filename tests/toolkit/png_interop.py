@@ -19,6 +19,7 @@ from interop_game import SPRITE_DATA_BYTES, colour_indices, colours_of, random_g
 
 SPRITES = 460
 PALETTES = 10
+PALETTE_FORMATS = 6   # gpl, pal, act, png, hex, txt
 
 
 def make_game_folder(folder, rng):
@@ -154,7 +155,7 @@ def main():
         # The palette files, parsed here and by Pillow.
         folder = os.path.join(work, "palettes")
         run(tool, "palettes", "-C", game, "-o", folder)
-        assert len(os.listdir(folder)) == 4 * PALETTES
+        assert len(os.listdir(folder)) == PALETTE_FORMATS * PALETTES
         for palette in range(PALETTES):
             expected = colours_of(palettes, palette)
             base = os.path.join(folder, "palette%d" % palette)
@@ -177,10 +178,17 @@ def main():
             assert swatch.mode == "P" and swatch.size == (16, 1)
             assert [swatch.getpixel((i, 0)) for i in range(16)] == list(range(16))
             assert [tuple(swatch.getpalette()[i:i + 3]) for i in range(0, 48, 3)] == expected
+            with open(base + ".hex", "rb") as f:
+                lospec = f.read().decode("ascii").split("\n")
+            assert lospec[-1] == "" and [tuple(bytes.fromhex(line)) for line in lospec[:-1]] == expected, ("hex", palette)
+            with open(base + ".txt", "rb") as f:
+                paint = [line for line in f.read().decode("ascii").split("\r\n") if not line.startswith(";")]
+            assert paint[-1] == "" and all(len(line) == 8 and line.startswith("FF") for line in paint[:-1]), paint
+            assert [tuple(bytes.fromhex(line)[1:]) for line in paint[:-1]] == expected, ("txt", palette)
 
         assert sorted(os.listdir(game)) == game_files, "the game folder is left as it was"
         print("1 passed, 0 failed: %d exported PNG files, 2 sheets and %d palette files read by Pillow"
-              % (SPRITES * PALETTES + 17, 4 * PALETTES))
+              % (SPRITES * PALETTES + 17, PALETTE_FORMATS * PALETTES))
     finally:
         shutil.rmtree(work)
 

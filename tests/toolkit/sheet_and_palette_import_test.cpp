@@ -226,13 +226,15 @@ TEST_F(PaletteImport, FilesThatAreNoPaletteAreRefusedAndTheBankKept) {
     writeFileBytes("few.gpl", std::vector<std::uint8_t>{'G', 'I', 'M', 'P', ' ', 'P', 'a', 'l', 'e', 't', 't', 'e',
                                                          '\n', '1', ' ', '2', ' ', '3', '\n'});
     writeFileBytes("colours.txt", {1, 2, 3});
+    writeFileBytes("colours.jpg", {1, 2, 3});
     writeFileBytes("bad.act", {1, 2, 3});
     const struct {
         const char* file;
         const char* says;
     } cases[] = {
         {"few.gpl", "few.gpl: 1 colour; a palette has 16"},
-        {"colours.txt", "colours.txt: not a palette file"},
+        {"colours.jpg", "colours.jpg: not a palette file (.gpl, .pal, .act, .png, .hex or .txt)"},
+        {"colours.txt", "colours.txt: line 1: not a colour AARRGGBB"},
         {"bad.act", "bad.act: "},
         {"missing.gpl", "missing.gpl"},
     };

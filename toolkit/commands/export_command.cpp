@@ -41,9 +41,8 @@ ExportPlan planExport(const ExportRequest& request) {
     plan.transparentIndex = request.transparentIndex;
     plan.scale = request.scale;
     plan.keepExisting = request.keepExisting;
-    if (plan.format->asTheViewer && (plan.transparentIndex || plan.scale != 1)) {
-        throw UsageError("--transparent and --scale are for PNG; BMP files are written as the viewer writes them");
-    }
+    refuseUnableFormat(*plan.format, "--transparent", &ImageFormatCan::transparency, plan.transparentIndex.has_value());
+    refuseUnableFormat(*plan.format, "--scale", &ImageFormatCan::scale, plan.scale != 1);
     return plan;
 }
 

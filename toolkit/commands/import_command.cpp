@@ -56,23 +56,18 @@ std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
 }
 
 // The file's picture, or nothing and a problem line: a bad file is one more
-// problem to list, not the end of the checking.
-std::optional<Picture> readPictureFile(const fs::path& path, const ImageFormat& format, const std::string& label,
+// problem to list, not the end of the checking. `format` is the row the
+// file's name gives, or nothing when it gives none.
+std::optional<Picture> readPictureFile(const fs::path& path, const ImageFormat* format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
-        return format.read(readWholeFile(path, largestPictureFileBytes));
+        return readPictureBytes(path.filename().string(), format, readWholeFile(path, largestPictureFileBytes));
     } catch (const FormatError& error) {
         problems.push_back(label + ": " + error.what());
     } catch (const ToolError& error) {
         problems.push_back(error.what());
     }
     return std::nullopt;
-}
-
-// A sheet's picture is read as PNG unless its name says BMP.
-const ImageFormat& sheetImageFormat(const std::string& imageLabel) {
-    const ImageFormat* format = imageFormatOfFile(imageLabel);
-    return format != nullptr ? *format : *imageFormatNamed("png");
 }
 
 // One picture file to check, and the palette it is matched in.
@@ -94,7 +89,7 @@ CheckedSource checkFile(const PictureFile& file, const ImportContext& context) {
         checked.problems.push_back(label + ": the name gives no palette (S042P3.png); say which with --palette N");
         return checked;
     }
-    if (std::optional<Picture> picture = readPictureFile(file.path, *file.name->format, label, checked.problems)) {
+    if (std::optional<Picture> picture = readPictureFile(file.path, file.name->format, label, checked.problems)) {
         return checkSource({label, file.name->sprite, *file.palette, std::move(*picture)}, context);
     }
     return checked;
@@ -126,7 +121,8 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, std:
     std::vector<PictureFile> found;
     std::vector<PaletteCandidate> candidates;
     for (const std::string& name : names) {
-        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name)) {
+        // Pictures written only to look at (a .ppm beside the .png files) are not edits.
+        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name); parsed && parsed->format->can.read) {
             found.push_back({(folder / name).string(), parsed->palette, parsed});
             candidates.push_back({parsed->sprite, parsed->palette});
         }
@@ -206,7 +202,8 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
     const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
     const std::string imageLabel = imagePath.string();
-    std::optional<Picture> picture = readPictureFile(imagePath, sheetImageFormat(imageLabel), imageLabel, plan.problems);
+    // A sheet's name need not be a sprite's: with no format's extension, its bytes say what it is.
+    std::optional<Picture> picture = readPictureFile(imagePath, imageFormatOfFile(imageLabel), imageLabel, plan.problems);
     if (!picture) {
         return;
     }
@@ -359,15 +356,15 @@ void runImport(const ImportRequest& request) {
 PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     const fs::path source(request.file);
     const std::string& label = request.file;
-    const std::optional<PaletteFileFormat> format = paletteFormatNamed(source.extension().string());
-    if (!format) {
-        throw ToolError(label + ": not a palette file (.gpl, .pal, .act or .png)");
+    const PaletteFileFormat* format = paletteFormatNamed(source.extension().string());
+    if (format == nullptr) {
+        throw ToolError(label + ": not a palette file (" + paletteFileExtensions() + ")");
     }
     // readWholeFile names the file itself; the readers give only the reason.
     const std::vector<std::uint8_t> bytes = readWholeFile(source, largestPictureFileBytes);
     std::vector<Colour> colours;
     try {
-        colours = readPaletteFile(*format, bytes);
+        colours = format->read(bytes);
     } catch (const FormatError& error) {
         throw ToolError(label + ": " + error.what());
     }

@@ -13,23 +13,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<PaletteFileFormat> chosenFormats(const std::string& name) {
-    if (name == allPaletteFormats) {
-        return {std::begin(allPaletteFileFormats), std::end(allPaletteFileFormats)};
+std::vector<const PaletteFileFormat*> chosenFormats(const std::string& name) {
+    if (name != allPaletteFormats) {
+        return {paletteFormatNamed(name)};
     }
-    return {*paletteFormatNamed(name)};
+    std::vector<const PaletteFileFormat*> all;
+    for (const PaletteFileFormat& format : paletteFileFormats()) {
+        all.push_back(&format);
+    }
+    return all;
 }
 
 struct PaletteOutput {
     fs::path path;
     int palette = 0;
-    PaletteFileFormat format{};
+    const PaletteFileFormat* format = nullptr;
 };
 
 }  // namespace
 
 void runPalettes(const PalettesRequest& request) {
-    const std::vector<PaletteFileFormat> formats = chosenFormats(request.format);
+    const std::vector<const PaletteFileFormat*> formats = chosenFormats(request.format);
     const std::vector<int>& palettes = request.palettes;
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
@@ -37,8 +41,8 @@ void runPalettes(const PalettesRequest& request) {
     refuseOutputFolder(guard, folder);
     std::vector<PaletteOutput> files;
     for (const int palette : palettes) {
-        for (const PaletteFileFormat format : formats) {
-            files.push_back({folder / paletteFileName(palette, format), palette, format});
+        for (const PaletteFileFormat* format : formats) {
+            files.push_back({folder / paletteFileName(palette, *format), palette, format});
             refuseGameFileOutput(guard, files.back().path);
         }
     }
@@ -46,6 +50,6 @@ void runPalettes(const PalettesRequest& request) {
     const OutputFolder output(guard, folder);
     for (const PaletteOutput& file : files) {
         writeOutputFile(output, file.path.filename().string(),
-                        paletteFileBytes(file.format, game.palettes[static_cast<std::size_t>(file.palette)], file.palette));
+                        file.format->write(game.palettes[static_cast<std::size_t>(file.palette)], file.palette));
     }
 }

@@ -120,3 +120,12 @@ std::vector<int> parsePaletteChoice(std::string_view text) {
     }
     return text == "all" ? allPalettes() : std::vector<int>{parsePaletteNumber(text)};
 }
+
+void refuseUnableFormat(const ImageFormat& format, std::string_view option, bool ImageFormatCan::*can, bool given) {
+    if (!given || format.can.*can) {
+        return;
+    }
+    throw UsageError(std::string(option) + " is for " + imageFormatNamesThat(can) + " files, not " +
+                     std::string(format.name) + " ones" +
+                     (format.can.asTheViewer ? ", which are written as the viewer writes them" : ""));
+}

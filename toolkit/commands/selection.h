@@ -1,9 +1,11 @@
 #pragma once
-// Which sprites and palettes a command works on, from its arguments.
+// Which sprites, palettes and picture format a command works on, from its arguments.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formats/image_formats.h"
 
 // "0-39,271,438": numbers and inclusive ranges, in any order, overlaps
 // allowed; the result is in number order without repeats. Empty text means
@@ -26,3 +28,7 @@ std::vector<int> allPalettes();
 
 // "all" (every palette) or one palette number 0-9. Throws UsageError.
 std::vector<int> parsePaletteChoice(std::string_view text);
+
+// Throws UsageError when an option that was `given` asks of `format` what
+// its row says it cannot do: "--scale is for png or ppm files, not bmp ones".
+void refuseUnableFormat(const ImageFormat& format, std::string_view option, bool ImageFormatCan::*can, bool given);

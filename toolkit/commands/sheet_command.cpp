@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/atlas_write.h"
 #include "formats/image_formats.h"
+#include "formats/message_text.h"
 #include "formats/sprite_file_name.h"
 #include "formats/tileset_write.h"
 #include "toolkit/commands/selection.h"
@@ -54,6 +56,15 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
 // The folder a file goes in: "." for a bare name.
 fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
+// "FILE.png, FILE.bmp or FILE.ppm": a sheet in any of the table's formats.
+std::string sheetFileNames() {
+    std::vector<std::string> names;
+    for (const ImageFormat& format : imageFormats()) {
+        names.push_back("FILE" + std::string(format.extension));
+    }
+    return listInWords(names);
+}
+
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
@@ -61,9 +72,11 @@ void runSheet(const SheetRequest& request) {
     const std::vector<int> sprites = parseSpriteList(request.sprites);
     const std::optional<int>& transparentIndex = request.transparentIndex;
     const fs::path sheetPath(request.output);
-    if (imageFormatOfFile(sheetPath.filename().string()) != imageFormatNamed("png")) {
-        throw UsageError("-o " + request.output + ": a sheet is a PNG file; name it FILE.png");
+    const ImageFormat* format = imageFormatOfFile(sheetPath.filename().string());
+    if (format == nullptr) {
+        throw UsageError("-o " + request.output + ": a sheet is a picture file; name it " + sheetFileNames());
     }
+    refuseUnableFormat(*format, "--transparent", &ImageFormatCan::transparency, transparentIndex.has_value());
     fs::path atlasPath = sheetPath;
     atlasPath.replace_extension(".json");
     const fs::path tilesetPath(request.tileset);
@@ -99,11 +112,10 @@ void runSheet(const SheetRequest& request) {
     const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
-    const ImageFormat& format = *imageFormatOfFile(sheetPath.filename().string());
     const OutputFolder sheetFolder(guard, sheetPath.parent_path());
     const std::string sheetName = sheetPath.filename().string();
     const std::string atlasName = atlasPath.filename().string();
-    writeOutputFile(sheetFolder, sheetName, format.write(sheet, palette, transparentIndex));
+    writeOutputFile(sheetFolder, sheetName, format->write(sheet, palette, transparentIndex));
     try {
         writeOutputFile(sheetFolder, atlasName, textBytes(atlas));
     } catch (const ToolError&) {

@@ -1,6 +1,7 @@
 #pragma once
-// `mok2dump sheet`: the sprites on one indexed PNG, with a JSON atlas beside
-// it; packed in rows, or on a grid of equal cells with a Tiled tileset.
+// `mok2dump sheet`: the sprites on one picture (an indexed PNG unless its name
+// says another format), with a JSON atlas beside it; packed in rows, or on a
+// grid of equal cells with a Tiled tileset.
 
 #include <optional>
 #include <string>

@@ -39,8 +39,10 @@ constexpr auto longestHeldWrite = std::chrono::seconds(2);
 
 enum Folder : std::size_t { editsFolder, gameFolder };
 
+// The files import can take: a picture written only for looking at is no edit.
 bool isEditFile(const std::string& name) {
-    return parseSpriteFileName(name).has_value() || parsePaletteFileName(name).has_value();
+    const std::optional<SpriteFileName> sprite = parseSpriteFileName(name);
+    return (sprite && sprite->format->can.read) || parsePaletteFileName(name).has_value();
 }
 
 bool isGameFile(const std::string& name) {
