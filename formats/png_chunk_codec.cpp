@@ -89,10 +89,6 @@ struct Chunks {
 bool isCritical(std::string_view type) { return (type[0] & 0x20) == 0; }
 
 Chunks readChunks(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < sizeof pngSignature ||
-        !std::equal(std::begin(pngSignature), std::end(pngSignature), bytes.begin())) {
-        unreadable("not a PNG signature");
-    }
     checkPngChunkLengths(bytes);
     Chunks chunks;
     bool ended = false;

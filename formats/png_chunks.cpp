@@ -57,6 +57,13 @@ void appendPngChunk(std::vector<std::uint8_t>& png, std::string_view type, std::
 }
 
 void checkPngChunkLengths(std::span<const std::uint8_t> bytes) {
+    const std::size_t signatureBytes = std::min(bytes.size(), sizeof pngSignature);
+    if (!std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(signatureBytes), std::begin(pngSignature))) {
+        throw FormatError("not a PNG file (it does not begin with PNG's signature)");
+    }
+    if (signatureBytes < sizeof pngSignature) {
+        throw FormatError("not a readable PNG file: the file ends early");
+    }
     std::size_t at = sizeof pngSignature;
     while (at + chunkFrameBytes <= bytes.size()) {
         const std::uint32_t length = pngBigEndian32(bytes.data() + at);

@@ -19,6 +19,7 @@ std::uint32_t pngChunkCrc(std::span<const std::uint8_t> typeAndData);
 
 void appendPngChunk(std::vector<std::uint8_t>& png, std::string_view type, std::span<const std::uint8_t> data);
 
-// Every chunk's length checked against the bytes left, before any is read:
-// a length that lies is named at once (FormatError), and nothing is taken for it.
+// The signature checked first, then every chunk's length against the bytes
+// left, before any is read: a file that is no PNG or a length that lies is
+// named at once (FormatError), and nothing is taken for it.
 void checkPngChunkLengths(std::span<const std::uint8_t> bytes);

@@ -4,7 +4,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -175,12 +174,6 @@ Picture rgbaPicture(const PngPass& pass) {
 }  // namespace
 
 Picture readPng(std::span<const std::uint8_t> bytes) {
-    // Chunks are walked only in a file that says it is a PNG; a file cut
-    // inside the signature is left to libpng, which says it ends early.
-    if (!std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), sizeof pngSignature)),
-                    pngSignature)) {
-        throw FormatError("not a PNG file (it does not begin with PNG's signature)");
-    }
     checkPngChunkLengths(bytes);
     PngPass pass;
     pass.data = bytes.data();
