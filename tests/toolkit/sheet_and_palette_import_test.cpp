@@ -72,6 +72,8 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
     noSuchPalette["meta"]["palette"] = 12;
     nlohmann::json otherSize = atlas;
     otherSize["meta"]["size"]["h"] = 40;
+    nlohmann::json hugeSource = atlas;
+    hugeSource["frames"]["S042"]["sourceSize"] = {{"w", 100000}, {"h", 100000}};
     const struct {
         nlohmann::json atlas;
         const char* says;
@@ -81,6 +83,7 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
         {moved, "sheet.png frame S043: 24 × 15 at 75, 5000 lies outside the 512 × 17 sheet"},
         {noSuchPalette, "edited.json: meta.palette is 12; it must be a palette number, 0 to 9"},
         {otherSize, "edited.json: meta.size says 512 × 40, but sheet.png is 512 × 17; the atlas is not this sheet's"},
+        {hugeSource, "sheet.png frame S042: sourceSize 100000 × 100000 is larger than any picture import reads"},
     };
     const FolderSnapshot before = snapshot(gameFolder);
     for (const auto& c : cases) {

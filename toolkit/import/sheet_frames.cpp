@@ -92,6 +92,11 @@ FramePicture framePicture(const Picture& sheet, const AtlasFrame& frame, std::op
     if (!isTrimmed(frame)) {
         return {std::move(picture), {}};
     }
+    // The whole picture is made before its size is checked against the sprite's.
+    if (std::uint64_t(frame.source.width) * std::uint64_t(frame.source.height) > maxPicturePixels) {
+        return {std::nullopt, "sourceSize " + sizeText(frame.source.width, frame.source.height) +
+                                  " is larger than any picture import reads"};
+    }
     if (!transparentIndex) {
         return {std::nullopt, "trimmed to " + sizeText(picture.width, picture.height) + " of " +
                                   sizeText(frame.source.width, frame.source.height) +
