@@ -89,7 +89,17 @@ bool writeAtlases(const std::string& folder) {
             return false;
         }
     }
-    return true;
+    // The array form other packers write, with a trimmed frame, a turned one and an alias.
+    const std::string packed = R"({"frames": [
+ {"filename": "edit/S000P3.png", "frame": {"x": 0, "y": 37, "w": 36, "h": 34}, "rotated": true, "trimmed": true,
+  "spriteSourceSize": {"x": 2, "y": 2, "w": 36, "h": 34}, "sourceSize": {"w": 40, "h": 36}, "pivot": {"x": 0.5, "y": 0.5}},
+ {"filename": "edit/S004P3", "frame": {"x": 0, "y": 0, "w": 32, "h": 37}, "rotated": false, "trimmed": false,
+  "spriteSourceSize": {"x": 0, "y": 0, "w": 32, "h": 37}, "sourceSize": {"w": 32, "h": 37}, "duration": 100},
+ {"filename": "copy/S004P3 0.png", "frame": {"x": 0, "y": 0, "w": 32, "h": 37}}],
+ "meta": {"image": "packed.png", "size": {"w": 54, "h": 141}, "scale": 1, "transparentIndex": 0,
+  "frameTags": [], "layers": [{"name": "Layer 1", "opacity": 255}]}}
+)";
+    return writeSeed(folder + "/packed-array.json", textBytes(packed));
 }
 
 bool writePalettes(const std::string& folder) {
