@@ -92,4 +92,77 @@ TEST_F(Watch, SavesWhoseEventsTheKernelDroppedAreFoundByARescanAndImported) {
     EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
 }
 
+// Saves the edited picture into the folder as an editor does, through a
+// temporary renamed over the name.
+void saveEdit(const std::string& name, const fs::path& folder = "out") {
+    fs::copy_file(fs::path("edit") / name, folder / ("." + name + ".tmp"), fs::copy_options::overwrite_existing);
+    fs::rename(folder / ("." + name + ".tmp"), folder / name);
+}
+
+TEST_F(Watch, ASaveMadeWithLinkIsImportedWithItsTimeToTheMillisecond) {
+    startWatch();
+    fs::copy_file("edit/S042P3.png", "made.png");
+    fs::remove("out/S042P3.png");
+    ASSERT_EQ(link("made.png", "out/S042P3.png"), 0);
+    EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    EXPECT_THAT(textOf("watch.log"), testing::ContainsRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  sprite 42 \\(S042P3\\.png\\): "));
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
+}
+
+TEST_F(Watch, AGameFileBrieflyMissingIsWaitedForAndTheWatchGoesOn) {
+    startWatch();
+    saveEdit("S042P3.png");
+    ASSERT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    // Undone by hand: the archive deleted, then its .orig copied back.
+    fs::remove("game/Sprites.sqz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fs::copy_file("game/Sprites.sqz.orig", "game/Sprites.sqz");
+    saveEdit("S100P3.png");
+    EXPECT_TRUE(waitForLog("sprite 100 (S100P3.png)")) << textOf("watch.log");
+    EXPECT_EQ(endWatch(), 0) << textOf("watch.log");
+    const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
+    EXPECT_TRUE(blockOf(data, firstSprite) == blockOf(unpacked("pristine/Sprites.sqz"), firstSprite)) << "the undo is kept";
+    EXPECT_TRUE(blockOf(data, secondSprite) == blockOf(unpacked("both/Sprites.sqz"), secondSprite));
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz.orig"), readFileBytes("pristine/Sprites.sqz"));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+}
+
+TEST_F(Watch, AFolderGivenAsALinkIsWatchedAndReadWhereTheLinkLedAtTheStart) {
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "3"}).exitStatus, 0);
+    fs::copy("out", "other", fs::copy_options::recursive);
+    fs::create_directory_symlink("out", "link");
+    startWatch({"watch", "-C", "game", "--palette", "3", "link"});
+    fs::remove("link");
+    fs::create_directory_symlink("other", "link");
+    saveEdit("S042P3.png");
+    EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+}
+
+TEST_F(Watch, AFolderItCannotWatchIsNamedAsItWasGiven) {
+    writeFileBytes("afile", {1});
+    fs::create_directory("game/edit");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+        int status;
+    } cases[] = {
+        {{"watch", "-C", "game", "afile"}, "mok2dump: afile: not a folder; watch the folder the pictures are in\n", 1},
+        {{"watch", "-C", "game", "--export", "game/edit"},
+         "mok2dump: watch: game/edit: that is inside the game folder, which only import and import-palette change; ", 2},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = toolkit(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+        EXPECT_THAT(result.standardError, HasSubstr(c.said));
+    }
+    fs::remove("game/edit");
+    EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
+}
+
 }  // namespace

@@ -212,12 +212,13 @@ void writeSheet(const DiffRequest& request, const GameDifference& difference, co
         return;
     }
     const GameFileGuard guard = guardGameFolder(request.folder);
-    refuseOutputFolder(guard, path.parent_path());
+    const std::string named = "--sheet " + request.sheet;
+    refuseOutputFolder(guard, path.parent_path(), named);
     refuseGameFileOutput(guard, path);
     // The colours of the folder's own palette, the new side's where it has one.
     const PaletteBank& bank = now.palettes ? *now.palettes : *was.palettes;
     const IndexedImage picture = enlargedImage(changedSpritesPicture(difference, was, now), request.scale);
-    const OutputFolder folder(guard, path.parent_path());
+    const OutputFolder folder(guard, path.parent_path(), named);
     writeOutputFile(folder, path.filename().string(),
                     format->write(picture, bank[static_cast<std::size_t>(request.palette)], std::nullopt));
 }

@@ -111,7 +111,8 @@ void runExport(const ExportRequest& request) {
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
     const fs::path folder(request.output);
-    refuseOutputFolder(guard, folder);
+    const std::string named = request.outputNamed.empty() ? "-o " + request.output : request.outputNamed;
+    refuseOutputFolder(guard, folder, named);
     // Every name checked before the first file is written.
     for (const int sprite : plan.sprites) {
         for (const int palette : plan.palettes) {
@@ -119,7 +120,7 @@ void runExport(const ExportRequest& request) {
         }
     }
     makeOutputFolder(folder);
-    const OutputFolder output(guard, folder);
+    const OutputFolder output(guard, folder, named);
 
     Progress progress("export", static_cast<int>(plan.sprites.size() * plan.palettes.size()));
     ExportRun run{.plan = plan, .game = game, .output = output, .progress = progress};

@@ -38,7 +38,8 @@ void runPalettes(const PalettesRequest& request) {
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
     const fs::path folder(request.output);
-    refuseOutputFolder(guard, folder);
+    const std::string named = "-o " + request.output;
+    refuseOutputFolder(guard, folder, named);
     std::vector<PaletteOutput> files;
     for (const int palette : palettes) {
         for (const PaletteFileFormat* format : formats) {
@@ -47,7 +48,7 @@ void runPalettes(const PalettesRequest& request) {
         }
     }
     makeOutputFolder(folder);
-    const OutputFolder output(guard, folder);
+    const OutputFolder output(guard, folder, named);
     for (const PaletteOutput& file : files) {
         writeOutputFile(output, file.path.filename().string(),
                         file.format->write(game.palettes[static_cast<std::size_t>(file.palette)], file.palette));

@@ -89,11 +89,13 @@ void runSheet(const SheetRequest& request) {
 
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
-    refuseOutputFolder(guard, sheetPath.parent_path());
+    const std::string sheetNamed = "-o " + request.output;
+    const std::string tilesetNamed = "--tileset " + request.tileset;
+    refuseOutputFolder(guard, sheetPath.parent_path(), sheetNamed);
     refuseGameFileOutput(guard, sheetPath);
     refuseGameFileOutput(guard, atlasPath);
     if (!request.tileset.empty()) {
-        refuseOutputFolder(guard, tilesetPath.parent_path());
+        refuseOutputFolder(guard, tilesetPath.parent_path(), tilesetNamed);
         refuseGameFileOutput(guard, tilesetPath);
     }
     // Every name is checked before a folder is made.
@@ -112,7 +114,7 @@ void runSheet(const SheetRequest& request) {
     const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
-    const OutputFolder sheetFolder(guard, sheetPath.parent_path());
+    const OutputFolder sheetFolder(guard, sheetPath.parent_path(), sheetNamed);
     const std::string sheetName = sheetPath.filename().string();
     const std::string atlasName = atlasPath.filename().string();
     writeOutputFile(sheetFolder, sheetName, format->write(sheet, palette, transparentIndex));
@@ -125,7 +127,7 @@ void runSheet(const SheetRequest& request) {
     }
     if (!request.tileset.empty()) {
         try {
-            const OutputFolder tilesetFolder(guard, tilesetPath.parent_path());
+            const OutputFolder tilesetFolder(guard, tilesetPath.parent_path(), tilesetNamed);
             writeOutputFile(tilesetFolder, tilesetPath.filename().string(),
                             textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, palette, request))));
         } catch (const ToolError&) {

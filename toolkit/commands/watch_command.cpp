@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -36,6 +37,11 @@ constexpr auto settleTime = std::chrono::milliseconds(20);
 // A file left open for writing this long does not hold back the saves that
 // are complete; it is imported once it is closed.
 constexpr auto longestHeldWrite = std::chrono::seconds(2);
+// A game folder that does not read (a game file missing) for this long is
+// gone; a shorter gap is an undo or a copy under way (rm, then cp).
+constexpr auto longestGameFileGap = std::chrono::seconds(5);
+// How often an unreadable game folder is looked at again meanwhile.
+constexpr int gameFolderRetryMs = 50;
 
 enum Folder : std::size_t { editsFolder, gameFolder };
 
@@ -50,13 +56,17 @@ bool isGameFile(const std::string& name) {
            sameNameIgnoringCase(name, paletteBankFileName);
 }
 
-// "12:03:41", the local time an import's line starts with.
+// "12:03:41.237", the local time an import's line starts with, to the
+// millisecond so that a modder can see how soon a save lands.
 std::string timeOfDay() {
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    localtime_r(&seconds, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(ms));
     return text;
 }
 
@@ -97,13 +107,38 @@ struct Watching {
     // files that differ are the saves whose events the kernel dropped.
     std::map<std::string, FileStamp> stamps{};
     std::set<int> palettesNoted{};   // changed, and the note on their old exports given
+    std::optional<Clock::time_point> gameUnreadableSince{};
 };
 
-// An import that failed on the game folder ends the watch only when the
-// folder itself can no longer be read: anything else (a read-only file, a
-// full disk) is one more refusal, and the next save tries again.
-void refuseOrEnd(const Watching& watching, const ToolError& error) {
-    readGameFolder(watching.game);
+// Whether the game folder reads. One that does not is waited for, and the
+// saves with it, for longestGameFileGap; then the watch ends by the reason.
+bool gameFolderReads(Watching& watching) {
+    try {
+        readGameFolder(watching.game);
+        watching.gameUnreadableSince.reset();
+        return true;
+    } catch (const ToolError&) {
+        const Clock::time_point now = Clock::now();
+        if (!watching.gameUnreadableSince) {
+            watching.gameUnreadableSince = now;
+        }
+        if (now - *watching.gameUnreadableSince >= longestGameFileGap) {
+            throw;
+        }
+        return false;
+    }
+}
+
+// An import that failed on the game folder is tried again once the folder
+// reads again; anything else (a read-only file, a full disk) is one more
+// refusal, and the next save tries again.
+void refuseOrRetry(Watching& watching, const ToolError& error, const std::vector<std::string>& names) {
+    if (!gameFolderReads(watching)) {
+        for (const std::string& name : names) {
+            noteFileEvent(watching.editSaves, FileEvent::movedIn, name);
+        }
+        return;
+    }
     reportProblems({error.what()}, 1);
 }
 
@@ -129,11 +164,11 @@ void importPaletteFile(Watching& watching, const std::string& name, const Palett
             noteOldExports(watching, file.palette);
         }
     } catch (const ToolError& error) {
-        refuseOrEnd(watching, error);
+        refuseOrRetry(watching, error, {name});
     }
 }
 
-void importSpriteFiles(const Watching& watching, const std::vector<std::string>& names) {
+void importSpriteFiles(Watching& watching, const std::vector<std::string>& names) {
     ImportRequest request;
     request.folder = watching.game.string();
     request.palette = watching.request.palette;
@@ -172,7 +207,7 @@ void importSpriteFiles(const Watching& watching, const std::vector<std::string>&
             reportLine(joined(parts));
         }
     } catch (const ToolError& error) {
-        refuseOrEnd(watching, error);
+        refuseOrRetry(watching, error, names);
     }
 }
 
@@ -229,10 +264,20 @@ std::vector<std::string> takeEditSaves(Watching& watching) {
     return names;
 }
 
+// A file made with its content already in it: a hard link (ln tmp.png
+// S042P3.png), a whole save that no write or rename will follow. A file made
+// by an editor is empty until its first write.
+bool savedByLink(const Watching& watching, const FolderChange& change) {
+    std::error_code failure;
+    const fs::path path = watching.edits / change.name;
+    return change.event == FileEvent::created && fs::is_regular_file(fs::symlink_status(path, failure)) &&
+           fs::file_size(path, failure) > 0 && !failure;
+}
+
 void takeWake(Watching& watching, const FolderWake& wake) {
     for (const std::size_t folder : wake.foldersGone) {
-        const fs::path& path = folder == gameFolder ? watching.game : watching.edits;
-        throw ToolError(path.string() + ": the folder was removed or moved away; the watch ends");
+        const std::string& path = folder == gameFolder ? watching.request.folder : watching.request.watched;
+        throw ToolError(path + ": the folder was removed or moved away; the watch ends");
     }
     if (wake.eventsLost) {
         takeLostSaves(watching);
@@ -242,7 +287,8 @@ void takeWake(Watching& watching, const FolderWake& wake) {
     bool noted = wake.eventsLost;
     for (const FolderChange& change : wake.changes) {
         if (change.folder == editsFolder && isEditFile(change.name)) {
-            noteFileEvent(watching.editSaves, change.event, change.name);
+            noteFileEvent(watching.editSaves, savedByLink(watching, change) ? FileEvent::movedIn : change.event,
+                          change.name);
             noted = true;
         } else if (change.folder == gameFolder && isGameFile(change.name)) {
             // A game file deleted is a change to check as much as one written.
@@ -262,6 +308,9 @@ bool settled(const SaveTracker& saves, Clock::duration quiet) {
 
 // How long to sleep before the saves waiting could settle; -1 when none wait.
 int waitMs(const Watching& watching) {
+    if (watching.gameUnreadableSince) {
+        return gameFolderRetryMs;   // the saves wait for the game folder
+    }
     const bool waiting = !watching.editSaves.saved.empty() || !watching.gameSaves.saved.empty();
     if (!waiting) {
         return -1;
@@ -270,6 +319,12 @@ int waitMs(const Watching& watching) {
     const Clock::time_point due = watching.lastChangeAt + (held ? Clock::duration(longestHeldWrite) : settleTime);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     return static_cast<int>(std::max<long long>(left, 0));
+}
+
+fs::path resolvedFolder(const std::string& folder) {
+    std::error_code failure;
+    const fs::path resolved = fs::canonical(folder, failure);
+    return failure ? fs::path(folder) : resolved;
 }
 
 void prepareFolder(const WatchRequest& request) {
@@ -285,9 +340,12 @@ void prepareFolder(const WatchRequest& request) {
         exporting.palettes = request.palette ? std::vector<int>{*request.palette} : allPalettes();
         exporting.transparentIndex = request.transparentIndex;
         exporting.keepExisting = true;
+        exporting.outputNamed = request.watched;
         runExport(exporting);
-    } else if (!fs::is_directory(edits, failure)) {
+    } else if (!fs::exists(edits, failure)) {
         throw ToolError(edits.string() + ": no such folder (--export makes it)");
+    } else if (!fs::is_directory(edits, failure)) {
+        throw ToolError(edits.string() + ": not a folder; watch the folder the pictures are in");
     }
 }
 
@@ -297,12 +355,14 @@ void runWatch(const WatchRequest& request) {
     refuseMixedColourOptions(request.colours);
     readGameFolder(request.folder);
     prepareFolder(request);
-    Watching watching{.request = request, .edits = request.watched, .game = request.folder};
+    // The folders as they resolve now: a link repointed later changes neither
+    // the folder watched nor the one read.
+    Watching watching{.request = request, .edits = resolvedFolder(request.watched), .game = resolvedFolder(request.folder)};
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
     watching.stamps = editFileStamps(watching.edits);
-    std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", watching.edits.string().c_str(),
-                 watching.game.string().c_str());
+    std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", request.watched.c_str(),
+                 request.folder.c_str());
     for (;;) {
         const FolderWake wake = waitForFolderChanges(watch, waitMs(watching));
         if (wake.endAsked) {
@@ -310,12 +370,12 @@ void runWatch(const WatchRequest& request) {
         }
         takeWake(watching, wake);
         const Clock::duration quiet = Clock::now() - watching.lastChangeAt;
-        if (settled(watching.gameSaves, quiet)) {
+        if (settled(watching.gameSaves, quiet) || watching.gameUnreadableSince) {
             // Written by something else, or by the import just done: it must still read.
             takeSaves(watching.gameSaves);
-            readGameFolder(watching.game);
+            gameFolderReads(watching);
         }
-        if (settled(watching.editSaves, quiet)) {
+        if (settled(watching.editSaves, quiet) && !watching.gameUnreadableSince) {
             importSaves(watching, takeEditSaves(watching));
         }
     }

@@ -75,13 +75,13 @@ std::string gameFileRefusal(const fs::path& path, const fs::path& gameFile) {
 
 }  // namespace
 
-void refuseOutputFolder(const GameFileGuard& guard, const fs::path& outputFolder) {
+void refuseOutputFolder(const GameFileGuard& guard, const fs::path& outputFolder, const std::string& named) {
     const fs::path folder = outputFolder.empty() ? fs::path(".") : outputFolder;
     if (sameFile(identityOf(folder), guard.folderIdentity)) {
-        throw UsageError("-o " + outputFolder.string() + ": that is the game folder, " + importsOnly);
+        throw UsageError(named + ": that is the game folder, " + importsOnly);
     }
     if (isInGameFolder(guard, folder)) {
-        throw UsageError("-o " + outputFolder.string() + ": that is inside the game folder, " + importsOnly);
+        throw UsageError(named + ": that is inside the game folder, " + importsOnly);
     }
 }
 

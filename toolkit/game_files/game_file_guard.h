@@ -36,8 +36,10 @@ struct GameFileGuard {
 GameFileGuard guardGameFolder(const std::filesystem::path& folder);
 
 // Throws UsageError when `outputFolder` is the game folder or lies inside it
-// (through links too), whether or not it exists yet.
-void refuseOutputFolder(const GameFileGuard& guard, const std::filesystem::path& outputFolder);
+// (through links too), whether or not it exists yet; the message names it
+// as the user gave it (`named`: "-o out", "--tileset t/a.tsx", "edit").
+void refuseOutputFolder(const GameFileGuard& guard, const std::filesystem::path& outputFolder,
+                        const std::string& named);
 
 // Throws ToolError when `path` is, or leads by a link to, one of the game
 // folder's files, or a link that would make a new file in the game folder:

@@ -162,7 +162,8 @@ void makeOutputFolder(const fs::path& folder) {
     }
 }
 
-OutputFolder::OutputFolder(const GameFileGuard& guard, const fs::path& folder) : path(folder) {
+OutputFolder::OutputFolder(const GameFileGuard& guard, const fs::path& folder, const std::string& named)
+    : path(folder) {
     const fs::path opened = folder.empty() ? fs::path(".") : folder;
     descriptor = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -172,8 +173,8 @@ OutputFolder::OutputFolder(const GameFileGuard& guard, const fs::path& folder) :
     if (opensIntoGameFolder(guard, descriptor)) {
         ::close(descriptor);
         // The folder was swapped since it was checked; the check says what it is now.
-        refuseOutputFolder(guard, folder);
-        throw UsageError("-o " + folder.string() + ": that is inside the game folder");
+        refuseOutputFolder(guard, folder, named);
+        throw UsageError(named + ": that is inside the game folder");
     }
 }
 

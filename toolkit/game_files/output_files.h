@@ -22,7 +22,7 @@ struct OutputFolder {
     // refuseOutputFolder when the folder opened is the game folder or lies
     // inside it. A folder that cannot be opened fails each write, naming
     // the file.
-    OutputFolder(const GameFileGuard& guard, const std::filesystem::path& folder);
+    OutputFolder(const GameFileGuard& guard, const std::filesystem::path& folder, const std::string& named);
     ~OutputFolder();
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
