@@ -147,7 +147,8 @@ async function exportAsZip(command, zipName, outputArg) {
   removeTree(module.FS, folder);
   if (result.status !== 0 || !files.size) return result;
   const zipped = {};
-  for (const [name, bytes] of files) zipped[name] = bytes;
+  // A PNG file's data is deflated already: stored, it costs no time again.
+  for (const [name, bytes] of files) zipped[name] = /\.png$/i.test(name) ? [bytes, { level: 0 }] : bytes;
   download(zipName, fflate.zipSync(zipped, { level: 6 }), 'application/zip');
   report(`${reportLines([result])}\n${files.size} files in ${zipName}`.trim());
   return result;
@@ -190,6 +191,8 @@ function importCommands(dryRun) {
   const match = byId('import-palette').value, transparent = byId('import-transparent').value;
   if (match !== '') options.push('--palette', match);
   if (transparent !== '') options.push('--transparent', transparent);
+  const colours = byId('import-match').value;
+  if (colours !== 'exact') options.push('--match', colours);
   const dry = dryRun ? ['--dry-run'] : [];
   const commands = [];
   if (pictures.length) commands.push(['import', ...options, ...dry, ...pictures]);
@@ -321,6 +324,7 @@ byId('export-palettes').addEventListener('click', exportPalettes);
 byId('edit-files').addEventListener('change', (event) => takeEdits(event.target.files));
 byId('import-palette').addEventListener('change', previewEdits);
 byId('import-transparent').addEventListener('change', previewEdits);
+byId('import-match').addEventListener('change', previewEdits);
 byId('import-apply').addEventListener('click', applyEdits);
 byId('take-home').addEventListener('click', takeHome);
 
