@@ -14,6 +14,7 @@
 #include "host/data_file_watch.h"
 #include "host/file_names.h"
 #include "host/files.h"
+#include "host/folder_lock.h"
 #include "host/keyboard.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
@@ -111,8 +112,10 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
         viewerState.paletteIndex = static_cast<std::int16_t>(keyText[0] - '0');
         applyPalette(paletteBank[viewerState.paletteIndex], viewerState.paletteIndex);
         break;
-    case ViewerCommand::quit:
+    case ViewerCommand::quit: {
+        const GameFolderShared importsWait;
         deleteMatching(spriteDataFileName);
+    }
         endProgram();
     case ViewerCommand::none:
         break;

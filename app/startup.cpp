@@ -12,6 +12,7 @@
 #include "host/command_runner.h"
 #include "host/file_names.h"
 #include "host/files.h"
+#include "host/folder_lock.h"
 #include "screen/layout.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
@@ -74,7 +75,10 @@ void checkRequiredFile(std::string_view name) {
     reportMissingFile(name);
 }
 
-void decompressArchive() { runCommand(decompressorCommandLine()); }
+void decompressArchive() {
+    const GameFolderShared importsWait;
+    runCommand(decompressorCommandLine());
+}
 
 void StartupChecks() {
     for (const std::string_view name : requiredFiles) {

@@ -7,7 +7,8 @@
 // FIFO, a device or a socket is named in a fatal report, never opened.
 void checkRequiredFile(std::string_view name);
 
-// Has the decompressor unpack the sprite archive; its status is not read.
+// Has the decompressor unpack the sprite archive, under the game folder's
+// lock (host/folder_lock.h); its status is not read.
 void decompressArchive();
 
 // The three file checks, in order, then the decompression, then the same
