@@ -110,7 +110,8 @@ TEST_F(GameFolderSafety, TwoImportsAtOnceTakeTurnsAndBothEditsLand) {
     EXPECT_EQ(editsLost, 0) << "edits lost in " << runs << " runs of two imports at once";
 }
 
-TEST_F(GameFolderSafety, AnImportWaitsForTheFolderWhileTheViewerDoesNot) {
+// The viewer's own waits for the lock are tested beside it (viewer/beside_an_import_test).
+TEST_F(GameFolderSafety, AnImportWaitsForTheFolder) {
     // The test holds the folder's lock, as an import in progress does.
     const int folder = open("game", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(folder, LOCK_EX), 0);
@@ -123,8 +124,7 @@ TEST_F(GameFolderSafety, AnImportWaitsForTheFolderWhileTheViewerDoesNot) {
     const std::vector<std::uint8_t> said = readFileBytes("import.log");
     EXPECT_THAT(std::string(said.begin(), said.end()), HasSubstr("game: another import is writing there; waiting"));
 
-    const ProgramResult viewer = runViewerIn("game", "\x1b");
-    EXPECT_EQ(viewer.exitStatus, 0) << viewer.standardError;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(readFileBytes("game/Sprites.sqz"), archive) << "the import wrote while the folder was locked";
     close(folder);
     EXPECT_EQ(waitFor(waiting), 0);
