@@ -23,5 +23,5 @@ void writeSpriteBmp(std::string_view fileName, const BmpHeader& header, const Pa
     setCursor(messageLineRow, 1);
     const std::string report = "Sprite dumped in " + std::string(fileName) + ".";
     writeText(report, LineEnd::yes);
-    statusMessage(report);
+    statusMessage(report, "Dumped " + std::string(fileName));
 }

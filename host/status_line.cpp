@@ -35,11 +35,17 @@ volatile std::sig_atomic_t widthChanged = 0;
 
 void noteWidthChanged(int) { widthChanged = 1; }
 
+// The terminal's width; 0 where it says none.
+std::size_t terminalColumns() {
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 // A line that wraps could not be rewritten in place.
 std::string fittedToTerminal(std::string text) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col) {
-        text.resize(size.ws_col - 1u);
+    const std::size_t columns = terminalColumns();
+    if (columns > 1 && text.size() >= columns) {
+        text.resize(columns - 1u);
     }
     return text;
 }
@@ -91,7 +97,8 @@ void update(Pace pace) {
     }
     const bool resized = widthChanged != 0;
     widthChanged = 0;
-    std::string text = statusText(status.record);
+    const std::size_t columns = terminalColumns();
+    std::string text = columns > 1 ? statusText(status.record, columns) : statusText(status.record);
     if (text == status.shownText && lineOnScreen != 0 && !resized) {
         return;
     }
@@ -135,8 +142,9 @@ void statusPaletteApplied(int number) {
     update(paceForChange());
 }
 
-void statusMessage(std::string_view text) {
+void statusMessage(std::string_view text, std::string_view shortText) {
     status.record.message = text;
+    status.record.shortMessage = shortText;
     update(paceForChange());
 }
 

@@ -19,7 +19,8 @@ void stopStatusLine();
 // message line, as it does on the screen.
 void statusSpriteShown(int number, int width, int height);
 void statusPaletteApplied(int number);
-void statusMessage(std::string_view text);
+// The message line's text, and the same in a few words for a narrow terminal.
+void statusMessage(std::string_view text, std::string_view shortText);
 // An export of `total` files begins: from now on the line shows its progress
 // alone, and the sprite shown after it (the screen put back) ends that.
 void statusExportStarted(int total);

@@ -73,8 +73,9 @@ void statusPaletteApplied(int number) {
     refresh(paceForChange());
 }
 
-void statusMessage(std::string_view text) {
+void statusMessage(std::string_view text, std::string_view shortText) {
     status.record.message = text;
+    status.record.shortMessage = shortText;
     refresh(paceForChange());
 }
 

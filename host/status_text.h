@@ -4,6 +4,7 @@
 // or, while an export runs, its progress alone.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@ struct StatusRecord {
     bool spriteShown = false;
     int sprite = 0, width = 0, height = 0, palette = 0;
     std::string message;
+    std::string shortMessage;   // the same in a few words, for a narrow terminal
     std::string exportFile;
     int exportWritten = 0, exportTotal = 0;
 };
@@ -23,6 +25,10 @@ bool statusExportRunning(const StatusRecord& r);
 // written nothing yet.
 bool statusHasText(const StatusRecord& r);
 std::string statusText(const StatusRecord& r);
+// The longest of the line's forms that takes fewer than `columns` columns,
+// each shorter one keeping what changed last (the message, the export's
+// count); the shortest when none does, for the caller to cut.
+std::string statusText(const StatusRecord& r, std::size_t columns);
 
 // A sprite shown clears the message line; the one shown after a finished
 // export (the screen put back) ends the progress.

@@ -2,7 +2,11 @@
 
 project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir="$project_dir/build"
-jobs=$(nproc 2>/dev/null || echo 2)
+# As many jobs as processors, unless CMAKE_BUILD_PARALLEL_LEVEL (the builds)
+# or CTEST_PARALLEL_LEVEL (the tests) says otherwise, as cmake and ctest
+# would take them.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 # configure_project DIR [CMAKE OPTION...]
 # Configures every time (a second or so), so that packages installed since

@@ -17,7 +17,7 @@ build_fuzz_targets() {
         echo "$log" >&2
         exit 1
     fi
-    if ! log=$(cmake --build "$fuzz_build" -j8 --target "$@" 2>&1); then
+    if ! log=$(cmake --build "$fuzz_build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" --target "$@" 2>&1); then
         echo "$log" >&2
         exit 1
     fi

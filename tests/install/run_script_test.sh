@@ -47,3 +47,11 @@ for each in "${folders[@]}"; do
     demo_folder_is_current "$demo" && got=yes
     [ "$got" = "$want" ] || fail "a demo folder of '$files' with Diet.exe starting '$start': current $got, not $want"
 done
+
+# The scripts' parallel jobs: the processors, unless cmake's and ctest's own
+# variables say otherwise.
+jobs_of() { (unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; export "$@"; . "$(dirname "$run")/lib/build.sh"; echo "$jobs $test_jobs"); }
+[ "$(jobs_of PATH="$PATH")" = "$(nproc) $(nproc)" ] || fail "jobs with nothing set: $(jobs_of PATH="$PATH")"
+[ "$(jobs_of CMAKE_BUILD_PARALLEL_LEVEL=3)" = "3 3" ] || fail "jobs with CMAKE_BUILD_PARALLEL_LEVEL=3: $(jobs_of CMAKE_BUILD_PARALLEL_LEVEL=3)"
+[ "$(jobs_of CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=5)" = "3 5" ] ||
+    fail "jobs with both set: $(jobs_of CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=5)"

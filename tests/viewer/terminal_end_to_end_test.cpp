@@ -99,12 +99,12 @@ TEST_F(TerminalEndToEnd, TheStatusLineSaysWhatTheScreenShows) {
         << "the line is ended, so what comes next starts below it";
 }
 
-TEST_F(TerminalEndToEnd, InANarrowTerminalTheStatusLineIsCutRatherThanWrapped) {
-    startViewer(30);
-    ASSERT_TRUE(waitForStatus(session, statusOf(0, 0))) << session.output;
+// Shortened to what changed last rather than wrapped, or cut where it began.
+TEST_F(TerminalEndToEnd, InANarrowTerminalTheStatusLineIsShortenedRatherThanWrapped) {
+    startViewer(20);
+    ASSERT_TRUE(waitForStatus(session, "Sprite 0  Palette 0")) << lastStatusLine(session.output);
     typeOnTerminal(session, "d");
-    EXPECT_TRUE(waitForStatus(session, statusOf(0, 0, "Sprite dumped in S000P0.bmp.").substr(0, 29)))
-        << lastStatusLine(session.output);
+    EXPECT_TRUE(waitForStatus(session, "Dumped S000P0.bmp")) << lastStatusLine(session.output);
     quitWithEsc();
 }
 
