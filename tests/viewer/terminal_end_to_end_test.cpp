@@ -183,11 +183,10 @@ TEST_F(TerminalEndToEnd, TheStatusLineNeverShowsWhatTheScreenDoesNot) {
 
 TEST_F(TerminalEndToEnd, AResizedTerminalGetsTheLineWholeAtItsNewWidth) {
     startViewerAndWait();
-    const std::string full = statusOf(0, 0);
-    for (const int columns : {20, 100}) {
+    const std::pair<int, std::string> widths[] = {{20, "Sprite 0  Palette 0"}, {100, statusOf(0, 0)}};
+    for (const auto& [columns, fitted] : widths) {
         const std::size_t before = session.output.size();
         resizeTerminal(session, columns);
-        const std::string fitted = full.substr(0, static_cast<std::size_t>(columns - 1));
         EXPECT_TRUE(waitForOutput(session, "\r" + fitted + "\x1b[K", before)) << columns << " columns";
     }
     quitWithEsc();
