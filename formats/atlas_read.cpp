@@ -236,8 +236,11 @@ std::string frameProblem(const std::string& fileName, const json& entry, AtlasFr
 void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
     if (!meta.is_object() || !meta.contains("image") || !meta["image"].is_string()) {
         read.problems.push_back(label + ": no meta.image naming the sheet's picture");
+    } else if (const std::string& image = meta["image"].get_ref<const std::string&>(); printable(image) != image) {
+        // Every message names the picture; such a name would reach the terminal as a command.
+        read.problems.push_back(label + ": meta.image \"" + printable(image) + "\" holds control characters");
     } else {
-        read.atlas.image = meta["image"].get<std::string>();
+        read.atlas.image = image;
     }
     if (!meta.is_object()) {
         return;

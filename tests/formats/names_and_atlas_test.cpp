@@ -211,6 +211,8 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"name that would reach the terminal", frame("S001\\u001b[2J", std::string("{") + rect + "}"),
          "frame \"S001\\u001b[2J\" names no sprite"},
         {"no image", R"({"frames": {}})", "no meta.image"},
+        {"image name that would reach the terminal", R"({"frames": {}, "meta": {"image": "a\u001b]0;x\u0007.png"}})",
+         "meta.image \"a\\u001b]0;x\\u0007.png\" holds control characters"},
         {"palette not a number", R"({"meta": {"image": "a.png", "palette": "3"}, "frames": {}})",
          "meta.palette is \"3\"; it must be a palette number, 0 to 9"},
         {"no such palette", R"({"meta": {"image": "a.png", "palette": 12}, "frames": {}})",
