@@ -9,7 +9,7 @@
 #include "dos/rules/dos_names.h"
 #include "host/process_end.h"
 #include "pc/key_mapping.h"
-#include "export/bmp_writer.h"
+#include "export/sprite_dump.h"
 #include "export/export_all.h"
 #include "host/data_file_watch.h"
 #include "host/file_names.h"
@@ -103,7 +103,7 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
                        entryAt(sprite).width, entryAt(sprite).height);
         break;
     case ViewerCommand::dumpAllSprites:
-        ExportAll(*spriteCatalogue, paletteBank, bmpHeader);
+        exportAll(*spriteCatalogue, paletteBank, bmpHeader);
         applyPalette(paletteBank[palette], palette);
         showSpriteAt(sprite);
         break;
@@ -165,7 +165,7 @@ void runCommandPass() {
     carryOut(matchKeyTable(keyText), keyText);
 }
 
-void CommandLoop() {
+void commandLoop() {
     startDataFileWatch({std::string(spriteDataFileName), std::string(paletteBankFileName)});
     for (;;) {
         runCommandPass();

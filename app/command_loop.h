@@ -23,4 +23,4 @@ ViewerCommand matchKeyTable(std::string_view keyText);
 void runCommandPass();
 
 // Everything after start-up. Never returns: Esc or a failure ends the program.
-[[noreturn]] void CommandLoop();
+[[noreturn]] void commandLoop();

@@ -1,7 +1,7 @@
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "host/keyboard.h"
-#include "toolkit/toolkit_main.h"
+#include "toolkit/command_line.h"
 
 // With no arguments, the viewer: it reads no settings, and every file it uses
 // is a fixed name in the current directory. Arguments mean the toolkit.
@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     }
     initKeyboard();
     startUp();
-    CommandLoop();
+    commandLoop();
 }

@@ -80,7 +80,7 @@ void decompressArchive() {
     runCommand(decompressorCommandLine());
 }
 
-void StartupChecks() {
+void startupChecks() {
     for (const std::string_view name : requiredFiles) {
         checkRequiredFile(name);
     }
@@ -105,7 +105,7 @@ void StartupChecks() {
 
 void startUp() {
     writeText(banner, LineEnd::yes);
-    StartupChecks();
+    startupChecks();
     prepareViewer();
 }
 

@@ -16,7 +16,7 @@ void decompressArchive();
 // there before and that the decompressor left unchanged is missing too (and
 // is left as it is). A data file name that is a link or anything but a plain
 // file of its own is refused before the decompressor runs and after it.
-void StartupChecks();
+void startupChecks();
 
 // The whole start-up sequence, from the banner to the first sprite on show.
 void startUp();

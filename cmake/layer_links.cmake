@@ -3,7 +3,7 @@
 # Written only when its text changes, so a configure does not rebuild the checks.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_link_check.cpp CONTENT "int main() { return 0; }\n")
 foreach(layer IN ITEMS dosrules dosposix pc formats host catalogue sprites palette screen export app
-                      gamefiles spriteimport toolkitcommands toolkit)
+                      gamefiles toolkitimport toolkitcommands toolkit)
   add_executable(layer_link_${layer} ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
   target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
   set_target_properties(layer_link_${layer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-links)
@@ -37,6 +37,6 @@ function(refuse_links layer)
 endfunction()
 set(viewer_layers host sprites palette screen export app PkgConfig::SDL2)
 refuse_links(formats ${viewer_layers} toolkit dietcodec)
-foreach(layer IN ITEMS gamefiles spriteimport toolkitcommands toolkit)
+foreach(layer IN ITEMS gamefiles toolkitimport toolkitcommands toolkit)
   refuse_links(${layer} ${viewer_layers})
 endforeach()

@@ -20,16 +20,14 @@
 #include "demo/preview.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
-#include "mok2_version.h"
 #include "dos/posix/ending_signals.h"
+#include "dos/rules/exit_status.h"
+#include "formats/mok2_version.h"
 
 using namespace demo;
 
 namespace {
 
-constexpr int succeeded = 0;
-constexpr int failed = 1;
-constexpr int misused = 2;
 
 constexpr const char* usageText =
     "usage: mok2demo [--force] DIR\n"
@@ -75,9 +73,9 @@ int writePreview(int argc, char** argv, const SpriteCatalogue& catalogue) {
     out.close();
     if (!out) {
         std::fprintf(stderr, "mok2demo: cannot write %s: %s\n", argv[2], std::strerror(errno));
-        return failed;
+        return exitCode(ExitStatus::failure);
     }
-    return succeeded;
+    return exitCode(ExitStatus::success);
 }
 
 struct FolderRequest {
@@ -117,7 +115,7 @@ int main(int argc, char** argv) {
         const std::string_view first = argc > 1 ? argv[1] : "";
         if (argc == 2 && (first == "--help" || first == "-h")) {
             std::fputs(usageText, stdout);
-            return succeeded;
+            return exitCode(ExitStatus::success);
         }
         if (argc == 2 && first == "--version") {
             std::printf("mok2demo (%s) %s\n", programName.data(), mok2Version.data());
@@ -129,7 +127,7 @@ int main(int argc, char** argv) {
         const std::optional<FolderRequest> request = folderRequest(argc, argv);
         if (!request) {
             std::fputs(usageText, stderr);
-            return misused;
+            return exitCode(ExitStatus::usage);
         }
         const DemoFolderSizes sizes =
             makeDemoFolder(request->folder, catalogue, request->others);
@@ -137,14 +135,14 @@ int main(int argc, char** argv) {
                     sizes.archiveBytes, sizes.spriteDataBytes, paletteBankFileName.data(), sizes.paletteBytes,
                     decompressorFileName.data(),
                     sizes.decompressorBytes);
-        return succeeded;
+        return exitCode(ExitStatus::success);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mok2demo: %s\n%s", error.what(), usageText);
-        return misused;
+        return exitCode(ExitStatus::usage);
     } catch (const diet::Error& error) {
         std::fprintf(stderr, "mok2demo: cannot compress the sprite data: %s\n", error.what());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mok2demo: %s\n", error.what());
     }
-    return failed;
+    return exitCode(ExitStatus::failure);
 }

@@ -117,8 +117,7 @@ std::vector<std::uint8_t> demoPaletteBankBytes(const std::array<Palette, demoPal
     PaletteBank bank{};
     for (std::size_t p = 0; p < palettes.size(); ++p) {
         for (std::size_t k = 0; k < palettes[p].size(); ++k) {
-            const Colour& colour = palettes[p][k];
-            bank[p].entries[k] = PaletteEntry{colour.blue, colour.green, colour.red, 0};
+            bank[p].entries[k] = paletteEntryOf(palettes[p][k]);
         }
     }
     return paletteBankFileBytes(bank);

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "export/bmp_writer.h"
+#include "export/sprite_dump.h"
 #include "host/status_line.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 
-void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header) {
+void exportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header) {
     statusExportStarted(spriteCount * paletteCount);
     for (std::int16_t sprite = 0; sprite < spriteCount; ++sprite) {
         const SpriteEntry& entry = catalogue[sprite];

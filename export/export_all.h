@@ -6,4 +6,4 @@
 // Writes every sprite in every palette, S000P0.bmp to S459P9.bmp, showing
 // each sprite once and applying each palette in turn. Leaves sprite 459 in
 // palette 9 on the screen.
-void ExportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header);
+void exportAll(const SpriteCatalogue& catalogue, const PaletteBank& bank, const BmpHeader& header);

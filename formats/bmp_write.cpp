@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "sprites/catalogue.h"
-
 std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette,
                                        int width, int height, std::span<const std::uint8_t> pixels) {
-    const std::int32_t pixelBytes = spriteByteCount(width, height);
+    // Two pixels a byte; a width that is a multiple of 8 needs no row padding.
+    const std::int32_t pixelBytes = width * height / 2;
     BmpHeader header = headerTemplate;
     putLittleEndian32(header, bmpFileSizeAt, static_cast<std::uint32_t>(bmpHeaderBytes + pixelBytes));
     putLittleEndian32(header, bmpWidthAt, static_cast<std::uint32_t>(width));

@@ -4,6 +4,7 @@
 // colours in its own byte order (formats/palette_bank_file.h).
 
 #include <cstdint>
+#include <string>
 
 struct Colour {
     std::uint8_t red = 0;
@@ -12,3 +13,6 @@ struct Colour {
     std::uint8_t alpha = 255;
     friend bool operator==(const Colour&, const Colour&) = default;
 };
+
+// "#RRGGBB", or "#RRGGBBAA" with the alpha, as the messages name a colour.
+std::string hexColour(const Colour& colour, bool withAlpha = false);

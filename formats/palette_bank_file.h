@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "formats/colour.h"
+
 inline constexpr int paletteCount = 10;
 inline constexpr int paletteColourCount = 16;
 
@@ -17,6 +19,11 @@ struct PaletteEntry {
     std::uint8_t red = 0;
     std::uint8_t reserved = 0;   // not shown; kept and copied with the rest
 };
+
+// A colour as the bank holds it, and back; the reserved byte of a new entry
+// is 0.
+constexpr PaletteEntry paletteEntryOf(const Colour& colour) { return {colour.blue, colour.green, colour.red, 0}; }
+constexpr Colour colourOf(const PaletteEntry& entry) { return {entry.red, entry.green, entry.blue}; }
 
 struct PaletteRecord {
     std::array<PaletteEntry, paletteColourCount> entries{};

@@ -377,7 +377,7 @@ std::optional<PaletteFileName> parsePaletteFileName(std::string_view fileName) {
 std::vector<Colour> paletteColours(const PaletteRecord& palette) {
     std::vector<Colour> colours;
     for (const PaletteEntry& entry : palette.entries) {
-        colours.push_back(Colour{entry.red, entry.green, entry.blue});
+        colours.push_back(colourOf(entry));
     }
     return colours;
 }

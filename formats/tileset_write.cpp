@@ -31,7 +31,8 @@ std::string attribute(const char* name, const std::string& value) {
 
 std::string attribute(const char* name, int value) { return attribute(name, std::to_string(value)); }
 
-std::string hexColour(const Colour& colour) {
+// Tiled writes a colour as "rrggbb", without the hash.
+std::string tiledColour(const Colour& colour) {
     char text[8];
     std::snprintf(text, sizeof text, "%02x%02x%02x", colour.red, colour.green, colour.blue);
     return text;
@@ -49,7 +50,7 @@ std::string tilesetXml(const TilesetMeta& meta) {
     xml += attribute("tilecount", static_cast<int>(meta.sprites.size())) + attribute("columns", meta.columns) + ">\n";
     xml += " <image" + attribute("source", meta.image);
     if (meta.transparentColour) {
-        xml += attribute("trans", hexColour(*meta.transparentColour));
+        xml += attribute("trans", tiledColour(*meta.transparentColour));
     }
     xml += attribute("width", meta.imageWidth) + attribute("height", meta.imageHeight) + "/>\n";
     for (std::size_t tile = 0; tile < meta.sprites.size(); ++tile) {

@@ -1,4 +1,4 @@
-#include "toolkit/toolkit_main.h"
+#include "toolkit/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,10 +21,11 @@
 #include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
-#include "mok2_version.h"
+#include "formats/mok2_version.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/import_command.h"
+#include "toolkit/commands/import_palette_command.h"
 #include "toolkit/commands/list_command.h"
 #include "toolkit/commands/palettes_command.h"
 #include "toolkit/commands/selection.h"

@@ -13,8 +13,9 @@
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "demo/demo_folder.h"
+#include "dos/rules/exit_status.h"
 #include "formats/game_file_names.h"
-#include "mok2_version.h"
+#include "formats/mok2_version.h"
 #include "host/console.h"
 #include "host/keyboard.h"
 #include "host/page_programs.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int failed = 1;
 
 // The page reads a file of the chosen folder only when it is one of these:
 // a folder may hold others of any size.
@@ -51,16 +51,16 @@ bool makeDemoHere() {
 int main(int argc, char** argv) {
     if (!installPagePrograms()) {
         writeErrorStream((std::string(programName) + ": cannot set up the page's program folder\n").c_str());
-        return failed;
+        return exitCode(ExitStatus::failure);
     }
     const bool demo = argc > 1 && std::string_view(argv[1]) == "--demo";
     if (demo && !makeDemoHere()) {
-        return failed;
+        return exitCode(ExitStatus::failure);
     }
     if (!demo) {
         readPageGameFiles();
     }
     initKeyboard();
     startUp();
-    CommandLoop();
+    commandLoop();
 }

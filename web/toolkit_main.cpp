@@ -2,6 +2,6 @@
 // page on the game folder it holds in this module's in-memory file system.
 // The page calls main once for each command; between calls the module lives on.
 
-#include "toolkit/toolkit_main.h"
+#include "toolkit/command_line.h"
 
 int main(int argc, char** argv) { return runToolkit(argc, argv); }

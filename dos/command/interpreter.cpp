@@ -1,19 +1,14 @@
-#include "interpreter.h"
+#include "dos/command/interpreter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "program_launch.h"
-#include "program_search.h"
+#include "dos/command/program_launch.h"
+#include "dos/command/program_search.h"
 
 namespace {
-
-// The shell's status for a command it found but would not run.
-constexpr int notRunStatus = 126;
-constexpr int batchStatus = 1;
-constexpr int usageStatus = 2;
 
 bool isBlank(char each) {
     return each == ' ' || each == '\t' || each == '\r' || each == '\n';
@@ -38,7 +33,7 @@ std::vector<std::string> wordsOf(const std::string& line) {
 
 int badCommand() {
     sayBadCommand();
-    return cannotRunStatus;
+    return exitCode(ExitStatus::notFound);
 }
 
 }  // namespace
@@ -49,7 +44,7 @@ int runCommandSwitch(std::span<const std::string> arguments) {
     const std::string runSwitch = arguments.empty() ? "" : arguments[0];
     if (runSwitch != "/C" && runSwitch != "/c") {
         std::fputs("Usage: command /C <command line>\n", stderr);
-        return usageStatus;
+        return exitCode(ExitStatus::usage);
     }
     // The line may come as one argument or as several.
     std::string line;
@@ -59,7 +54,7 @@ int runCommandSwitch(std::span<const std::string> arguments) {
     }
     const std::vector<std::string> words = wordsOf(line);
     if (words.empty()) {
-        return 0;
+        return exitCode(ExitStatus::success);
     }
     const std::optional<FoundProgram> found = findProgram(words[0]);
     if (!found) {
@@ -69,7 +64,7 @@ int runCommandSwitch(std::span<const std::string> arguments) {
     case ProgramKind::notDos:
         std::fprintf(stderr, "%s: not a DOS program; not run\n",
                      std::filesystem::path(found->path).filename().c_str());
-        return notRunStatus;
+        return exitCode(ExitStatus::notRun);
     case ProgramKind::dosProgram: {
         const std::string tool = nativeToolFor(*found);
         if (tool.empty()) {
@@ -79,7 +74,7 @@ int runCommandSwitch(std::span<const std::string> arguments) {
     }
     case ProgramKind::batch:
         std::fprintf(stderr, "Batch files cannot be run by this command interpreter: %s\n", found->path.c_str());
-        return batchStatus;
+        return exitCode(ExitStatus::failure);
     }
-    return cannotRunStatus;
+    return exitCode(ExitStatus::notFound);
 }

@@ -1,4 +1,4 @@
-#include "program_launch.h"
+#include "dos/command/program_launch.h"
 
 #include <unistd.h>
 
@@ -12,5 +12,5 @@ int launchProgram(const std::string& program, const std::vector<std::string>& wo
     arguments.push_back(nullptr);
     execv(program.c_str(), arguments.data());
     sayBadCommand();
-    return cannotRunStatus;
+    return exitCode(ExitStatus::notFound);
 }

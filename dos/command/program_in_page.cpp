@@ -1,6 +1,6 @@
 // In the web page a program is one compiled into it: the file found names it
 // (dos/rules/in_page_program.h). Any other file cannot run there.
-#include "program_launch.h"
+#include "dos/command/program_launch.h"
 
 #include <array>
 #include <fstream>
@@ -37,5 +37,5 @@ int launchProgram(const std::string& program, const std::vector<std::string>& wo
         }
     }
     sayBadCommand();
-    return cannotRunStatus;
+    return exitCode(ExitStatus::notFound);
 }

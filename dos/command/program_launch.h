@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-// The program's status; a program that cannot be started says "Bad command
-// or file name" and gives cannotRunStatus.
-int launchProgram(const std::string& program, const std::vector<std::string>& words);
+#include "dos/rules/exit_status.h"
 
-// The shell's status for a command it could not find or run.
-inline constexpr int cannotRunStatus = 127;
+// The program's status; a program that cannot be started says "Bad command
+// or file name" and gives ExitStatus::notFound.
+int launchProgram(const std::string& program, const std::vector<std::string>& words);
 
 void sayBadCommand();

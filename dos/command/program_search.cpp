@@ -1,4 +1,4 @@
-#include "program_search.h"
+#include "dos/command/program_search.h"
 
 #include "dos/rules/dos_names.h"
 #include "dos/posix/own_folder.h"

@@ -9,7 +9,8 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/file_io.h"
 #include "dos/diet/format.h"
-#include "mok2_version.h"
+#include "dos/rules/exit_status.h"
+#include "formats/mok2_version.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ namespace {
 // compress is held to the format's own limit before it is read.
 constexpr std::size_t maxArchiveBytes = std::size_t{64} << 20;
 
-constexpr int succeeded = 0;
-constexpr int failed = 1;   // the file could not be converted
-constexpr int misused = 2;  // the command line was wrong
 
 // Errors and warnings go to standard error, named as this program's, for under
 // the viewer they share the screen with its own; the summary of a run that
@@ -74,7 +72,7 @@ int run(const diet::Request& request) {
         std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n",
                      request.input.c_str(), outputPath.c_str(), input.size(), output.size(),
                      request.action == diet::Action::Restore ? "restored" : "compressed");
-        return succeeded;
+        return exitCode(ExitStatus::success);
     } catch (const diet::FileError& error) {
         report(error.what());
     } catch (const diet::Error& error) {
@@ -82,7 +80,7 @@ int run(const diet::Request& request) {
     } catch (const std::bad_alloc&) {
         report(request.input + ": not enough memory");
     }
-    return failed;
+    return exitCode(ExitStatus::failure);
 }
 
 }  // namespace
@@ -94,16 +92,16 @@ int runDietProgram(std::span<const std::string> arguments) {
     } catch (const diet::UsageError& error) {
         report(error.what());
         std::fputs(diet::usageText, stderr);
-        return misused;
+        return exitCode(ExitStatus::usage);
     }
     if (request.action == diet::Action::ShowVersion) {
         std::printf("diet (%s) %s\n", programName.data(), mok2Version.data());
-        return succeeded;
+        return exitCode(ExitStatus::success);
     }
     if (request.action == diet::Action::ShowUsage) {
         // Asked for, the usage is the output; given nothing to do, it is the complaint.
         std::fputs(diet::usageText, arguments.empty() ? stderr : stdout);
-        return arguments.empty() ? misused : succeeded;
+        return arguments.empty() ? exitCode(ExitStatus::usage) : exitCode(ExitStatus::success);
     }
     return run(request);
 }

@@ -1,4 +1,4 @@
-#include "picture_check.h"
+#include "fuzz/picture_check.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // field agrees; a chunk whose length lies must not make it take the memory
 // it claims (the run's RSS and malloc limits catch that).
 
-#include "picture_check.h"
+#include "fuzz/picture_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

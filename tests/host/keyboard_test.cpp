@@ -18,6 +18,7 @@
 #include "host/files.h"
 #include "pc/key_codes.h"
 #include "pc/key_mapping.h"
+#include "pc/terminal_keys.h"
 #include "host/keyboard.h"
 #include "host/fatal_report.h"
 #include "host/terminal.h"

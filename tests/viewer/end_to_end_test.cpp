@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "export/bmp_writer.h"
+#include "export/sprite_dump.h"
 #include "sprites/catalogue.h"
 
 #include "support/run_program.h"

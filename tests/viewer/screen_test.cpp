@@ -162,7 +162,7 @@ TEST_F(Screen, ExportAllReturnsToTheSpriteAndPaletteInUse) {
 // The command puts the palette in use back afterwards, so only a direct call
 // shows that every palette was applied, the last one left in place.
 TEST_F(Screen, ExportAllAppliesEachPaletteInTurnEndingWithTheLast) {
-    ExportAll(*spriteCatalogue, paletteBank, bmpHeader);
+    exportAll(*spriteCatalogue, paletteBank, bmpHeader);
     EXPECT_EQ(readTextRow(1, 30, 40), "Palette: 9 ");
     EXPECT_EQ(readTextRow(1, 22, 24), "459");
     const PaletteRecord& last = paletteBank[9];

@@ -13,7 +13,7 @@
 #include "formats/image_formats.h"
 #include "formats/indexed_image.h"
 #include "formats/sprite_data_file.h"
-#include "mok2_version.h"
+#include "formats/mok2_version.h"
 #include "pc/planar.h"
 #include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_file_guard.h"
@@ -179,7 +179,7 @@ void printJson(const GameDifference& difference, const DiffSide& was, const Diff
 
 IndexedImage spriteImage(std::span<const std::uint8_t> data, int sprite) {
     const SpriteEntry& entry = spriteCatalogue()[static_cast<std::size_t>(sprite)];
-    return {entry.width, entry.height, decodeSpriteBlock(spriteBlockFromData(data, entry), entry.width, entry.height)};
+    return {entry.width, entry.height, decodeSpriteBlock(spriteBlockFromData(data, entry.offset, spriteByteCount(entry)), entry.width, entry.height)};
 }
 
 // One row a changed sprite, old on the left and new on the right.

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "formats/atlas_read.h"
-#include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
+#include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/import_apply.h"
 #include "toolkit/import/palette_choice.h"
@@ -24,35 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-// Far more than a picture of the largest size the readers take, or an atlas
-// of every sprite: a longer file is refused unread.
-constexpr std::size_t largestPictureFileBytes = std::size_t{1} << 27;
-
 // The palette asked for, else the one the file or atlas names.
 std::optional<int> chosenPalette(const ImportRequest& request, std::optional<int> named) {
     return request.palette ? request.palette : named;
-}
-
-// The game's colour registers hold 6 bits a channel, so colours that differ
-// only below that look alike on its screen: the entries that will look
-// different from the file, each with what the game shows; empty when none.
-std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
-    std::string list;
-    std::size_t count = 0;
-    for (std::size_t e = 0; e < colours.size(); ++e) {
-        const Colour& c = colours[e];
-        const Colour shown{shownComponent(c.red), shownComponent(c.green), shownComponent(c.blue)};
-        if (shown != c) {
-            list += (count++ == 0 ? "" : ", ") + std::string("entry ") + std::to_string(e) + " " + hexColour(c) +
-                    " shows as " + hexColour(shown);
-        }
-    }
-    if (count == 0) {
-        return {};
-    }
-    return "the game shows 6 bits a channel, so " + plural(count, "colour looks", "colours look") +
-           " different there: " + list;
 }
 
 // The file's picture, or nothing and a problem line: a bad file is one more
@@ -61,7 +35,7 @@ std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
 std::optional<Picture> readPictureFile(const fs::path& path, const ImageFormat* format, const std::string& label,
                                        std::vector<std::string>& problems) {
     try {
-        return readPictureBytes(path.filename().string(), format, readWholeFile(path, largestPictureFileBytes));
+        return readPictureBytes(path.filename().string(), format, readWholeFile(path, largestInputFileBytes));
     } catch (const FormatError& error) {
         problems.push_back(label + ": " + error.what());
     } catch (const ToolError& error) {
@@ -177,7 +151,7 @@ void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContex
 void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
     const fs::path atlasPath(request.sheet);
     const std::string& atlasLabel = request.sheet;
-    const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestPictureFileBytes);
+    const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
     if (atlas.atlas.image.empty()) {
@@ -289,10 +263,6 @@ ImportOutcome importSprites(const ImportRequest& request) {
     return outcome;
 }
 
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string importRefusal(std::size_t problemCount) {
     return "import refused (" + plural(problemCount, "problem", "problems") + "); nothing was written";
 }
@@ -351,73 +321,4 @@ void runImport(const ImportRequest& request) {
     }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changedSpriteNumbers(changes)).c_str());
-}
-
-PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
-    const fs::path source(request.file);
-    const std::string& label = request.file;
-    const PaletteFileFormat* format = paletteFormatNamed(source.extension().string());
-    if (format == nullptr) {
-        throw ToolError(label + ": not a palette file (" + paletteFileExtensions() + ")");
-    }
-    // readWholeFile names the file itself; the readers give only the reason.
-    const std::vector<std::uint8_t> bytes = readWholeFile(source, largestPictureFileBytes);
-    std::vector<Colour> colours;
-    try {
-        colours = format->read(bytes);
-    } catch (const FormatError& error) {
-        throw ToolError(label + ": " + error.what());
-    }
-    if (colours.size() < std::size_t(paletteColourCount)) {
-        throw ToolError(label + ": " + plural(colours.size(), "colour", "colours") + "; a palette has " +
-                        std::to_string(paletteColourCount));
-    }
-    if (colours.size() > std::size_t(paletteColourCount)) {
-        std::fprintf(stderr, "%s: %zu colours; only the first %d are taken\n", label.c_str(), colours.size(),
-                     paletteColourCount);
-        colours.resize(std::size_t(paletteColourCount));
-    }
-    if (const std::string note = coloursTheGameShowsOtherwise(colours); !note.empty()) {
-        std::fprintf(stderr, "%s: %s\n", label.c_str(), note.c_str());
-    }
-    const fs::path folder(request.folder);
-    const FolderLock lock(folder);
-    removeLeftTemporaries(lock);
-    const std::optional<fs::path> bank = findInFolder(folder, paletteBankFileName);
-    if (!bank) {
-        throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
-    }
-    refuseReadOnly(*bank);
-    const GameFileContent read = readGameFile(*bank);
-    const std::vector<std::uint8_t>& before = read.bytes;
-    PaletteRecord record;
-    for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
-        record.entries[e] = PaletteEntry{colours[e].blue, colours[e].green, colours[e].red, 0};
-    }
-    const std::vector<std::uint8_t> after = withPaletteRecord(before, request.palette, record);
-    // A short bank reads as zeros past its end, as the viewer reads it.
-    const PaletteRecord shown = paletteBankFromBytes(before)[std::size_t(request.palette)];
-    PaletteImportOutcome outcome;
-    for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
-        const PaletteEntry& now = record.entries[e];
-        const PaletteEntry& was = shown.entries[e];
-        outcome.changedColours += now.blue != was.blue || now.green != was.green || now.red != was.red;
-    }
-    if (after == before) {
-        return outcome;
-    }
-    GameFilesUpdate update;
-    addReplacement(update, *bank, read, after);
-    commitGameFiles(lock, update);
-    outcome.written = update.report.front();
-    return outcome;
-}
-
-void runPaletteImport(const PaletteImportRequest& request) {
-    const PaletteImportOutcome outcome = importPalette(request);
-    if (outcome.written.empty()) {
-        std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
-        return;
-    }
-    std::printf("wrote palette %d into %s\n", request.palette, outcome.written.c_str());
 }

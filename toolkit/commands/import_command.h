@@ -1,6 +1,5 @@
 #pragma once
-// `mok2dump import`: edited pictures back into the game's sprite data, and
-// `mok2dump import-palette`: a palette file back into the palette bank.
+// `mok2dump import`: edited pictures back into the game's sprite data.
 
 #include <cstddef>
 #include <optional>
@@ -20,12 +19,6 @@ struct ImportRequest {
     std::vector<std::string> files;
 };
 
-struct PaletteImportRequest {
-    std::string folder = ".";
-    int palette = 0;
-    std::string file;
-};
-
 // What an import did, for a caller that reports it in its own words (watch).
 struct ImportOutcome {
     std::vector<std::string> problems;    // refused: nothing was written
@@ -40,9 +33,6 @@ struct ImportOutcome {
 // ToolError for the game folder or a write.
 ImportOutcome importSprites(const ImportRequest& request);
 
-// "1 pixel", "3 pixels": a count as the messages give it.
-std::string plural(std::size_t count, std::string_view one, std::string_view many);
-
 // "import refused (2 problems); nothing was written"
 std::string importRefusal(std::size_t problemCount);
 
@@ -53,15 +43,4 @@ std::string changeReport(const SpriteChange& change, const std::string& pixels);
 // Throws UsageError for --by-index with a --match other than exact.
 void refuseMixedColourOptions(const ColourOptions& colours);
 
-struct PaletteImportOutcome {
-    int changedColours = 0;
-    std::string written;   // the bank's name and note; empty when nothing changed
-};
-
-// Throws ToolError naming the file and the reason; prints only its notes on
-// the file (colours past the 16th, colours the game shows otherwise).
-PaletteImportOutcome importPalette(const PaletteImportRequest& request);
-
 void runImport(const ImportRequest& request);
-
-void runPaletteImport(const PaletteImportRequest& request);

@@ -47,8 +47,7 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
         meta.sprites.push_back(frame.sprite);
     }
     if (request.transparentIndex) {
-        const PaletteEntry& entry = palette.entries[static_cast<std::size_t>(*request.transparentIndex)];
-        meta.transparentColour = Colour{entry.red, entry.green, entry.blue};
+        meta.transparentColour = colourOf(palette.entries[static_cast<std::size_t>(*request.transparentIndex)]);
     }
     return meta;
 }

@@ -19,9 +19,11 @@
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/folder_watch.h"
 #include "toolkit/commands/import_command.h"
+#include "toolkit/commands/import_palette_command.h"
 #include "toolkit/commands/save_tracker.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;

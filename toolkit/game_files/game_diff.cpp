@@ -19,8 +19,8 @@ std::vector<SpriteDifference> spriteDifferences(const SpriteCatalogue& catalogue
     std::vector<SpriteDifference> found;
     for (int sprite = 0; sprite < spriteCount; ++sprite) {
         const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];
-        const std::vector<std::uint8_t> blockWas = spriteBlockFromData(was, entry);
-        const std::vector<std::uint8_t> blockNow = spriteBlockFromData(now, entry);
+        const std::vector<std::uint8_t> blockWas = spriteBlockFromData(was, entry.offset, spriteByteCount(entry));
+        const std::vector<std::uint8_t> blockNow = spriteBlockFromData(now, entry.offset, spriteByteCount(entry));
         // Most sprites are the same byte for byte: no need to decode them.
         if (blockWas == blockNow) {
             continue;
@@ -70,11 +70,7 @@ std::vector<PaletteDifference> paletteDifferences(const PaletteBank& was, const 
     return found;
 }
 
-std::string hexColour(const PaletteEntry& entry) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", entry.red, entry.green, entry.blue);
-    return text;
-}
+std::string hexColour(const PaletteEntry& entry) { return hexColour(colourOf(entry)); }
 
 std::string differenceSummary(const GameDifference& difference) {
     std::vector<std::string> parts;

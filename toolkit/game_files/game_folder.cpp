@@ -163,5 +163,5 @@ GameFolder readGameFolder(const fs::path& folder) {
 
 std::vector<std::uint8_t> spritePixels(const GameFolder& game, int sprite) {
     const SpriteEntry& entry = game.catalogue[static_cast<std::size_t>(sprite)];
-    return decodeSpriteBlock(spriteBlockFromData(game.spriteData, entry), entry.width, entry.height);
+    return decodeSpriteBlock(spriteBlockFromData(game.spriteData, entry.offset, spriteByteCount(entry)), entry.width, entry.height);
 }

@@ -40,6 +40,10 @@ std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::
 // Throws ToolError naming the folder and the reason: no such folder, or not one.
 void requireFolder(const std::filesystem::path& folder);
 
+// Far more than a picture of the largest size the readers take, an atlas of
+// every sprite or a palette file: a longer file is refused unread.
+inline constexpr std::size_t largestInputFileBytes = std::size_t{1} << 27;
+
 // The whole file, or ToolError when it is longer than `limit`: a file the
 // user hands the toolkit is read whole or not at all.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::size_t limit);

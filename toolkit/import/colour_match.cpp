@@ -50,12 +50,6 @@ int firstEntry(std::uint16_t entries) {
     return e;
 }
 
-std::string hexWithAlpha(const Colour& colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", colour.red, colour.green, colour.blue, colour.alpha);
-    return text;
-}
-
 std::string oneDecimal(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -69,7 +63,7 @@ std::string describe(const TroubleSpot& spot, const ColourTarget& target) {
     case Trouble::notInPalette:
         return "colour " + hexColour(colour) + " is not in " + palette;
     case Trouble::partlyTransparent:
-        return "colour " + hexWithAlpha(colour) + " is partly transparent; " + palette + " has only opaque colours";
+        return "colour " + hexColour(colour, true) + " is partly transparent; " + palette + " has only opaque colours";
     case Trouble::transparent:
         return "the pixel is transparent; --transparent N says which colour it stands for";
     case Trouble::numberTooLarge:
@@ -378,12 +372,6 @@ struct Matching {
 };
 
 }  // namespace
-
-std::string hexColour(const Colour& colour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-    return text;
-}
 
 std::string movesText(const ColourMoves& moves) {
     if (moves.colours == 0 || !moves.farthest) {

@@ -78,8 +78,5 @@ bool keepsPaletteOrder(const Picture& picture, const PaletteRecord& palette);
 MatchedColours matchColours(const Picture& picture, const ColourTarget& target,
                             std::string_view fileLabel);
 
-// "#EA942A"
-std::string hexColour(const Colour& colour);
-
 // "3 colours moved, the farthest #EA942A → entry 7 #E9932B, ΔE 0.9"; empty when none moved.
 std::string movesText(const ColourMoves& moves);

@@ -70,7 +70,7 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
     }
     const Picture& picture = *given;
     const std::vector<std::uint8_t> before =
-        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry), entry.width, entry.height);
+        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry.offset, spriteByteCount(entry)), entry.width, entry.height);
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
                               context.transparentIndex, context.colours, before};
     MatchedColours matched = matchColours(picture, target, matchLabel);

@@ -1,4 +1,4 @@
-#include "export/bmp_writer.h"
+#include "export/sprite_dump.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/program_state.h"
-#include "export/bmp_writer.h"
+#include "export/sprite_dump.h"
 #include "pc/ega.h"
 #include "screen/sprite_view.h"
 #include "support/test_data.h"

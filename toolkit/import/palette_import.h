@@ -1,0 +1,22 @@
+#pragma once
+// A palette file taken for one of the bank's palettes: the checks and the
+// colours, beside sprite import's; the command does the folder's part.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/palette_bank_file.h"
+
+struct PaletteFromFile {
+    PaletteRecord record;             // the file's first 16 colours, as the bank holds them
+    std::vector<std::string> notes;   // on the file: colours past the 16th, colours the game shows otherwise
+};
+
+// Throws ToolError naming the file (as `label`) and the reason: not a
+// palette file by its name, unreadable, or fewer than 16 colours.
+PaletteFromFile readPaletteForImport(const std::filesystem::path& file, const std::string& label);
+
+// How many of the palette's colours the record changes, as the game shows
+// them (the reserved bytes aside).
+int changedColourCount(const PaletteRecord& before, const PaletteRecord& after);
