@@ -22,7 +22,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/posix/ending_signals.h"
 #include "dos/rules/exit_status.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 using namespace demo;
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         }
         if (argc == 2 && first == "--version") {
             std::printf("mok2demo (%s) %s\n", programName.data(), mok2Version.data());
-            return succeeded;
+            return exitCode(ExitStatus::success);
         }
         if (argc >= 3 && first == "--preview") {
             return writePreview(argc, argv, catalogue);

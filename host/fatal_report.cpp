@@ -12,7 +12,7 @@
 #include "host/keyboard.h"
 #include "host/process_end.h"
 #include "host/status_line.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "dos/rules/in_page_program.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/host_window.h"
 #include "pc/key_mapping.h"
 #include "host/keyboard.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/import_command.h"

@@ -10,7 +10,7 @@
 #include "dos/diet/file_io.h"
 #include "dos/diet/format.h"
 #include "dos/rules/exit_status.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
 #include "sprites/catalogue.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 

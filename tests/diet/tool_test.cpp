@@ -28,7 +28,7 @@
 #include "diet/test_bytes.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/format.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 
 namespace diet::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dos/diet/diet_codec.h"
-#include "formats/mok2_version.h"
+#include "dos/rules/mok2_version.h"
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/running_program.h"

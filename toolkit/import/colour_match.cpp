@@ -36,8 +36,6 @@ std::uint64_t troubleKey(Trouble trouble, const Colour& colour) {
            std::uint64_t{colour.green} << 16 | std::uint64_t{colour.blue} << 8 | colour.alpha;
 }
 
-Colour colourOf(const PaletteEntry& entry) { return {entry.red, entry.green, entry.blue, 255}; }
-
 bool sameColour(const PaletteEntry& entry, const Colour& colour) {
     return entry.red == colour.red && entry.green == colour.green && entry.blue == colour.blue;
 }
