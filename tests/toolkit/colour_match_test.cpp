@@ -350,6 +350,27 @@ TEST(ColourMatch, DitherIsTheSameEveryRunAndKeepsAGradientsLightFarBetterThanNea
         << "dither " << lowPassError(dithered) << ", nearest " << lowPassError(nearest);
 }
 
+TEST(ColourMatch, DitherGivesTheseNumbersWhateverTheBuild) {
+    // Found by a GCC build and a WebAssembly one alike: a build whose
+    // arithmetic (a fused multiply-add, a library's pow) parts from them
+    // would dither the same file into another sprite.
+    const PaletteRecord palette = demoPalette3();
+    std::vector<Colour> pixels;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int step = x * 3 + y;
+            pixels.push_back({std::uint8_t(112 + 143 * step / 47), std::uint8_t(11 + 223 * step / 47),
+                              std::uint8_t(138 * step / 47), 255});
+        }
+    }
+    const MatchedColours dithered =
+        matchColours(rgbPicture(16, pixels), targetFor(palette, ColourMatch::dither), "S042P3.png");
+    EXPECT_THAT(dithered.indices,
+                testing::ElementsAreArray({4, 4, 8, 4, 9, 2, 3, 3, 3, 11, 3, 11, 11, 11, 14, 14,
+                                           4, 4, 8, 8, 2, 3, 3, 11, 5, 3, 11, 3, 15, 7, 14, 14,
+                                           4, 4, 8, 2, 2, 3, 0, 9, 11, 9, 15, 3, 11, 11, 14, 14}));
+}
+
 TEST(ColourMatch, DitherErrorStopsAtTransparentPixelsAndPaletteColours) {
     const PaletteRecord palette = demoPalette3();
     // Halfway in light between entries 10 and 11: its error, passed on, tips the next pixel over.
