@@ -276,6 +276,12 @@ Decoded decodeImage(const Chunks& chunks) {
             total += (rowBytesOf(h, w) + 1) * ht;
         }
     }
+    // Deflate packs at most 1032 bytes into one: data too short for the
+    // picture is refused before its memory is taken.
+    constexpr std::size_t mostInflatedPerByte = 1032;
+    if (total / mostInflatedPerByte > chunks.imageData.size()) {
+        unreadable("the image data is too short for the picture's size");
+    }
     std::vector<std::uint8_t> raw(total);
     if (!inflateZlibInto(chunks.imageData, raw)) {
         unreadable("the image data does not inflate to the picture's size");

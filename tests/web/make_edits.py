@@ -1,7 +1,9 @@
-"""make_edits.py PNG GPL OUT_FOLDER: an edit as a modder makes one, of an
-exported sprite (some pixels given other colour numbers, the file written
-again by Python's zlib) and of an exported palette (two entries recoloured),
-written into OUT_FOLDER under the same names."""
+"""make_edits.py PNG GPL OTHER_PNG OUT_FOLDER: edits as a modder makes them,
+of an exported sprite (some pixels given other colour numbers, the file
+written again by Python's zlib) and of an exported palette (two entries
+recoloured); and of another sprite, a colour of its file's palette changed
+to one that is in no palette (exact import refuses it, --match nearest takes
+it). Each written into OUT_FOLDER under its own name."""
 import os
 import re
 import struct
@@ -33,6 +35,18 @@ def edited_png(png):
     return out
 
 
+def recoloured_png(png):
+    out = png[:8]
+    for kind, data in chunks(png):
+        if kind == b"PLTE":
+            entries = bytearray(data)
+            for at in range(0, len(entries), 3):   # every entry a little redder
+                entries[at] = min(255, entries[at] + 23)
+            data = bytes(entries)
+        out += chunk(kind, data)
+    return out
+
+
 def edited_gpl(text):
     recoloured = {1: "255   0 255", 2: "  0 255   0"}
     lines = []
@@ -45,11 +59,13 @@ def edited_gpl(text):
 
 
 def main():
-    png, gpl, out = sys.argv[1:4]
+    png, gpl, other, out = sys.argv[1:5]
     with open(png, "rb") as source, open(os.path.join(out, os.path.basename(png)), "wb") as edit:
         edit.write(edited_png(source.read()))
     with open(gpl, encoding="utf-8") as source, open(os.path.join(out, os.path.basename(gpl)), "w", encoding="utf-8") as edit:
         edit.write(edited_gpl(source.read()))
+    with open(other, "rb") as source, open(os.path.join(out, os.path.basename(other)), "wb") as edit:
+        edit.write(recoloured_png(source.read()))
 
 
 main()

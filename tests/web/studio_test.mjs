@@ -33,6 +33,29 @@ async function expectZip(name, nativeFolder, ...options) {
 }
 
 const linesOf = (file) => fs.readFileSync(path.join(studioWork, file), 'utf8').split('\n').filter((line) => line !== '');
+// The preview of what is dropped (a new one after each drop or choice):
+// import --dry-run's lines on each stream as native import's in NAME.out and
+// NAME.err, the report showing them, and Apply offered or not.
+async function expectPreview(page, label, name, applicable) {
+  const preview = await pollUntil(settleMs, () => page.evaluate(() => studio.preview));
+  if (!preview) fail(`${label}: no report came: ${await page.$eval('#studio-report', (e) => e.textContent)}`);
+  const dryRun = preview.find((result) => result.args.includes('--dry-run'));
+  for (const [stream, file] of [['out', `${name}.out`], ['err', `${name}.err`]]) {
+    if (JSON.stringify(dryRun[stream]) !== JSON.stringify(linesOf(file))) {
+      fail(`${label}: the page's import --dry-run said ${JSON.stringify(dryRun[stream])} on standard ${stream}, ` +
+           `native import ${JSON.stringify(linesOf(file))}`);
+    }
+  }
+  const shown = await page.$eval('#studio-report', (element) => element.textContent);
+  for (const line of [...linesOf(`${name}.out`), ...linesOf(`${name}.err`)]) {
+    if (!shown.includes(line)) fail(`${label}: the report does not show "${line}"`);
+  }
+  if (await page.$eval('#import-apply', (button) => !button.disabled) !== applicable) {
+    fail(`${label}: Apply is ${applicable ? 'not ' : ''}offered`);
+  }
+  say(`ok: ${label}: the report is native import --dry-run's, line for line; Apply ${applicable ? '' : 'not '}offered`);
+}
+
 const setValue = (page, selector, value) => page.$eval(selector, (input, v) => { input.value = v; }, value);
 
 try {
@@ -61,21 +84,18 @@ try {
   await page.click('#export-palettes');
   await expectZip('mok2dump-palettes.zip', 'palettes', '--png-as-pictures');
 
+  // A picture in colours of no palette: refused in import's words, nothing to
+  // apply; with --match nearest chosen, taken as native import takes it.
+  await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S006P2.png']), '#edit-drop');
+  await expectPreview(page, 'a picture in colours of no palette', 'refused', false);
+  await page.select('#import-match', 'nearest');
+  await expectPreview(page, 'the same with --match nearest', 'nearest', true);
+  await page.select('#import-match', 'exact');
+  await expectPreview(page, 'the same with --match exact again', 'refused', false);
+
   // The edit dropped: import's own report, word for word, on each stream.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S005P2.png', 'palette2.gpl']), '#edit-drop');
-  const preview = await pollUntil(settleMs, () => page.evaluate(() =>
-    !document.getElementById('import-apply').disabled && studio.preview));
-  if (!preview) fail(`the dropped edit is not ready to apply: ${await page.$eval('#studio-report', (e) => e.textContent)}`);
-  const dryRun = preview.find((result) => result.args.includes('--dry-run'));
-  for (const [stream, file] of [['out', 'dry-run.out'], ['err', 'dry-run.err']]) {
-    if (JSON.stringify(dryRun[stream]) !== JSON.stringify(linesOf(file))) {
-      fail(`the page's import --dry-run said ${JSON.stringify(dryRun[stream])} on standard ${stream}, ` +
-           `native import ${JSON.stringify(linesOf(file))}`);
-    }
-  }
-  const shown = await page.$eval('#studio-report', (element) => element.textContent);
-  for (const line of linesOf('dry-run.out')) if (!shown.includes(line)) fail(`the report does not show "${line}"`);
-  say("ok: the dropped edit's report is native import --dry-run's, line for line");
+  await expectPreview(page, 'an edit of a sprite and a palette', 'dry-run', true);
 
   // Applied: the viewer shows the new sprite and palette at once, as the model
   // shows them from the natively imported folder; the files go home.

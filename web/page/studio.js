@@ -237,6 +237,9 @@ async function previewEdits() {
 }
 
 async function takeEdits(fileList) {
+  // What was said of the last files is withdrawn at once.
+  studio.preview = null;
+  byId('import-apply').disabled = true;
   const module = await toolkitModule();
   studio.edits = new Map();
   for (const file of fileList) studio.edits.set(file.name, new Uint8Array(await file.arrayBuffer()));
