@@ -222,7 +222,8 @@ kill -INT "$watch_pid"
 status=0
 await_watch_exit || status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+C: watch's status is $status, not 0"
-leftover=$(cd "$game" && ls -A | grep -vxE 'Diet\.exe|Mok2\.pal|Sprites\.sqz|Sprites\.sqz\.orig|Sprites\.m2|S001P2\.bmp' || true)
+leftover=$(cd "$game" && { ls -A | grep -vxE 'Diet\.exe|Mok2\.pal|Sprites\.sqz|Sprites\.sqz\.orig|Sprites\.m2|S001P2\.bmp|\.mok2dump-history';
+    ls -A .mok2dump-history 2>/dev/null | grep '^\.'; } || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the game folder: $leftover"
 leftover=$(cd "$edit" && ls -A | grep -vxE 'S[0-9]{3}P0\.png|notes\.txt' || true)
 [ -z "$leftover" ] || fail "Ctrl+C left in the watched folder: $leftover"

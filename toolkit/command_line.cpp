@@ -24,6 +24,7 @@
 #include "dos/rules/mok2_version.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
+#include "toolkit/commands/history_command.h"
 #include "toolkit/commands/import_command.h"
 #include "toolkit/commands/import_palette_command.h"
 #include "toolkit/commands/list_command.h"
@@ -32,6 +33,7 @@
 #include "toolkit/commands/sheet_command.h"
 #include "toolkit/commands/watch_command.h"
 #include "toolkit/game_files/ending_signals.h"
+#include "toolkit/game_files/import_history.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace {
@@ -280,6 +282,15 @@ void diffOptions(CLI::App& command, DiffRequest& request) {
         ->check(CLI::Range(1, largestScale));
 }
 
+void historyOptions(CLI::App& command, HistoryRequest& request) { addFolderOption(command, request.folder); }
+
+void undoOptions(CLI::App& command, UndoRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_option_function<int>(
+               "--to", [&request](int step) { request.to = step; }, "put the folder back as it was after step N")
+        ->option_text("N");
+}
+
 void importOptions(CLI::App& command, ImportRequest& request) {
     addFolderOption(command, request.folder);
     addPaletteNumberOption(command, request.palette,
@@ -336,6 +347,10 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runImport, importOptions, c); }},
     {"import-palette", "palette N of Mok2.pal from a .gpl, .pal (JASC), .act or indexed .png",
      [](CLI::App& c) { return bound(runPaletteImport, paletteImportOptions, c); }},
+    {"history", "the imports that undo can take back: time, command, what changed",
+     [](CLI::App& c) { return bound(runHistory, historyOptions, c); }},
+    {"undo", "the folder put back as before the last import (again: one further), or --to a step",
+     [](CLI::App& c) { return bound(runUndo, undoOptions, c); }},
     {"watch", "import each picture or palette file saved into FOLDER, until Ctrl+C",
      [](CLI::App& c) { return bound(runWatch, watchOptions, c); }},
 };
@@ -427,6 +442,7 @@ int runToolkit(int argc, char** argv) {
         ExitStatus status = ExitStatus::success;
         for (const RegisteredCommand& entry : commands) {
             if (entry.subcommand->parsed()) {
+                setHistoryCommand(entry.subcommand->get_name());
                 status = entry.run();
             }
         }

@@ -52,7 +52,13 @@ std::vector<std::string> differences(const FolderSnapshot& before, const FolderS
 std::vector<std::string> hiddenNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name == importHistoryName && entry.is_directory() && !entry.is_symlink()) {
+            // The history is meant to be there; a temporary inside it is not.
+            for (const std::string& inside : hiddenNames(entry.path())) names.push_back(name + "/" + inside);
+        } else if (name.front() == '.') {
+            names.push_back(name);
+        }
     }
     return names;
 }

@@ -26,7 +26,11 @@ FolderSnapshot everything(const std::filesystem::path& folder);
 // The names added, removed or changed from one snapshot to the other.
 std::vector<std::string> differences(const FolderSnapshot& before, const FolderSnapshot& after);
 
-// The temporaries in the folder: any hidden name.
+// The hidden folder where the imports' history is kept.
+inline constexpr const char* importHistoryName = ".mok2dump-history";
+
+// The temporaries in the folder: any hidden name but the history's, and any
+// hidden name inside the history.
 std::vector<std::string> hiddenNames(const std::filesystem::path& folder);
 
 // Starts the program with standard input from /dev/null and its output into a file.

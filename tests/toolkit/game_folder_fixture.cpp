@@ -41,7 +41,10 @@ ProgramResult GameFolderTest::python(const std::string& script) {
 FolderSnapshot GameFolderTest::snapshot(const fs::path& folder) {
     FolderSnapshot files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = readFileBytes(entry.path());
+        // The imports' history is a folder of its own, checked on its own.
+        if (!entry.is_directory()) {
+            files[entry.path().filename().string()] = readFileBytes(entry.path());
+        }
     }
     return files;
 }

@@ -24,7 +24,7 @@ protected:
     static ProgramResult toolkit(const std::vector<std::string>& arguments);
     // Debian's own Python (the one with Pillow) running the script.
     static ProgramResult python(const std::string& script);
-    // Every file of the folder and its bytes.
+    // Every file of the folder and its bytes; no folder.
     static FolderSnapshot snapshot(const std::filesystem::path& folder);
     // The sprite data that game/Sprites.sqz unpacks to, by the project's decoder.
     static std::vector<std::uint8_t> unpackedSpriteData();

@@ -8,6 +8,7 @@
 #include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/import_history.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,7 @@ void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
     for (const GameFileWrite& file : update.files) {
         refuseLinkToOtherGameFile(guard, file.path);
     }
+    const PendingHistoryStep history = pendingHistoryStep(update);
     startWriting();
     std::vector<PreparedReplacement> made;
     std::string failure = makeAll(update, made);
@@ -176,6 +178,9 @@ void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
     }
     if (failure.empty()) {
         failure = placeAll(update, made);
+    }
+    if (failure.empty()) {
+        recordHistoryStep(lock, history);
     }
     // Ends the program here when a signal was held; every temporary is gone.
     finishWriting();

@@ -1,0 +1,113 @@
+#include "toolkit/commands/history_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "toolkit/game_files/game_files_write.h"
+#include "toolkit/game_files/game_folder.h"
+#include "toolkit/game_files/game_folder_lock.h"
+#include "toolkit/game_files/import_history.h"
+#include "toolkit/game_files/tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string timeText(std::int64_t time) {
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The step a plain undo goes back to: just before the import the folder's
+// state comes from. Nothing when that lies before the oldest step kept.
+std::optional<int> plainUndoTarget(const History& history) {
+    if (history.steps.empty() || history.steps.back().position < history.steps.front().number) {
+        return std::nullopt;
+    }
+    return history.steps.back().position - 1;
+}
+
+// Where the folder stands after going back to step `to`: an import's own
+// number, an undo's position, the number itself for the state before the
+// oldest step.
+int positionAfter(const History& history, int to) {
+    for (const HistoryStep& step : history.steps) {
+        if (step.number == to) {
+            return step.position;
+        }
+    }
+    return to;
+}
+
+std::string stepNamed(const History& history, int to) {
+    if (to < history.steps.front().number) {
+        return "before step " + std::to_string(history.steps.front().number) + ", the oldest kept";
+    }
+    return "after step " + std::to_string(to);
+}
+
+}  // namespace
+
+void runHistory(const HistoryRequest& request) {
+    requireFolder(request.folder);
+    const History history = readHistory(request.folder);
+    if (history.steps.empty()) {
+        std::printf("no history: nothing has been imported into %s since it began\n", request.folder.c_str());
+        return;
+    }
+    std::printf("step  time                 command         changed\n");
+    for (const HistoryStep& step : history.steps) {
+        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(), stepTitle(step).c_str(),
+                    step.changed.c_str());
+    }
+    if (const std::optional<int> target = plainUndoTarget(history)) {
+        std::printf("undo goes back to the folder as it was %s\n", stepNamed(history, *target).c_str());
+    } else {
+        std::printf("undo can go back no further; undo --to N goes to a step listed\n");
+    }
+}
+
+void runUndo(const UndoRequest& request) {
+    const fs::path folder(request.folder);
+    requireFolder(folder);
+    const FolderLock lock(folder);
+    removeLeftTemporaries(lock);
+    const History history = readHistory(folder);
+    if (history.steps.empty()) {
+        throw ToolError(folder.string() + ": no history to undo; nothing was written");
+    }
+    const int oldest = history.steps.front().number;
+    const int newest = history.steps.back().number;
+    std::optional<int> to = request.to;
+    if (to && (*to < oldest - 1 || *to > newest)) {
+        throw UsageError("--to " + std::to_string(*to) + ": the history keeps steps " + std::to_string(oldest) +
+                         " to " + std::to_string(newest) + " (and " + std::to_string(oldest - 1) +
+                         ", the folder before them)");
+    }
+    if (!to) {
+        to = plainUndoTarget(history);
+        if (!to) {
+            throw ToolError(folder.string() + ": nothing further to undo: the folder is as it was before step " +
+                            std::to_string(oldest) + ", the oldest the history keeps; nothing was written");
+        }
+    }
+
+    const GameFilesUpdate update = undoUpdate(folder, history, *to);
+    if (update.files.empty()) {
+        std::printf("nothing changed: the folder already is as it was %s; nothing was written\n",
+                    stepNamed(history, *to).c_str());
+        return;
+    }
+    noteUndoStep(*to, positionAfter(history, *to));
+    commitGameFiles(lock, update);
+    for (const std::string& line : update.report) {
+        std::printf("wrote %s\n", line.c_str());
+    }
+    std::printf("undone: the folder is as it was %s\n", stepNamed(history, *to).c_str());
+}
