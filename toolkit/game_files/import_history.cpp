@@ -26,6 +26,8 @@ namespace {
 
 // The index's layout; a history of a higher one was written by a newer version.
 constexpr int historyFormat = 1;
+// Far more steps than a history will ever count, and far from overflowing.
+constexpr int largestStepNumber = 1 << 30;
 // Far more than an index of the steps kept can be.
 constexpr std::size_t largestIndexBytes = std::size_t{1} << 20;
 
@@ -126,6 +128,9 @@ History historyFromText(const std::vector<std::uint8_t>& text, const fs::path& i
         }
         History history;
         history.nextNumber = json.at("next").get<int>();
+        if (history.nextNumber < 1 || history.nextNumber > largestStepNumber) {
+            throw std::runtime_error("no next step number");
+        }
         int last = 0;
         for (const nlohmann::json& step : json.at("steps")) {
             history.steps.push_back(stepFromJson(step));
@@ -288,7 +293,6 @@ PendingHistoryStep pendingHistoryStep(const GameFilesUpdate& update) {
     const bool archive = std::any_of(update.files.begin(), update.files.end(), [](const GameFileWrite& file) {
         return sameNameIgnoringCase(file.path.filename().string(), spriteArchiveFileName);
     });
-    std::vector<std::span<const std::uint8_t>> now;
     for (const GameFileWrite& file : update.files) {
         const std::string name = file.path.filename().string();
         // A kept original is new, and the data file beside an archive is
@@ -304,10 +308,8 @@ PendingHistoryStep pendingHistoryStep(const GameFilesUpdate& update) {
             return {};
         }
         step.files.push_back({name, "", step.oldBytes.back().size(), checksum(step.oldBytes.back())});
-        now.emplace_back(file.bytes);
+        step.newBytes.emplace_back(file.bytes);
     }
-    const std::vector<std::span<const std::uint8_t>> was(step.oldBytes.begin(), step.oldBytes.end());
-    step.changed = changeSummary(step.files, was, now);
     return step;
 }
 
@@ -329,7 +331,8 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
         step.command = historyCommand;
-        step.changed = pending.changed;
+        const std::vector<std::span<const std::uint8_t>> was(pending.oldBytes.begin(), pending.oldBytes.end());
+        step.changed = changeSummary(pending.files, was, pending.newBytes);
         step.position = undo ? undo->second : step.number;
         if (undo) {
             step.to = undo->first;

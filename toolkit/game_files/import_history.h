@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +63,13 @@ void setHistoryCommand(std::string_view command);
 void noteUndoStep(int to, int position);
 
 // What the commit will record, taken before its renames: the old bytes of
-// each game file the update replaces.
+// each game file the update replaces, and the new ones in the update (which
+// must outlive it). What changed is worked out once the files are in place,
+// so that a running viewer sees them no later for the history.
 struct PendingHistoryStep {
     std::vector<HistoryFile> files;
     std::vector<std::vector<std::uint8_t>> oldBytes;
-    std::string changed;
+    std::vector<std::span<const std::uint8_t>> newBytes;
 };
 
 // Never throws: a file that cannot be read leaves the step unrecorded, said in a line.
