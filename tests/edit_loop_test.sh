@@ -137,7 +137,7 @@ print('#%02x%02x%02x' % tuple(Image.open('$edit/S001P0.png').getpalette()[12 * 3
 
 # Sprite 0 is on show: one pixel a save, each a new colour number.
 "$python" "$save_picture" rename "$edit/S000P0.png" 0 0 9
-await_line '^[0-9]{2}:[0-9]{2}:[0-9]{2}  sprite 0 \(S000P0\.png\): 1 pixel$' "saved by rename"
+await_line '^[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}  sprite 0 \(S000P0\.png\): 1 pixel$' "saved by rename"
 shows_the_new_data rename "Pillow's save by rename"
 # Another file written on and on beside the pictures holds back no import.
 (while :; do echo "a note" >>"$edit/notes.txt"; sleep 0.005; done) &
