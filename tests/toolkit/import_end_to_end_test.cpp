@@ -148,8 +148,8 @@ TEST_F(ImportEndToEnd, EveryExportedPictureComesBackUnchangedAndOnePixelEditedRe
 }
 
 // Without a window too: the sprite on show is drawn again from the new data
-// with no key to move, and D then dumps the new pixels.
-TEST_F(ImportEndToEnd, AViewerAlreadyRunningDrawsTheImportedSpriteAgainAtOnce) {
+// with no key to move, and D then dumps the new pixels; and again after an undo.
+TEST_F(ImportEndToEnd, AViewerAlreadyRunningDrawsTheImportedSpriteAgainAtOnceAndTheUndoneOne) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
     const int newColour = editWithPillow("out/S042P3.png");
     const std::vector<std::uint8_t> oldData = unpackedSpriteData();
@@ -166,6 +166,11 @@ TEST_F(ImportEndToEnd, AViewerAlreadyRunningDrawsTheImportedSpriteAgainAtOnce) {
 
     // D reads the screen's planes: typed after the import, it finds them redrawn.
     expectDumpShows(dumpAfter(viewer, ""), blockOf(newData, editedSprite));
+    // An undo reaches the viewer the same way.
+    const ProgramResult undone = toolkit({"undo", "-C", "game"});
+    ASSERT_EQ(undone.exitStatus, 0) << undone.standardError;
+    EXPECT_EQ(readFileBytes(gameFolder / "Sprites.m2"), oldData);
+    expectDumpShows(dumpAfter(viewer, ""), blockOf(oldData, editedSprite));
     typeAt(viewer, "\x1b");
     const ProgramResult ended = finishProgram(viewer, viewerSeconds);
     EXPECT_EQ(ended.exitStatus, 0) << ended.standardOutput << ended.standardError;
