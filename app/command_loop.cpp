@@ -103,6 +103,8 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
                        entryAt(sprite).width, entryAt(sprite).height);
         break;
     case ViewerCommand::dumpAllSprites:
+        // What a viewer killed half-way through writing a dump left goes first.
+        removeLeftDumpTemporaries();
         exportAll(*spriteCatalogue, paletteBank, bmpHeader);
         applyPalette(paletteBank[palette], palette);
         showSpriteAt(sprite);

@@ -2,11 +2,13 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
+#include "formats/sprite_file_name.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 #include "host/file_names.h"
 #include "host/process_end.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,5 +307,29 @@ void closeAllFiles() {
             close(descriptor);
             descriptor = noDescriptor;
         }
+    }
+}
+
+void removeLeftDumpTemporaries() {
+    DIR* folder = opendir(".");
+    if (folder == nullptr) {
+        return;
+    }
+    // ".NAME" and "." + kind + "-XXXXXX" around the dump's own name.
+    const std::size_t around = 1 + 1 + partialTemporaryKind.size() + 7;
+    std::vector<std::string> left;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!isReplacementTemporary(name, partialTemporaryKind)) {
+            continue;
+        }
+        const std::optional<SpriteFileName> dump = parseSpriteFileName(name.substr(1, name.size() - around));
+        if (dump && dump->palette && dump->format != nullptr && dump->format->can.asTheViewer) {
+            left.emplace_back(name);
+        }
+    }
+    closedir(folder);
+    for (const std::string& name : left) {
+        removeIfLeftBehind(name);
     }
 }

@@ -49,3 +49,8 @@ void closeFile(ByteFile file);
 // are those of opening with ExistingContents::discard and writing.
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 void closeAllFiles();
+
+// Removes the hidden temporaries of dumps (".S000P0.bmp.partial-XXXXXX") that
+// a viewer killed outright left in the current folder, and only those: one
+// that a live viewer is still writing is locked, and stays.
+void removeLeftDumpTemporaries();

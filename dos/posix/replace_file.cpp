@@ -1,6 +1,7 @@
 #include "dos/posix/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,41 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
         return failedAt(ReplaceStep::flush);
     }
     return {};
+}
+
+
+// A temporary's lock is taken on a descriptor of its own, so that closing
+// the one it was written through (which reports a late write's failure)
+// leaves it held until the rename. -1 when a clean-up removed the file
+// before the lock was had; noLock where the file system takes no such lock,
+// which leaves the temporary unlocked.
+constexpr int noLock = -2;
+
+int lockWhileWritten(int descriptor) {
+    const int lock = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) {
+        return noLock;
+    }
+    int result = 0;
+    do {
+        result = ::flock(lock, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    struct stat status {};
+    if (result != 0) {
+        ::close(lock);
+        return noLock;
+    }
+    if (::fstat(lock, &status) == 0 && status.st_nlink == 0) {
+        ::close(lock);
+        return -1;
+    }
+    return lock;
+}
+
+void releaseLock(int lock) {
+    if (lock >= 0) {
+        ::close(lock);
+    }
 }
 
 }  // namespace
@@ -109,16 +145,28 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     hiddenName += '.';
     hiddenName += kind;
     hiddenName += "-XXXXXX";
-    std::string temporary = (folder / hiddenName).string();
+    std::string temporary;
     int descriptor = -1;
     int notedSlot = -1;
-    {
-        const EndingSignalsHeld held;
-        descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (descriptor < 0) {
-            return failedAt(ReplaceStep::createTemporary);
+    int lockDescriptor = -1;
+    for (;;) {
+        std::string name = (folder / hiddenName).string();
+        {
+            const EndingSignalsHeld held;
+            descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+            if (descriptor < 0) {
+                return failedAt(ReplaceStep::createTemporary);
+            }
+            notedSlot = noteTemporary(name.c_str());
         }
-        notedSlot = noteTemporary(temporary.c_str());
+        lockDescriptor = lockWhileWritten(descriptor);
+        if (lockDescriptor >= 0 || lockDescriptor == noLock) {
+            temporary = std::move(name);
+            break;
+        }
+        // Removed by a clean-up between its making and its lock: made again.
+        ::close(descriptor);
+        forgetTemporary(notedSlot);
     }
     ReplaceOutcome outcome = fill(descriptor, bytes, permissions, durability);
     if (::close(descriptor) != 0 && outcome.succeeded() && errno != EINTR) {
@@ -126,11 +174,11 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     }
     if (!outcome.succeeded()) {
         const int stepError = errno;
-        discardReplacement({temporary, target, durability, notedSlot});
+        discardReplacement({temporary, target, durability, notedSlot, lockDescriptor});
         errno = stepError;
         return outcome;
     }
-    prepared = {temporary, target, durability, notedSlot};
+    prepared = {temporary, target, durability, notedSlot, lockDescriptor};
     return {};
 }
 
@@ -142,6 +190,7 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
         }
         forgetTemporary(prepared.notedSlot);
     }
+    releaseLock(prepared.lockDescriptor);
     if (prepared.durability == Durability::unflushed) {
         return {};
     }
@@ -152,6 +201,23 @@ void discardReplacement(const PreparedReplacement& prepared) {
     const EndingSignalsHeld held;
     ::unlink(prepared.temporary.c_str());
     forgetTemporary(prepared.notedSlot);
+    releaseLock(prepared.lockDescriptor);
+}
+
+bool removeIfLeftBehind(const std::filesystem::path& temporary) {
+    const int descriptor = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat opened {};
+    struct stat named {};
+    // Locked by nobody, and still the file under that name: its writer is gone.
+    const bool leftBehind = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
+                            S_ISREG(opened.st_mode) && ::lstat(temporary.c_str(), &named) == 0 &&
+                            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                            ::unlink(temporary.c_str()) == 0;
+    ::close(descriptor);
+    return leftBehind;
 }
 
 bool isReplacementTemporary(std::string_view entry, std::string_view kind) {
@@ -165,7 +231,7 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
                                   unsigned permissions, Durability durability, LinkAtName links) {
     PreparedReplacement prepared;
     const ReplaceOutcome made =
-        prepareReplacement(path, bytes, permissions, "partial", prepared, durability, links);
+        prepareReplacement(path, bytes, permissions, partialTemporaryKind, prepared, durability, links);
     if (!made.succeeded()) {
         return made;
     }

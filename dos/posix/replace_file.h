@@ -54,6 +54,7 @@ struct PreparedReplacement {
     std::filesystem::path target;      // the file it replaces (through links)
     Durability durability = Durability::flushed;
     int notedSlot = -1;                // its note for a signal to remove it
+    int lockDescriptor = -1;           // holds its lock until it is in place or removed
 };
 
 // The first step: the bytes under a temporary name beside the file `path`
@@ -69,6 +70,15 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);
 // Removes a temporary that will not be put in place.
 void discardReplacement(const PreparedReplacement& prepared);
+
+// A temporary is locked (flock) from when it is made until it is renamed or
+// removed, so that one whose writer was killed outright (SIGKILL, a crash) can
+// be told from one still being written. Removes the temporary if it is a
+// regular file that nobody holds locked, and says whether it did.
+bool removeIfLeftBehind(const std::filesystem::path& temporary);
+
+// The kind of temporary that writeFileReplacing makes: ".NAME.partial-XXXXXX".
+inline constexpr std::string_view partialTemporaryKind = "partial";
 
 // Whether a folder entry is a temporary of that kind, made by prepareReplacement.
 bool isReplacementTemporary(std::string_view entry, std::string_view kind);

@@ -86,6 +86,8 @@ TEST_F(ReplaceFile, InTwoStepsTheFileIsWholeBesideItsPlaceUntilItIsPutThere) {
     EXPECT_EQ(readFileBytes("out.bin"), std::vector<std::uint8_t>{1});
     EXPECT_EQ(readFileBytes(prepared.temporary), bytes);
     EXPECT_TRUE(isReplacementTemporary(prepared.temporary.filename().string(), "import"));
+    // Locked until it is in place: a clean-up takes it for a live writer's.
+    EXPECT_FALSE(removeIfLeftBehind(prepared.temporary));
     ASSERT_TRUE(completeReplacement(prepared).succeeded());
     EXPECT_EQ(readFileBytes("out.bin"), bytes);
     EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
@@ -94,6 +96,18 @@ TEST_F(ReplaceFile, InTwoStepsTheFileIsWholeBesideItsPlaceUntilItIsPutThere) {
     discardReplacement(prepared);
     EXPECT_EQ(readFileBytes("out.bin"), bytes);
     EXPECT_EQ(names("."), std::set<std::string>{"out.bin"});
+}
+
+// One whose writer is gone holds no lock, and is removed; a name that is no
+// regular file (a link to a file elsewhere) is left alone.
+TEST_F(ReplaceFile, ATemporaryNobodyHoldsLockedIsLeftBehindAndRemoved) {
+    writeFileBytes(".out.bin.partial-a1b2c3", {1});
+    writeFileBytes("elsewhere.bin", {2});
+    fs::create_symlink("elsewhere.bin", ".out.bin.partial-d4e5f6");
+    EXPECT_TRUE(removeIfLeftBehind(".out.bin.partial-a1b2c3"));
+    EXPECT_FALSE(removeIfLeftBehind(".out.bin.partial-d4e5f6"));
+    EXPECT_FALSE(removeIfLeftBehind(".out.bin.partial-nosuch"));
+    EXPECT_EQ(names("."), (std::set<std::string>{".out.bin.partial-d4e5f6", "elsewhere.bin"}));
 }
 
 // What a program may take for its own temporaries, and so remove.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -64,6 +66,34 @@ TEST_F(ExportEndToEnd, ExportAllTwiceLeavesTheSame4600Files) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         ASSERT_EQ(readFileBytes(files[i]), first[i]) << files[i];
     }
+}
+
+// A viewer killed outright (SIGKILL) while it wrote a dump leaves the dump's
+// hidden temporary: A removes such ones, and nothing else, never one that a
+// live writer holds locked.
+TEST_F(ExportEndToEnd, AFullExportRemovesTheDumpTemporariesNobodyWrites) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    for (const char* left : {".S000P0.bmp.partial-a1b2c3", ".s459p9.BMP.partial-ZZZZZZ"}) {
+        writeFileBytes(left, bytes);
+    }
+    const char* kept[] = {".S001P0.bmp.partial-locked", ".Sprites.m2.partial-d1e7ab", ".notes.txt.partial-x1y2z3",
+                          ".S002P0.bmp.import-q1w2e3", ".S002P0.png.partial-r4t5y6"};
+    for (const char* name : kept) {
+        writeFileBytes(name, bytes);
+    }
+    // As a viewer still writing it holds it.
+    const int writing = open(kept[0], O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(writing, LOCK_EX), 0);
+
+    const ProgramResult result = runViewer("A");
+    close(writing);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_FALSE(fs::exists(".S000P0.bmp.partial-a1b2c3"));
+    EXPECT_FALSE(fs::exists(".s459p9.BMP.partial-ZZZZZZ"));
+    for (const char* name : kept) {
+        EXPECT_EQ(readFileBytes(name), bytes) << name;
+    }
+    EXPECT_EQ(dumpFiles().size(), 4600u);
 }
 
 TEST_F(ExportEndToEnd, AFullDiskEndsWithDiskFullAndKeepsEarlierFiles) {
