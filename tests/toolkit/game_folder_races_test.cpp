@@ -203,6 +203,7 @@ TEST_F(GameFolderRaces, WatchExportKeepsALinkMadeDuringItsExportAsALink) {
     run.arguments = {"watch", "-C", "game", "--export", "out"};
     const PausePoint pause = pauseWhenOpening(run, "S459P9.png", "pause");
     const pid_t watching = startInBackground(run, "watch.log");
+    ASSERT_GT(watching, 0);
     ASSERT_TRUE(waitUntilPaused(pause));
     fs::copy_file("both/Sprites.sqz", "game/new.sqz");
     fs::rename("game/new.sqz", "game/Sprites.sqz");

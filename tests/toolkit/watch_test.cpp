@@ -5,10 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -34,7 +38,7 @@ protected:
     }
     void TearDown() override {
         if (watching > 0) {
-            kill(watching, SIGKILL);
+            signalWatch(SIGKILL);
             waitFor(watching);
         }
         GameFolderSafety::TearDown();
@@ -44,6 +48,7 @@ protected:
         ProgramRun run;
         run.program = builtProgram("mok2dump");
         run.arguments = std::move(arguments);
+        fs::remove("watch.log");
         watching = startInBackground(run, "watch.log");
         ASSERT_TRUE(waitForLog("watching ")) << textOf("watch.log");
     }
@@ -61,10 +66,30 @@ protected:
     }
     // Ends the watch by Ctrl+C; its exit status.
     int endWatch() {
-        kill(watching, SIGINT);
+        if (watching <= 0) return -2;
+        signalWatch(SIGINT);
         const int status = waitFor(watching);
         watching = -1;
         return status;
+    }
+    // The exit status once it ends within `seconds` (-1 for a signal), or
+    // nothing while it still runs.
+    std::optional<int> endsWithin(int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(watching, &status, WNOHANG) == watching) {
+                watching = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+    // Sends the signal to the watch, only while it runs: kill(-1) would reach
+    // every process.
+    void signalWatch(int signalNumber) const {
+        if (watching > 0) kill(watching, signalNumber);
     }
     static bool hasBothEdits() { return unpacked("game/Sprites.sqz") == unpacked("both/Sprites.sqz"); }
     pid_t watching = -1;
@@ -72,7 +97,7 @@ protected:
 
 TEST_F(Watch, SavesWhoseEventsTheKernelDroppedAreFoundByARescanAndImported) {
     startWatch();
-    kill(watching, SIGSTOP);
+    signalWatch(SIGSTOP);
     // More events than the kernel queues (16,384 by default), then the saves,
     // with old times kept as tar keeps them.
     constexpr int filler = 20000;
@@ -81,7 +106,7 @@ TEST_F(Watch, SavesWhoseEventsTheKernelDroppedAreFoundByARescanAndImported) {
         fs::copy_file(fs::path("edit") / name, fs::path("out") / name, fs::copy_options::overwrite_existing);
         fs::last_write_time(fs::path("out") / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
     }
-    kill(watching, SIGCONT);
+    signalWatch(SIGCONT);
     EXPECT_TRUE(waitForLog("sprite 100 (S100P3.png)")) << textOf("watch.log");
     EXPECT_THAT(textOf("watch.log"), HasSubstr("the kernel dropped file events (its queue was full); every file "
                                                "looked at again: 2 files changed"));
@@ -163,6 +188,48 @@ TEST_F(Watch, AFolderItCannotWatchIsNamedAsItWasGiven) {
     }
     fs::remove("game/edit");
     EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
+}
+
+TEST_F(Watch, AnEndingSignalEndsAWatchWaitingForTheFolderAtOnceWithNothingWritten) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        fs::remove_all("out");
+        startWatch();
+        // The test holds the folder's lock, as a long import does.
+        const int folder = open("game", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(folder, LOCK_EX), 0);
+        saveEdit("S042P3.png");
+        ASSERT_TRUE(waitForLog("another import is writing there; waiting"));
+        signalWatch(signalNumber);
+        EXPECT_EQ(endsWithin(10), std::optional<int>(0)) << "still waiting for the lock";
+        close(folder);
+        EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
+    }
+}
+
+// A watch under nohup goes on after a hang-up; Ctrl+\ ends it as Ctrl+C does.
+TEST_F(Watch, ASignalIgnoredAtTheStartStaysIgnoredAndCtrlBackslashIsCtrlC) {
+    ProgramRun run;
+    run.program = builtProgram("mok2dump");
+    run.arguments = {"watch", "-C", "game", "--export", "out", "--palette", "3"};
+    watching = fork();
+    if (watching == 0) {
+        signal(SIGHUP, SIG_IGN);
+        const int output = open("watch.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        execInChild(run);
+    }
+    ASSERT_TRUE(waitForLog("watching "));
+    signalWatch(SIGHUP);
+    EXPECT_EQ(endsWithin(1), std::nullopt) << "a hang-up ended a watch started under nohup";
+    saveEdit("S042P3.png");
+    EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    signalWatch(SIGQUIT);
+    EXPECT_EQ(endsWithin(10), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists("core"));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
 }
 
 }  // namespace

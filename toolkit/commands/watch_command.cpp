@@ -378,7 +378,11 @@ void runWatch(const WatchRequest& request) {
             gameFolderReads(watching);
         }
         if (settled(watching.editSaves, quiet) && !watching.gameUnreadableSince) {
-            importSaves(watching, takeEditSaves(watching));
+            try {
+                importSaves(watching, takeEditSaves(watching));
+            } catch (const EndAsked&) {
+                return;   // Ctrl+C while the import waited for another to finish: nothing was written
+            }
         }
     }
 }

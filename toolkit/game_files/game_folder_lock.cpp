@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How often a waiting import looks again at a lock file: the kernel wakes a
-// waiter on its own lock, but nothing wakes one on a file.
-constexpr auto lockFilePollInterval = std::chrono::milliseconds(20);
+// How often a waiting import looks again at a lock file (the kernel wakes a
+// waiter on its own lock, but nothing wakes one on a file), or at the lock
+// while the ending signals are held back.
+constexpr auto lockPollInterval = std::chrono::milliseconds(20);
 constexpr std::size_t lockFileTextBytes = 512;
 
 enum class Taken { yes, busy, impossible };
@@ -41,6 +43,48 @@ Taken lockOrWait(int descriptor, int how) {
 
 void sayWaiting(const fs::path& folder) {
     std::fprintf(stderr, "%s: another import is writing there; waiting for it to finish\n", folder.c_str());
+}
+
+// Whether this thread holds the ending signals back to take them in a wait
+// of its own (watch): then a blocking wait here would never see them.
+bool endingSignalsHeldBack() {
+    sigset_t blocked;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    return ::sigismember(&blocked, SIGINT) == 1;
+}
+
+// Sleeps one poll interval; an ending signal held back meanwhile ends the wait
+// and asks the command to end. Where the signals are not held back they end
+// the program as always.
+void pauseOrEnd() {
+    if (!endingSignalsHeldBack()) {
+        std::this_thread::sleep_for(lockPollInterval);
+        return;
+    }
+    const sigset_t set = endingSignals();
+    const timespec interval{0, std::chrono::nanoseconds(lockPollInterval).count()};
+    siginfo_t info{};
+    const int signalNumber = ::sigtimedwait(&set, &info, &interval);
+    if (signalNumber > 0) {
+        throw EndAsked{signalNumber};
+    }
+}
+
+// The kernel's lock, waiting while another import holds it.
+Taken takeFolderLock(int descriptor, const fs::path& folder) {
+    Taken taken = lockOrWait(descriptor, LOCK_EX | LOCK_NB);
+    if (taken != Taken::busy) {
+        return taken;
+    }
+    sayWaiting(folder);
+    if (!endingSignalsHeldBack()) {
+        return lockOrWait(descriptor, LOCK_EX);
+    }
+    while (taken == Taken::busy) {
+        pauseOrEnd();
+        taken = lockOrWait(descriptor, LOCK_EX | LOCK_NB);
+    }
+    return taken;
 }
 
 std::string hostName() {
@@ -121,7 +165,7 @@ bool takeLockFile(int folder, const fs::path& folderPath) {
             sayWaiting(folderPath);
             saidWaiting = true;
         }
-        std::this_thread::sleep_for(lockFilePollInterval);
+        pauseOrEnd();
     }
 }
 
@@ -133,18 +177,28 @@ FolderLock::FolderLock(const fs::path& gameFolder) : folder(gameFolder) {
     if (descriptor < 0) {
         throw ToolError(folder.string() + ": " + std::generic_category().message(errno));
     }
-    Taken taken = lockOrWait(descriptor, LOCK_EX | LOCK_NB);
-    if (taken == Taken::busy) {
-        sayWaiting(folder);
-        taken = lockOrWait(descriptor, LOCK_EX);
+    bool made = false;
+    Taken taken = Taken::impossible;
+    int lockError = 0;
+    int fileError = 0;
+    try {
+        taken = takeFolderLock(descriptor, folder);
+        lockError = errno;
+        if (taken != Taken::yes) {
+            made = takeLockFile(descriptor, folder);
+            fileError = errno;
+        }
+    } catch (const EndAsked&) {
+        ::close(descriptor);
+        throw;
     }
     if (taken == Taken::yes) {
         return;
     }
-    const std::string noLock = std::generic_category().message(errno);
+    const std::string noLock = std::generic_category().message(lockError);
     const fs::path lockFile = folder / lockFileName;
-    if (!takeLockFile(descriptor, folder)) {
-        const std::string reason = std::generic_category().message(errno);
+    if (!made) {
+        const std::string reason = std::generic_category().message(fileError);
         ::close(descriptor);
         throw ToolError(folder.string() + ": the folder cannot be locked (" + noLock + "), nor " + lockFile.string() +
                         " made (" + reason + "); nothing was written");

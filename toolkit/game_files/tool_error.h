@@ -14,3 +14,10 @@ struct UsageError : std::runtime_error {
 struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// An ending signal, held back by a command that takes them in its own wait
+// (watch), came while it waited for something else (the folder's lock): the
+// command ends as that signal ends it.
+struct EndAsked {
+    int signalNumber = 0;
+};
