@@ -4,6 +4,9 @@
 
 #include "dos/rules/dos_names.h"
 #include "formats/bmp_write.h"
+#if MOK2_WITH_GIF
+#include "formats/gif.h"
+#endif
 #include "formats/message_text.h"
 #include "formats/png_write.h"
 #include "formats/ppm_write.h"
@@ -23,6 +26,11 @@ constexpr ImageFormat formats[] = {
      .write = indexedPngBytes, .repaint = withPngPalette, .read = readPng},
     {.name = "bmp", .extension = ".bmp", .about = "as the viewer", .signature = "BM",
      .can = {.read = true, .asTheViewer = true}, .write = writeBmp, .read = readBmp},
+#if MOK2_WITH_GIF
+    {.name = "gif", .extension = ".gif", .about = "indexed, the game's colour numbers", .signature = "GIF8",
+     .can = {.read = true, .transparency = true, .scale = true}, .write = indexedGifBytes, .repaint = withGifPalette,
+     .read = readGif},
+#endif
     {.name = "ppm", .extension = ".ppm", .about = "RGB, to look at; not read back", .signature = "P6",
      .can = {.scale = true}, .write = indexedPpmBytes},
 };
@@ -48,6 +56,9 @@ constexpr ForeignPicture foreignPictures[] = {
     {"TIFF", std::string_view("II*\0", 4)},
     {"TIFF", std::string_view("MM\0*", 4)},
     {"GIMP XCF", "gimp xcf"},
+#if !MOK2_WITH_GIF
+    {"GIF", "GIF8"},
+#endif
 };
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
@@ -129,6 +140,14 @@ std::string imageFormatNamesThat(bool ImageFormatCan::*can) {
         if (format.can.*can) {
             names.emplace_back(format.name);
         }
+    }
+    return listInWords(names);
+}
+
+std::string imageFileNames() {
+    std::vector<std::string> names;
+    for (const ImageFormat& format : formats) {
+        names.push_back("FILE" + std::string(format.extension));
     }
     return listInWords(names);
 }

@@ -52,6 +52,9 @@ const ImageFormat* imageFormatOfFile(std::string_view fileName);
 // The names of the rows that can do a thing, for messages: "png or gif".
 std::string imageFormatNamesThat(bool ImageFormatCan::*can);
 
+// A picture's name in each format, for messages: "FILE.png, FILE.bmp, FILE.gif or FILE.ppm".
+std::string imageFileNames();
+
 // The picture in a file's bytes, known by its signature, not its name: the
 // row its name gives (`named`, or nothing when the name gives none) must
 // be what the bytes are, and readable. Throws FormatError, with the reason

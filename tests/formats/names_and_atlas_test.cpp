@@ -27,7 +27,8 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
         {"S042P12.png", 42, 12, "png"},            // likewise no palette 12
         {"S7.png", 7, std::nullopt, "png"},
         {"hero.png", std::nullopt, std::nullopt, "png"},
-        {"S042P3.gif", std::nullopt, std::nullopt, "png"},
+        {"S042P3.gif", 42, 3, "gif"},
+        {"S042P3.jpg", std::nullopt, std::nullopt, "png"},
         {"S042P3", std::nullopt, std::nullopt, "png"},
         {"S042P.png", std::nullopt, std::nullopt, "png"},
         {"S042P3x.png", std::nullopt, std::nullopt, "png"},

@@ -70,6 +70,35 @@ TEST(PaletteFiles, ReadersTakeFilesAsOtherProgramsWriteThem) {
     ASSERT_EQ(all.size(), 256u);
     EXPECT_EQ(all.front(), (Colour{9, 0, 0}));
     EXPECT_EQ(all.back(), (Colour{0, 0, 200}));
+
+    // Lospec's downloads are lower case; a colour copied from a picker keeps its #.
+    const std::string lospec = "0d2b45\r\n#FFEC D6\n";
+    EXPECT_THROW(named("hex").read(bytesOf(lospec)), FormatError);
+    EXPECT_EQ(named("hex").read(bytesOf("0d2b45\r\n#FFECD6\n\n203c56")),
+              (std::vector<Colour>{{0x0D, 0x2B, 0x45}, {0xFF, 0xEC, 0xD6}, {0x20, 0x3C, 0x56}}));
+
+    // As Paint.NET saves one: its comment header, alpha first, the alpha not kept.
+    const std::string paintDotNet =
+        "; paint.net Palette File\r\n; Lines that start with a semicolon are comments\r\n"
+        "; Colors are written as 8-digit hexadecimal numbers: aarrggbb\r\n"
+        "FF000000\r\nff4080c0\r\n80FFFFFF\r\n";
+    EXPECT_EQ(named("txt").read(bytesOf(paintDotNet)),
+              (std::vector<Colour>{{0, 0, 0}, {0x40, 0x80, 0xC0}, {0xFF, 0xFF, 0xFF}}));
+}
+
+TEST(PaletteFiles, TheHexadecimalFormatsAreWrittenAsTheirProgramsWriteThem) {
+    const PaletteRecord palette = patternPalette(4);
+    const std::vector<Colour> colours = paletteColours(palette);
+    const std::vector<std::uint8_t> lospec = named("hex").write(palette, 4);
+    const std::vector<std::uint8_t> paint = named("txt").write(palette, 4);
+    char first[16];
+    std::snprintf(first, sizeof first, "%02x%02x%02x\n", colours[0].red, colours[0].green, colours[0].blue);
+    EXPECT_EQ(std::string(lospec.begin(), lospec.begin() + 7), first);
+    EXPECT_EQ(lospec.size(), 16u * 7);
+    std::snprintf(first, sizeof first, "FF%02X%02X%02X\r\n", colours[0].red, colours[0].green, colours[0].blue);
+    const std::string text(paint.begin(), paint.end());
+    EXPECT_TRUE(text.starts_with("; paint.net Palette File\r\n")) << text;
+    EXPECT_NE(text.find(std::string("\r\n") + first), std::string::npos) << text;
 }
 
 struct BadFile {
@@ -103,6 +132,12 @@ TEST(PaletteFiles, ReadersRefuseWhatIsNotSuchAFile) {
         {"act", countTooBig, "a count over 256"},
         {"png", bytesOf("GIMP Palette\n"), "not a PNG"},
         {"png", notIndexed, "a PNG without a palette"},
+        {"hex", bytesOf("GIMP Palette\n"), "another format"},
+        {"hex", bytesOf("0d2b4\n"), "five digits"},
+        {"hex", bytesOf("0d2b45ff\n"), "eight digits"},
+        {"hex", bytesOf("0g2b45\n"), "not a hexadecimal digit"},
+        {"txt", bytesOf("; comment\n0d2b45\n"), "six digits"},
+        {"txt", bytesOf("FF0d2b45 ; inline\n"), "more after the colour"},
     };
     for (const BadFile& c : cases) {
         EXPECT_THROW(named(c.format).read(c.bytes), FormatError) << c.why;

@@ -2,7 +2,9 @@
 // toolkit itself writes: atlases as `sheet` writes them, every palette file
 // as `palettes` writes it, and indexed PNG as `export` writes it (plain,
 // with a transparent index, enlarged, and with the chunks an editor adds),
-// with hand-made PNG of the other colour types. Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR
+// with hand-made PNG of the other colour types, and GIF as `export` writes it
+// (plain, transparent, enlarged, and one of two frames).
+// Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR
 
 #include <zlib.h>
 
@@ -11,6 +13,7 @@
 
 #include "sprites/catalogue.h"
 #include "formats/atlas_write.h"
+#include "formats/gif.h"
 #include "formats/indexed_image.h"
 #include "formats/palette_files.h"
 #include "toolkit/picture_fixtures.h"
@@ -157,12 +160,28 @@ bool writePngs(const std::string& folder) {
     return true;
 }
 
+bool writeGifs(const std::string& folder) {
+    IndexedImage sprite = blankImage(9, 5, 0);
+    for (std::size_t i = 0; i < sprite.pixels.size(); ++i) {
+        sprite.pixels[i] = static_cast<std::uint8_t>(i * 7 % paletteColourCount);
+    }
+    const std::vector<std::uint8_t> plain = indexedGifBytes(sprite, seedPalette(3), std::nullopt);
+    // The image record again before the trailer: a second frame.
+    constexpr std::size_t afterColourTable = 13 + 48;
+    std::vector<std::uint8_t> twoFrames(plain.begin(), plain.end() - 1);
+    twoFrames.insert(twoFrames.end(), plain.begin() + afterColourTable, plain.end());
+    return writeSeed(folder + "/export.gif", plain) &&
+           writeSeed(folder + "/export-transparent.gif", indexedGifBytes(sprite, seedPalette(3), 0)) &&
+           writeSeed(folder + "/export-scale-3.gif", indexedGifBytes(enlargedImage(sprite, 3), seedPalette(3), std::nullopt)) &&
+           writeSeed(folder + "/two-frames.gif", twoFrames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR\n", stderr);
+    if (argc != 5) {
+        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR\n", stderr);
         return 2;
     }
-    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) ? 0 : 1;
+    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) && writeGifs(argv[4]) ? 0 : 1;
 }

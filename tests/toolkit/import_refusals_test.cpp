@@ -108,12 +108,12 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         // A file is known by its first bytes, whatever its name says.
         {"S042P3.bmp", picture(3), {}, "S042P3.bmp: a PNG file, not a BMP one; name it S042P3.png"},
         {"S042P3.png", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'}, {},
-         "S042P3.png: a JPEG file, not a PNG one; pictures are read from png or bmp files"},
+         "S042P3.png: a JPEG file, not a PNG one; pictures are read from png, bmp or gif files"},
         {"S042P3.png", {'\x1B', '[', '2', 'J', 1, 2, 3, 4, 5, 6}, {},
          "S042P3.png: not a PNG file, nor a picture of any kind known here"},
         {"S042P3.png", {}, {}, "S042P3.png: not a readable PNG file: the file ends early"},
         {"S042P3.ppm", {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0}, {},
-         "S042P3.ppm: PPM files are written, not read back; pictures are read from png or bmp files"},
+         "S042P3.ppm: PPM files are written, not read back; pictures are read from png, bmp or gif files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -142,7 +142,7 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
     writeFileBytes("odd.dat", {'\x1B', ']', '0', ';', 'x', '\a'});
     writeAtlas("odd.json", "odd.dat");
     expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
-                              "odd.dat: not a picture of any kind known here; pictures are read from png or bmp files");
+                              "odd.dat: not a picture of any kind known here; pictures are read from png, bmp or gif files");
 
     writeFileBytes("sheet.dat", picture(3));
     writeAtlas("sheet.json", "sheet.dat");

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -191,15 +192,23 @@ protected:
     std::vector<std::uint8_t> bank;
 };
 
-TEST_F(PaletteImport, EachFormatReplacesOnlyThePalettesColours) {
+TEST_F(PaletteImport, EachFormatReplacesOnlyThePalettesColoursAndSaysHowManyChanged) {
     ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pals", "--palette", "2"}).exitStatus, 0);
-    for (const char* format : {"gpl", "pal", "act", "png"}) {
+    int differing = 0;
+    for (std::size_t e = 0; e < 16; ++e) {
+        differing += !std::equal(bank.begin() + std::ptrdiff_t(2 * 64 + e * 4), bank.begin() + std::ptrdiff_t(2 * 64 + e * 4 + 3),
+                                 bank.begin() + std::ptrdiff_t(5 * 64 + e * 4));
+    }
+    ASSERT_GT(differing, 1);
+    for (const char* format : {"gpl", "pal", "act", "png", "hex", "txt"}) {
         SCOPED_TRACE(format);
         writeFileBytes(gameFolder / "Mok2.pal", bank);
         fs::remove(gameFolder / "Mok2.pal.orig");
         const ProgramResult result =
             toolkit({"import-palette", "-C", "game", "--palette", "5", std::string("pals/palette2.") + format});
         ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_THAT(result.standardOutput, testing::StartsWith("wrote palette 5 into "));
+        EXPECT_THAT(result.standardOutput, testing::EndsWith(": " + std::to_string(differing) + " colours changed\n"));
         EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal"), copiedPalette(2, 5));
         EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal.orig"), bank);
     }

@@ -206,7 +206,7 @@ void writeSheet(const DiffRequest& request, const GameDifference& difference, co
     const fs::path path(request.sheet);
     const ImageFormat* format = imageFormatOfFile(path.filename().string());
     if (format == nullptr) {
-        throw UsageError("--sheet " + request.sheet + ": name the picture FILE.png");
+        throw UsageError("--sheet " + request.sheet + ": name the picture " + imageFileNames());
     }
     if (difference.sprites.empty()) {
         return;

@@ -10,6 +10,7 @@
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
+#include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/palette_import.h"
 
@@ -52,5 +53,6 @@ void runPaletteImport(const PaletteImportRequest& request) {
         std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
         return;
     }
-    std::printf("wrote palette %d into %s\n", request.palette, outcome.written.c_str());
+    std::printf("wrote palette %d into %s: %s changed\n", request.palette, outcome.written.c_str(),
+                plural(std::size_t(outcome.changedColours), "colour", "colours").c_str());
 }

@@ -9,7 +9,6 @@
 
 #include "formats/atlas_write.h"
 #include "formats/image_formats.h"
-#include "formats/message_text.h"
 #include "formats/sprite_file_name.h"
 #include "formats/tileset_write.h"
 #include "toolkit/commands/selection.h"
@@ -55,15 +54,6 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
 // The folder a file goes in: "." for a bare name.
 fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
-// "FILE.png, FILE.bmp or FILE.ppm": a sheet in any of the table's formats.
-std::string sheetFileNames() {
-    std::vector<std::string> names;
-    for (const ImageFormat& format : imageFormats()) {
-        names.push_back("FILE" + std::string(format.extension));
-    }
-    return listInWords(names);
-}
-
 }  // namespace
 
 void runSheet(const SheetRequest& request) {
@@ -73,7 +63,7 @@ void runSheet(const SheetRequest& request) {
     const fs::path sheetPath(request.output);
     const ImageFormat* format = imageFormatOfFile(sheetPath.filename().string());
     if (format == nullptr) {
-        throw UsageError("-o " + request.output + ": a sheet is a picture file; name it " + sheetFileNames());
+        throw UsageError("-o " + request.output + ": a sheet is a picture file; name it " + imageFileNames());
     }
     refuseUnableFormat(*format, "--transparent", &ImageFormatCan::transparency, transparentIndex.has_value());
     fs::path atlasPath = sheetPath;
