@@ -1,21 +1,20 @@
 #include "app/command_loop.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
 #include "dos/rules/dos_names.h"
-#include "host/process_end.h"
-#include "pc/key_mapping.h"
-#include "export/sprite_dump.h"
 #include "export/export_all.h"
+#include "export/sprite_dump.h"
 #include "host/data_file_watch.h"
 #include "host/file_names.h"
 #include "host/files.h"
 #include "host/folder_lock.h"
 #include "host/keyboard.h"
+#include "host/process_end.h"
+#include "pc/key_mapping.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
 #include "sprites/sprite_data.h"
@@ -34,21 +33,23 @@ struct KeyRow {
     KeyMatch match;
     std::string_view text;
     ViewerCommand command;
+    std::string_view help;   // its line in the key panel
 };
 
-// Extended keys arrive as character 0 followed by their scan code.
-constexpr std::array<KeyRow, 10> keyTable{{
-    {KeyMatch::exactly, extendedKeyText<scanCode::right>, ViewerCommand::nextSprite},
-    {KeyMatch::exactly, extendedKeyText<scanCode::left>, ViewerCommand::previousSprite},
-    {KeyMatch::exactly, extendedKeyText<scanCode::pageUp>, ViewerCommand::tenSpritesBack},
-    {KeyMatch::exactly, extendedKeyText<scanCode::pageDown>, ViewerCommand::tenSpritesAhead},
-    {KeyMatch::exactly, extendedKeyText<scanCode::home>, ViewerCommand::firstSprite},
-    {KeyMatch::exactly, extendedKeyText<scanCode::end>, ViewerCommand::lastSprite},
-    {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite},        // D or d
-    {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites},    // A or a
-    {KeyMatch::digitRange, ""sv, ViewerCommand::changePalette},      // 0 to 9
-    {KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit},              // Esc
-}};
+// Extended keys arrive as character 0 followed by their scan code. Code page
+// 437 draws bytes 26 and 27 as right and left arrows.
+constexpr KeyRow keyTable[] = {
+    {KeyMatch::exactly, extendedKeyText<scanCode::right>, ViewerCommand::nextSprite, "   \x1A: Next sprite"},
+    {KeyMatch::exactly, extendedKeyText<scanCode::left>, ViewerCommand::previousSprite, "   \x1B: Previous sprite"},
+    {KeyMatch::exactly, extendedKeyText<scanCode::pageUp>, ViewerCommand::tenSpritesBack, "PgUp: 10 sprites back"},
+    {KeyMatch::exactly, extendedKeyText<scanCode::pageDown>, ViewerCommand::tenSpritesAhead, "PgDn: 10 sprites ahead"},
+    {KeyMatch::exactly, extendedKeyText<scanCode::home>, ViewerCommand::firstSprite, "Home: First sprite"},
+    {KeyMatch::exactly, extendedKeyText<scanCode::end>, ViewerCommand::lastSprite, " End: Last sprite"},
+    {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite, "   D: Dump sprite"},            // D or d
+    {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites, "   A: Dump all sprites"},   // A or a
+    {KeyMatch::digitRange, ""sv, ViewerCommand::changePalette, " 0-9: Change palette"},      // 0 to 9
+    {KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit, " Esc: Exit program"},
+};
 
 bool rowMatches(const KeyRow& row, std::string_view keyText) {
     switch (row.match) {
@@ -142,6 +143,14 @@ void reloadChangedData() {
 }
 
 }  // namespace
+
+std::vector<std::string_view> keyHelpLines() {
+    std::vector<std::string_view> lines;
+    for (const KeyRow& row : keyTable) {
+        lines.push_back(row.help);
+    }
+    return lines;
+}
 
 ViewerCommand matchKeyTable(std::string_view keyText) {
     for (const KeyRow& row : keyTable) {

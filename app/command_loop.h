@@ -1,5 +1,8 @@
 #pragma once
+// The viewer's keys, one table: what each does and its line in the key panel.
+
 #include <string_view>
+#include <vector>
 
 enum class ViewerCommand {
     nextSprite,
@@ -14,6 +17,9 @@ enum class ViewerCommand {
     quit,
     none,
 };
+
+// The key panel's lines, one for each row of the key table, in its order.
+std::vector<std::string_view> keyHelpLines();
 
 // The command of the first key-table row that the key text matches.
 ViewerCommand matchKeyTable(std::string_view keyText);

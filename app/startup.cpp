@@ -4,15 +4,16 @@
 #include <new>
 #include <string>
 
-#include "host/key_wait.h"
-#include "host/fatal_report.h"
-#include "host/process_end.h"
+#include "app/command_loop.h"
 #include "app/program_state.h"
-#include "host/display.h"
 #include "host/command_runner.h"
+#include "host/display.h"
+#include "host/fatal_report.h"
 #include "host/file_names.h"
 #include "host/files.h"
 #include "host/folder_lock.h"
+#include "host/key_wait.h"
+#include "host/process_end.h"
 #include "screen/layout.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
@@ -123,7 +124,7 @@ void prepareViewer() {
     enterGraphicsMode();
     applyPalette(paletteBank[viewerState.paletteIndex], viewerState.paletteIndex);
     drawPalettePanel();
-    drawKeyPanel();
+    drawKeyPanel(keyHelpLines());
     drawTitleBlock();
     showSpriteEntry(viewerState.spriteIndex, (*spriteCatalogue)[viewerState.spriteIndex]);
 }

@@ -1,7 +1,7 @@
 #include "screen/layout.h"
 
 #include <array>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "host/display.h"
@@ -9,23 +9,6 @@
 #include "screen/screen_map.h"
 
 namespace {
-
-// Code page 437 draws bytes 26 and 27 as right and left arrows.
-constexpr char rightArrow = 26;
-constexpr char leftArrow = 27;
-
-const std::array<std::string, 10> keyHelpLines{
-    std::string("   ") + rightArrow + ": Next sprite",
-    std::string("   ") + leftArrow + ": Previous sprite",
-    "PgUp: 10 sprites back",
-    "PgDn: 10 sprites ahead",
-    "Home: First sprite",
-    " End: Last sprite",
-    "   D: Dump sprite",
-    "   A: Dump all sprites",
-    " 0-9: Change palette",
-    " Esc: Exit program",
-};
 
 // Each line ends by column 40, so a line end after it advances one row only.
 constexpr std::array<std::string_view, 5> titleLines{
@@ -55,7 +38,7 @@ void drawPalettePanel() {
     }
 }
 
-void drawKeyPanel() {
+void drawKeyPanel(std::span<const std::string_view> helpLines) {
     setTextColor(textColour);
     setCursor(spriteNumberRow, spriteLabelColumn);
     writeText("Sprite:", LineEnd::yes);
@@ -66,7 +49,7 @@ void drawKeyPanel() {
 
     setCursor(keysLabelRow, 1);
     writeText("Keys:", LineEnd::yes);
-    for (const std::string& line : keyHelpLines) {
+    for (const std::string_view line : helpLines) {
         writeText(line, LineEnd::yes);
     }
 }
