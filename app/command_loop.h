@@ -24,7 +24,8 @@ std::vector<std::string_view> keyHelpLines();
 // The command of the first key-table row that the key text matches.
 ViewerCommand matchKeyTable(std::string_view keyText);
 
-// One pass: poll the keyboard without waiting and carry out the key's command.
+// One pass: poll the keyboard (which sleeps a while when no key is waiting,
+// host/keyboard.h) and carry out the key's command.
 // Ends the program when the redirected keyboard input is used up.
 void runCommandPass();
 

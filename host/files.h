@@ -1,5 +1,5 @@
 #pragma once
-// DOS file and program-execution services on the host.
+// DOS file services on the host (the programs it runs are command_runner.h's).
 //
 // Names are plain and relative to the current directory, and are looked up
 // case-insensitively as DOS does: an existing SPRITES.SQZ satisfies

@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard as the program reads it, without waiting: the type-ahead
+// The keyboard as the program reads it, a key at a time: the type-ahead
 // buffer (pc/type_ahead.h) filled from the window, the terminal or
 // redirected input.
 
@@ -13,8 +13,12 @@
 // unit tests) keys come from the type-ahead buffer alone.
 void initKeyboard();
 
-// Never waits. "" when no key is waiting; one character for an ordinary key;
-// character 0 and the scan code for an extended key.
+// Returns at once with a key that is waiting; when none is, the idle viewer
+// sleeps here until an event, a change of its data files or the window's
+// idle wait ends it (up to half a second; a terminal or a pipe is looked at
+// for 10 ms), so that the command loop never spins. "" when no key came;
+// one character for an ordinary key; character 0 and the scan code for an
+// extended key.
 std::string pollKey();
 
 // True once no key can ever come: redirected input used up, or no window,

@@ -18,16 +18,10 @@ settle_seconds=20
 python=/usr/bin/python3
 save_picture="$here/tools/save_picture.py"
 
-for tool in "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render"; do
-    [ -x "$tool" ] || fail "$tool is not built"
-done
-for tool in xdotool:xdotool xwd:x11-apps xwininfo:x11-utils convert:imagemagick mogrify:imagemagick \
-    compare:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
-done
+require_tools "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" \
+    xdotool:xdotool xwd:x11-apps xwininfo:x11-utils convert:imagemagick mogrify:imagemagick compare:imagemagick
 "$python" -c 'import PIL' 2>/dev/null || fail "Pillow is missing for $python (Debian package python3-pil)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-edit-loop.XXXXXX")
 watch_pid=""
 note_writer=""
 stop_watch() {
@@ -37,29 +31,13 @@ stop_watch() {
     fi
     watch_pid=""
 }
-finish() {
-    local status=$?
+stop_helpers() {
     [ -z "$note_writer" ] || kill "$note_writer" 2>/dev/null || true
     stop_watch
-    stop_viewer
-    stop_x_server
-    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-        say "screenshots and logs kept in $work"
-    else
-        rm -rf "$work"
-    fi
 }
-trap finish EXIT
-
-if ! start_x_server; then
-    echo "SKIP: no X server can be started here, so the window cannot be tested"
-    exit 77
-fi
-
-game="$work/game"
+finish_first=stop_helpers
+start_window_test edit-loop
 edit="$work/edit"
-"$bin/mok2demo" "$game" >/dev/null
-mkdir "$work/expected"
 
 watch_ready() { grep -q '^watching ' "$work/watch.err" 2>/dev/null || ! kill -0 "$watch_pid" 2>/dev/null; }
 

@@ -198,3 +198,47 @@ cpu_ticks() {
     # The command name (field 2) may hold blanks; count from the closing parenthesis.
     sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
 }
+
+# require_tools TOOL...: fails unless each is there: a path must be an
+# executable file, COMMAND:PACKAGE a command on the PATH (from that Debian
+# package).
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        case $tool in
+            */*) [ -x "$tool" ] || fail "$tool is not built" ;;
+            *) command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})" ;;
+        esac
+    done
+}
+
+# start_window_test NAME: makes $work (kept, with its screenshots and logs,
+# when the test fails), ends the viewer and the X server on exit (after the
+# caller's $finish_first, a command, if it set one), starts the X server
+# (skipping, with 77, where none can start) and makes a demo game folder in
+# $game from $bin/mok2demo.
+finish_first=""
+start_window_test() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-$1.XXXXXX")
+    trap finish_window_test EXIT
+    if ! start_x_server; then
+        echo "SKIP: no X server can be started here, so the window cannot be tested"
+        exit 77
+    fi
+    say "X server on $DISPLAY"
+    game="$work/game"
+    "$bin/mok2demo" "$game" >/dev/null
+    mkdir "$work/expected"
+}
+
+finish_window_test() {
+    local status=$?
+    [ -z "$finish_first" ] || $finish_first
+    stop_viewer
+    stop_x_server
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+        say "screenshots and logs kept in $work"
+    else
+        rm -rf "$work"
+    fi
+}

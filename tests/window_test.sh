@@ -22,40 +22,14 @@ settle_seconds=20
 # The export of all 4,600 files, with sanitizers and a loaded machine.
 export_seconds=600
 
-for tool in "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" "$tools/close_window"; do
-    [ -x "$tool" ] || fail "$tool is not built"
-done
+require_tools "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" "$tools/close_window" \
+    xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xwininfo:x11-utils xset:x11-xserver-utils \
+    convert:imagemagick compare:imagemagick
 [ -f "$tools/late_client_messages.so" ] || fail "$tools/late_client_messages.so is not built"
-for tool in xdotool:xdotool xwd:x11-apps xdpyinfo:x11-utils xwininfo:x11-utils xset:x11-xserver-utils \
-    convert:imagemagick compare:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
-done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-window.XXXXXX")
-# A failed run keeps its screenshots and logs for looking at.
-finish() {
-    local status=$?
-    stop_viewer
-    stop_x_server
-    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-        say "screenshots and logs kept in $work"
-    else
-        rm -rf "$work"
-    fi
-}
-trap finish EXIT
-
-if ! start_x_server; then
-    echo "SKIP: no X server can be started here, so the window cannot be tested"
-    exit 77
-fi
-say "X server on $DISPLAY"
-
-game="$work/game"
+start_window_test window
 model="$work/model"
-"$bin/mok2demo" "$game" >/dev/null
 cp -r "$game" "$model"
-mkdir "$work/expected"
 
 # ---------------------------------------------------------------------------
 # The scenario runs twice: first to collect the key words and the points

@@ -4,19 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/seed_file.h"
 #include "toolkit/picture_fixtures.h"
 
 namespace {
-
-bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written) {
-        std::perror(path.c_str());
-        return false;
-    }
-    return true;
-}
 
 BmpRecipe seedRecipe(int bits, bool topDown) {
     BmpRecipe recipe;

@@ -7,16 +7,13 @@
 
 #include "fuzz/decode_check.h"
 #include "fuzz/encode_check.h"
+#include "fuzz/seed_file.h"
 
 namespace {
 
 bool writeSeeds(const std::string& folder, const std::vector<diet::testing::SeedFile>& seeds) {
     for (const diet::testing::SeedFile& seed : seeds) {
-        const std::string path = folder + "/" + seed.name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) != seed.bytes.size() ||
-            std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        if (!writeSeed(folder + "/" + seed.name, seed.bytes)) {
             return false;
         }
     }

@@ -16,21 +16,12 @@
 #include "formats/gif.h"
 #include "formats/indexed_image.h"
 #include "formats/palette_files.h"
+#include "fuzz/seed_file.h"
 #include "toolkit/picture_fixtures.h"
 #include "formats/png_write.h"
 #include "toolkit/commands/sheet_layout.h"
 
 namespace {
-
-bool writeSeed(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written) {
-        std::perror(path.c_str());
-        return false;
-    }
-    return true;
-}
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 

@@ -2,6 +2,7 @@
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/test_data.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -50,4 +51,10 @@ void forgetTestDecompressor() {
         fs::remove_all(copy.parent_path(), ignored);
         copy.clear();
     }
+}
+
+void writeTestGameFolder(const std::string& diet, const std::string& archive, const std::string& palettes) {
+    writeTestDecompressor(copyingDecompressor, diet);
+    writeFileBytes(archive, patternSpriteData());
+    writeFileBytes(palettes, patternPaletteFile());
 }

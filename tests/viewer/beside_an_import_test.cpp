@@ -25,7 +25,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* copyingDecompressor = "#!/bin/sh\necho ran >> decompressor.log\ncp \"$3\" \"${1#-O}\"\n";
 constexpr auto aWhile = std::chrono::milliseconds(300);
 
 // The folder's lock, held alone as an import holds it.
@@ -56,9 +55,7 @@ class BesideAnImport : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = enterScratchDir();
-        writeTestDecompressor(copyingDecompressor);
-        writeFileBytes("Sprites.sqz", patternSpriteData());
-        writeFileBytes("Mok2.pal", patternPaletteFile());
+        writeTestGameFolder();
     }
     void TearDown() override { leaveScratchDir(scratch); }
 

@@ -26,16 +26,6 @@ namespace {
 
 constexpr const char* banner = "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.\n";
 
-// A native stand-in for the decompressor that "unpacks" by copying, finding
-// its input case-insensitively as DOS would. It logs that it ran.
-constexpr const char* copyingDecompressor =
-    "#!/bin/sh\n"
-    "echo unpacking\n"
-    "echo ran >> decompressor.log\n"
-    "out=${1#-O}\n"
-    "in=$(find . -maxdepth 1 -iname \"$3\" | head -n 1)\n"
-    "cp \"$in\" \"$out\"\n";
-
 constexpr const char* silentDecompressor = "#!/bin/sh\nexit 0\n";
 
 class EndToEnd : public ::testing::Test {
@@ -49,9 +39,7 @@ protected:
     // A complete game folder, under the names given.
     void writeGameFolder(const std::string& diet = "Diet.exe", const std::string& archive = "Sprites.sqz",
                          const std::string& palettes = "Mok2.pal") {
-        writeDecompressor(copyingDecompressor, diet);
-        writeFileBytes(archive, patternSpriteData());
-        writeFileBytes(palettes, patternPaletteFile());
+        writeTestGameFolder(diet, archive, palettes);
     }
     ProgramResult runViewer(const std::string& keys,
                             std::vector<std::pair<std::string, std::string>> environment = {}) {

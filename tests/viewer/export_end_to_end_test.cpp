@@ -20,15 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* copyingDecompressor = "#!/bin/sh\ncp \"$3\" \"${1#-O}\"\n";
-
 class ExportEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = enterScratchDir();
-        writeTestDecompressor(copyingDecompressor);
-        writeFileBytes("Sprites.sqz", patternSpriteData());
-        writeFileBytes("Mok2.pal", patternPaletteFile());
+        writeTestGameFolder();
     }
     void TearDown() override { leaveScratchDir(scratch); }
 

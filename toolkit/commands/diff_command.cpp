@@ -102,7 +102,7 @@ DiffSide otherSide(const fs::path& other) {
 
 GameDifference compareSides(const DiffSide& was, const DiffSide& now) {
     GameDifference difference;
-    difference.sprites = spriteDifferences(spriteCatalogue(), was.spriteData, now.spriteData);
+    difference.sprites = spriteDifferences(builtCatalogue(), was.spriteData, now.spriteData);
     if (was.palettes && now.palettes) {
         difference.palettes = paletteDifferences(*was.palettes, *now.palettes);
     }
@@ -178,7 +178,7 @@ void printJson(const GameDifference& difference, const DiffSide& was, const Diff
 }
 
 IndexedImage spriteImage(std::span<const std::uint8_t> data, int sprite) {
-    const SpriteEntry& entry = spriteCatalogue()[static_cast<std::size_t>(sprite)];
+    const SpriteEntry& entry = builtCatalogue()[static_cast<std::size_t>(sprite)];
     return {entry.width, entry.height, decodeSpriteBlock(spriteBlockFromData(data, entry.offset, spriteByteCount(entry)), entry.width, entry.height)};
 }
 
@@ -187,7 +187,7 @@ IndexedImage changedSpritesPicture(const GameDifference& difference, const DiffS
     int widest = 0;
     int height = 0;
     for (const SpriteDifference& s : difference.sprites) {
-        const SpriteEntry& entry = spriteCatalogue()[static_cast<std::size_t>(s.sprite)];
+        const SpriteEntry& entry = builtCatalogue()[static_cast<std::size_t>(s.sprite)];
         widest = std::max<int>(widest, entry.width);
         height += entry.height + (height == 0 ? 0 : sheetGap);
     }
@@ -196,7 +196,7 @@ IndexedImage changedSpritesPicture(const GameDifference& difference, const DiffS
     for (const SpriteDifference& s : difference.sprites) {
         pasteImage(picture, spriteImage(was.spriteData, s.sprite), 0, top);
         pasteImage(picture, spriteImage(now.spriteData, s.sprite), widest + sheetGap, top);
-        top += spriteCatalogue()[static_cast<std::size_t>(s.sprite)].height + sheetGap;
+        top += builtCatalogue()[static_cast<std::size_t>(s.sprite)].height + sheetGap;
     }
     return picture;
 }

@@ -73,8 +73,8 @@ void runSheet(const SheetRequest& request) {
         throw UsageError("--tileset " + request.tileset + ": a tileset is a .tsx file; name it FILE.tsx");
     }
     const SheetLayout layout =
-        request.grid ? layOutGrid(spriteCatalogue(), sprites, request.width, request.padding, request.cell, request.align)
-                     : layOutSheet(spriteCatalogue(), sprites, request.width, request.padding);
+        request.grid ? layOutGrid(builtCatalogue(), sprites, request.width, request.padding, request.cell, request.align)
+                     : layOutSheet(builtCatalogue(), sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);

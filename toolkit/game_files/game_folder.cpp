@@ -112,7 +112,7 @@ void requireFolder(const fs::path& folder) {
     }
 }
 
-const SpriteCatalogue& spriteCatalogue() {
+const SpriteCatalogue& builtCatalogue() {
     static const SpriteCatalogue catalogue = [] {
         SpriteCatalogue built;
         buildCatalogue(built);
@@ -135,7 +135,7 @@ std::vector<std::uint8_t> readSpriteData(const fs::path& path, SpriteFileKind ki
 GameFolder readGameSprites(const fs::path& folder) {
     requireFolder(folder);
     GameFolder game;
-    game.catalogue = spriteCatalogue();
+    game.catalogue = builtCatalogue();
 
     if (const auto archive = findInFolder(folder, spriteArchiveFileName)) {
         game.spriteSource = *archive;

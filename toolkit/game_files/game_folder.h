@@ -22,7 +22,7 @@ struct GameFolder {
 };
 
 // The catalogue, built the first time it is asked for.
-const SpriteCatalogue& spriteCatalogue();
+const SpriteCatalogue& builtCatalogue();
 
 // The entry of `folder` that a DOS name stands for, matched without regard
 // to case; nothing when the folder has none.
