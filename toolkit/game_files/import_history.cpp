@@ -177,7 +177,7 @@ std::string changeSummary(const std::vector<HistoryFile>& files, const std::vect
         const auto dataWas = spriteDataOf(files, was);
         const auto dataNow = spriteDataOf(files, now);
         if (dataWas && dataNow) {
-            difference.sprites = spriteDifferences(spriteCatalogue(), *dataWas, *dataNow);
+            difference.sprites = spriteDifferences(builtCatalogue(), *dataWas, *dataNow);
             difference.dataBytesWas = std::min<std::size_t>(dataWas->size(), spriteDataFileBytes);
             difference.dataBytesNow = std::min<std::size_t>(dataNow->size(), spriteDataFileBytes);
         }
