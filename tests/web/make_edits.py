@@ -1,9 +1,11 @@
-"""make_edits.py PNG GPL OTHER_PNG OUT_FOLDER: edits as a modder makes them,
-of an exported sprite (some pixels given other colour numbers, the file
-written again by Python's zlib) and of an exported palette (two entries
-recoloured); and of another sprite, a colour of its file's palette changed
-to one that is in no palette (exact import refuses it, --match nearest takes
-it). Each written into OUT_FOLDER under its own name."""
+"""make_edits.py OUT_FOLDER KIND:FILE...: edits as a modder makes them, each
+written into OUT_FOLDER under its file's name. KIND is one of
+  pixels    an exported picture or sheet, some pixels given other colour
+            numbers (the file written again by Python's zlib);
+  palette   an exported .gpl palette, two entries recoloured;
+  recolour  an exported picture, its file's palette made a little redder, so
+            that its colours are in no palette (exact import refuses them,
+            --match nearest takes them)."""
 import os
 import re
 import struct
@@ -24,13 +26,17 @@ def chunk(kind, data):
 
 
 def edited_png(png):
-    out = png[:8]
+    # The image data may come in several chunks: joined, edited, written as one.
+    data = b"".join(data for kind, data in chunks(png) if kind == b"IDAT")
+    rows = bytearray(zlib.decompress(data))
+    for at in (5, 6, 40, 41):   # inside the first rows, past each filter byte
+        rows[at] = (rows[at] + 0x35) & 0xFF
+    out, written = png[:8], False
     for kind, data in chunks(png):
         if kind == b"IDAT":
-            rows = bytearray(zlib.decompress(data))
-            for at in (5, 6, 40, 41):   # inside the first rows, past each filter byte
-                rows[at] = (rows[at] + 0x35) & 0xFF
-            data = zlib.compress(bytes(rows), 9)
+            if written:
+                continue
+            data, written = zlib.compress(bytes(rows), 9), True
         out += chunk(kind, data)
     return out
 
@@ -58,14 +64,19 @@ def edited_gpl(text):
     return "\n".join(lines) + "\n"
 
 
+EDITS = {"pixels": (edited_png, "b"), "palette": (edited_gpl, ""), "recolour": (recoloured_png, "b")}
+
+
 def main():
-    png, gpl, other, out = sys.argv[1:5]
-    with open(png, "rb") as source, open(os.path.join(out, os.path.basename(png)), "wb") as edit:
-        edit.write(edited_png(source.read()))
-    with open(gpl, encoding="utf-8") as source, open(os.path.join(out, os.path.basename(gpl)), "w", encoding="utf-8") as edit:
-        edit.write(edited_gpl(source.read()))
-    with open(other, "rb") as source, open(os.path.join(out, os.path.basename(other)), "wb") as edit:
-        edit.write(recoloured_png(source.read()))
+    out = sys.argv[1]
+    for argument in sys.argv[2:]:
+        kind, path = argument.split(":", 1)
+        edit, mode = EDITS[kind]
+        encoding = None if mode else "utf-8"
+        with open(path, "r" + mode, encoding=encoding) as source:
+            made = edit(source.read())
+        with open(os.path.join(out, os.path.basename(path)), "w" + mode, encoding=encoding) as target:
+            target.write(made)
 
 
 main()

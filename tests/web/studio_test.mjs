@@ -93,6 +93,10 @@ try {
   await page.select('#import-match', 'exact');
   await expectPreview(page, 'the same with --match exact again', 'refused', false);
 
+  // A sheet with its atlas, both dropped.
+  await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['sheet.png', 'sheet.json']), '#edit-drop');
+  await expectPreview(page, 'an edited sheet with its atlas', 'sheet', true);
+
   // The edit dropped: import's own report, word for word, on each stream.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S005P2.png', 'palette2.gpl']), '#edit-drop');
   await expectPreview(page, 'an edit of a sprite and a palette', 'dry-run', true);

@@ -54,12 +54,15 @@ tool palettes -C "$work/game" -o "$s/palettes"
 # An edit of sprite 5 and of palette 2, shown while the page applies it:
 # import's report on it, the files it writes, and the model's screen after.
 tool export -C "$work/game" -o "$s/exported" --sprites 5-6 --palette 2
-python3 "$here/make_edits.py" "$s/exported/S005P2.png" "$s/palettes/palette2.gpl" "$s/exported/S006P2.png" "$s/edits"
+cp "$s/sheet/sheet.json" "$s/edits/"
+python3 "$here/make_edits.py" "$s/edits" pixels:"$s/exported/S005P2.png" palette:"$s/palettes/palette2.gpl" \
+    recolour:"$s/exported/S006P2.png" pixels:"$s/sheet/sheet.png"
 cp -r "$work/game" "$s/imported"
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run S005P2.png >../dry-run.out 2>../dry-run.err)
 # A picture with colours in no palette: refused as it is, taken by --match nearest.
 (cd "$s/edits" && ! "$bin/mok2dump" import -C ../imported --dry-run S006P2.png >../refused.out 2>../refused.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --match nearest --dry-run S006P2.png >../nearest.out 2>../nearest.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --sheet sheet.json >../sheet.out 2>../sheet.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported S005P2.png >/dev/null &&
     "$bin/mok2dump" import-palette -C ../imported --palette 2 palette2.gpl >/dev/null 2>&1)
 cp "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/home/"
