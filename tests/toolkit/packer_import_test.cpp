@@ -173,4 +173,29 @@ TEST_F(PackerImport, ATrimmedFrameWithNoTransparentIndexKnownNamesTheOptionThatT
     EXPECT_EQ(snapshot(gameFolder), before);
 }
 
+// A sheet packed from a folder of two palettes' files gives each sprite twice;
+// --palette chooses the frames, as it chooses a folder's files.
+TEST_F(PackerImport, FramesOfSeveralPalettesAreNamedOnceAndPaletteChoosesThem) {
+    const ProgramResult exported = toolkit(
+        {"export", "-C", "game", "-o", "two", "--palette", "all", "--transparent", "0", "--sprites", "40-42"});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.standardError;
+    for (const fs::directory_entry& file : fs::directory_iterator("two")) {
+        const std::string name = file.path().filename().string();
+        if (name.find("P3.") == std::string::npos && name.find("P5.") == std::string::npos) fs::remove(file.path());
+    }
+    pack({{"exporter", "JsonArray"}}, {"two"});
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult refused = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "packed.json"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.standardError, "packed.json: 3 sprites come in palettes 3 and 5; take one with --palette N\n"
+                                     "mok2dump: import refused (1 problem); nothing was written\n");
+    for (const char* palette : {"3", "5"}) {
+        const ProgramResult chosen =
+            toolkit({"import", "-C", "game", "--transparent", "0", "--palette", palette, "--sheet", "packed.json"});
+        EXPECT_EQ(chosen.exitStatus, 0) << chosen.standardError;
+        EXPECT_THAT(chosen.standardOutput, HasSubstr("nothing changed"));
+    }
+    EXPECT_EQ(snapshot(gameFolder), before);
+}
+
 }  // namespace

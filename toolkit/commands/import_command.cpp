@@ -167,7 +167,11 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
         plan.problems.push_back(atlasLabel + ": " + choice.problem);
         return;
     }
-    if (std::find(choice.palette.begin(), choice.palette.end(), std::nullopt) != choice.palette.end()) {
+    bool unknownPalette = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        unknownPalette = unknownPalette || (choice.taken[i] && !choice.palette[i]);
+    }
+    if (unknownPalette) {
         // A meta.palette that is no palette number has been named already.
         if (atlas.problems.empty()) {
             plan.problems.push_back(atlasLabel + ": the atlas gives no palette; say which with --palette N");
