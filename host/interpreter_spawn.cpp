@@ -10,6 +10,7 @@
 
 #include "dos/posix/ending_signals.h"
 #include "host/process_end.h"
+#include "host/terminal.h"
 
 extern char** environ;
 
@@ -24,6 +25,41 @@ volatile std::sig_atomic_t runningGroup = 0;
 void endRunningGroup() {
     if (runningGroup != 0) {
         kill(-static_cast<pid_t>(runningGroup), SIGTERM);
+    }
+}
+
+// Waits for the interpreter to end, the two acting as one job of the shell's:
+// stopped (Ctrl+Z), the viewer stops too, and both go on at fg; ended by
+// Ctrl+C or Ctrl+\, the viewer ends by the same signal.
+void waitAsOneJob(pid_t child, bool lent) {
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (WIFSTOPPED(status)) {
+            const int stop = WSTOPSIG(status);
+            // It read or wrote the terminal before it was lent: it has it now.
+            if (lent && (stop == SIGTTIN || stop == SIGTTOU) && tcgetpgrp(STDIN_FILENO) == child) {
+                kill(-child, SIGCONT);
+                continue;
+            }
+            takeTerminalBack();
+            // The viewer's own stop puts the terminal back for the shell, and
+            // returns once continued (or at once where stops are ignored).
+            raise(SIGTSTP);
+            lent = lendTerminal(child);
+            kill(-child, SIGCONT);
+            continue;
+        }
+        takeTerminalBack();
+        if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT)) {
+            raise(WTERMSIG(status));
+        }
+        break;
     }
 }
 
@@ -60,8 +96,7 @@ int runInterpreter(const std::string& path, std::string_view commandLine) {
         }
     }
     if (error == 0) {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        waitAsOneJob(child, lendTerminal(child));
         runningGroup = 0;
     }
     return error;

@@ -34,6 +34,20 @@ TerminalState terminal;
 // Whether the terminal is in raw mode while the program runs; the signal
 // handlers read it.
 volatile std::sig_atomic_t terminalRaw = 0;
+// The process group the terminal is lent to, 0 when it is the viewer's own.
+volatile std::sig_atomic_t lentToGroup = 0;
+
+// A group not in the foreground that changes the terminal is stopped by
+// SIGTTOU; taking the terminal back is done with it held, as shells do.
+void putOwnGroupInForeground() {
+    sigset_t hold;
+    sigset_t previous;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold, &previous);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 void handleSignal(int signalNumber, void (*handler)(int)) {
     struct sigaction action {};
@@ -117,7 +131,32 @@ bool enterRawTerminal() {
     return true;
 }
 
+bool lendTerminal(int processGroup) {
+    if (terminalRaw == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        return false;
+    }
+    // TCSANOW: keys typed ahead stay for whoever reads them first.
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+    // Noted first, so that a signal that ends the viewer takes it back.
+    lentToGroup = processGroup;
+    tcsetpgrp(STDIN_FILENO, static_cast<pid_t>(processGroup));
+    return true;
+}
+
+void takeTerminalBack() {
+    if (lentToGroup == 0) {
+        return;
+    }
+    // Only from the group it was lent to: after bg the shell has it.
+    if (tcgetpgrp(STDIN_FILENO) == static_cast<pid_t>(lentToGroup)) {
+        putOwnGroupInForeground();
+    }
+    lentToGroup = 0;
+    takeTerminalRawIfForeground();
+}
+
 void restoreTerminal() {
+    takeTerminalBack();
     if (terminalRaw != 0) {
         terminalRaw = 0;
         // Keys typed but never read are dropped rather than left for the shell.

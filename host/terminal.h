@@ -17,6 +17,15 @@ bool enterRawTerminal();
 // it, and it runs at exit and on a fatal signal anyway. Harmless when the
 // terminal was never changed.
 void restoreTerminal();
+// Lends the terminal to a program the viewer runs and waits for (the command
+// interpreter): its process group in the foreground, with the modes the user
+// had, so that it can ask and be answered, and Ctrl+Z and Ctrl+C typed meanwhile
+// reach it as they would a shell's job. False, with nothing changed, when the
+// viewer has no raw terminal in the foreground (keys piped in, a background job).
+bool lendTerminal(int processGroup);
+// The viewer's group in the foreground again, and the terminal raw; nothing
+// when it was not lent, or was taken back already. Safe in a signal handler.
+void takeTerminalBack();
 // True while keys can come from the terminal.
 bool terminalKeysAvailable();
 

@@ -29,6 +29,10 @@ constexpr const char* copyingDecompressor = "#!/bin/sh\necho unpacking\ncp \"$3\
 constexpr const char* waitingDecompressor =
     "#!/bin/sh\necho unpacking\nwhile [ ! -e go ]; do sleep 0.02; done\ncp \"$3\" \"${1#-O}\"\n";
 
+// Asks before it unpacks, as a user's interpreter or decompressor may.
+constexpr const char* askingDecompressor =
+    "#!/bin/sh\nprintf 'Unpack? '\nread answer\necho \"$answer\" > answer\ncp \"$3\" \"${1#-O}\"\n";
+
 constexpr const char* right = "\x1b[C";
 constexpr const char* esc = "\x1b";
 
@@ -259,17 +263,56 @@ TEST_F(TerminalEndToEnd, KeysTypedWhileTheDecompressorRunsReachTheViewerInOrder)
     makeGameFolder(waitingDecompressor);
     startViewer();
     ASSERT_TRUE(waitForOutput(session, "unpacking\r\n")) << session.output;
-    // Palette 5, a Backspace that must not take the 5 back, the next sprite, a dump.
-    typeOnTerminal(session, std::string("5\x7f") + right + "d");
-    EXPECT_EQ(describeModes(terminalModes(session)), "no echo, raw") << "while the decompressor runs";
+    // Palette 5, the next sprite, a dump: what the interpreter leaves unread.
+    typeOnTerminal(session, std::string("5") + right + "d");
+    EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines") << "lent to the decompressor";
     std::ofstream("go");
 
     EXPECT_TRUE(waitForStatus(session, statusOf(1, 5, "Sprite dumped in S001P5.bmp.")))
         << lastStatusLine(session.output);
-    const std::string shown = session.output.substr(0, session.output.find("\x1b[K"));
-    EXPECT_EQ(shown.find("\b"), std::string::npos) << "no echo, no line editing: " << shown;
-    EXPECT_EQ(shown.find("^["), std::string::npos) << shown;
+    EXPECT_EQ(describeModes(terminalModes(session)), "no echo, raw");
     quitWithEsc();
+}
+
+// A command interpreter of the user's may ask a question: it has the terminal,
+// as the user had it, while the viewer waits for it, and the two act as one
+// job of the shell's.
+TEST_F(TerminalEndToEnd, TheInterpreterHasTheTerminalWhileTheViewerWaitsForIt) {
+    leaveScratchDir(scratch);
+    makeGameFolder(askingDecompressor);
+    startViewer();
+    ASSERT_TRUE(waitForOutput(session, "Unpack? ")) << session.output;
+    EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines");
+    typeOnTerminal(session, "yes\r");
+    EXPECT_TRUE(waitForStatus(session, statusOf(0, 0))) << session.output;
+    EXPECT_EQ(readFileBytes("answer"), (std::vector<std::uint8_t>{'y', 'e', 's', '\n'}));
+    EXPECT_EQ(describeModes(terminalModes(session)), "no echo, raw");
+    quitWithEsc();
+}
+
+TEST_F(TerminalEndToEnd, CtrlZAndCtrlCWhileTheInterpreterAsksActOnBoth) {
+    leaveScratchDir(scratch);
+    makeGameFolder(askingDecompressor);
+    startViewer();
+    ASSERT_TRUE(waitForOutput(session, "Unpack? ")) << session.output;
+    typeOnTerminal(session, "\x1a");
+    ASSERT_EQ(waitForJob(session), "stopped") << session.output;
+    EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines");
+    continueJob(session);
+    typeOnTerminal(session, "yes\r");
+    EXPECT_TRUE(waitForStatus(session, statusOf(0, 0))) << "both went on at fg: " << session.output;
+    quitWithEsc();
+
+    closeTerminalSession(session);
+    leaveScratchDir(scratch);
+    makeGameFolder(askingDecompressor);
+    startViewer();
+    ASSERT_TRUE(waitForOutput(session, "Unpack? ")) << session.output;
+    typeOnTerminal(session, "\x03");
+    EXPECT_EQ(waitForJob(session), "killed " + std::to_string(SIGINT));
+    EXPECT_EQ(describeModes(terminalModes(session)), "echo, lines");
+    EXPECT_FALSE(fs::exists("Sprites.m2"));
+    EXPECT_FALSE(fs::exists("answer"));
 }
 
 // Over ssh or a serial line the bytes of one key can come far apart: once
