@@ -276,6 +276,22 @@ void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
 
 }  // namespace
 
+namespace {
+
+std::string repeatedKeyProblem(const RepeatedKey& repeated) {
+    if (repeated.path == "frames") {
+        return "frame " + printable(repeated.key) + " is given twice";
+    }
+    // Built up by appending: GCC 12 at -O3 warns falsely of overlap in "\"" + text.
+    std::string problem = "\"";
+    problem += printable(repeated.key);
+    problem += "\" is given twice in ";
+    problem += repeated.path.empty() ? std::string("the top object") : printable(repeated.path);
+    return problem;
+}
+
+}  // namespace
+
 bool isTrimmed(const AtlasFrame& frame) {
     const int width = frame.rotated ? frame.place.height : frame.place.width;
     const int height = frame.rotated ? frame.place.width : frame.place.height;
@@ -304,11 +320,7 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         return read;
     }
     for (const RepeatedKey& repeated : watch.repeated) {
-        read.problems.push_back(label + ": " +
-                                (repeated.path == "frames"
-                                     ? "frame " + printable(repeated.key) + " is given twice"
-                                     : "\"" + printable(repeated.key) + "\" is given twice in " +
-                                           (repeated.path.empty() ? "the top object" : printable(repeated.path))));
+        read.problems.push_back(label + ": " + repeatedKeyProblem(repeated));
     }
     if (!watch.repeated.empty()) {
         return read;
