@@ -285,7 +285,9 @@ TEST_F(PaletteImport, EditorsFilesAreTakenWithANoteForWhatTheGameCannotShowOrHol
         {"exact.gpl", "", exact, ""},
         {"marked.gpl", "\xEF\xBB\xBF", exact, ""},   // a UTF-8 byte-order mark
         {"fine.gpl", "", fine, "fine.gpl: " + shownOtherwise},
-        {"long.gpl", "", many, "long.gpl: 32 colours; only the first 16 are taken\nlong.gpl: " + shownOtherwise},
+        // The same colours again, as an exported palette comes back: nothing is new to say about them.
+        {"again.gpl", "", fine, ""},
+        {"long.gpl", "", many, "long.gpl: 32 colours; only the first 16 are taken\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

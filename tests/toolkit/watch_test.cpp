@@ -232,4 +232,39 @@ TEST_F(Watch, ASignalIgnoredAtTheStartStaysIgnoredAndCtrlBackslashIsCtrlC) {
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
 }
 
+// A palette file and a picture saved together are one import: the picture
+// refused, the palette is not written either.
+TEST_F(Watch, ABurstOfAPaletteAndAPictureLandsWholeOrNotAtAll) {
+    ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pal", "--palette", "3", "--format", "gpl"}).exitStatus, 0);
+    // An entry the edited picture does not use becomes a colour the game shows as it is.
+    const ProgramResult edited = python(
+        "from PIL import Image\n"
+        "im = Image.open('edit/S042P3.png')\n"
+        "im.crop((0, 0, im.width - 1, im.height)).save('edit/wrong.png')\n"
+        "unused = min(set(range(16)) - {i for _, i in im.getcolors()})\n"
+        "lines = open('pal/palette3.gpl').read().splitlines()\n"
+        "first = len(lines) - 16\n"
+        "lines[first + unused] = '252 0 252 edited'\n"
+        "open('pal/edited.gpl', 'w').write('\\n'.join(lines) + '\\n')\n");
+    ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+    const std::string gpl = textOf("pal/edited.gpl");
+    startWatch();
+    writeFileBytes("out/.palette3.gpl", {gpl.begin(), gpl.end()});
+    fs::copy_file("edit/wrong.png", "out/.S042P3.png");
+    fs::rename("out/.palette3.gpl", "out/palette3.gpl");
+    fs::rename("out/.S042P3.png", "out/S042P3.png");
+    EXPECT_TRUE(waitForLog("import refused (1 problem); nothing was written")) << textOf("watch.log");
+    EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty()) << textOf("watch.log");
+
+    // Corrected, the two land together.
+    saveEdit("S042P3.png");
+    writeFileBytes("out/palette3.gpl", {gpl.begin(), gpl.end()});
+    EXPECT_TRUE(waitForLog("palette 3 (palette3.gpl): 1 colour")) << textOf("watch.log");
+    EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_NE(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal.orig"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+}
+
 }  // namespace

@@ -233,36 +233,63 @@ void reportWarnings(const std::vector<SpriteChange>& changes) {
 }  // namespace
 
 ImportOutcome importSprites(const ImportRequest& request) {
-    if (request.sheet.empty() == request.files.empty()) {
-        throw UsageError(request.sheet.empty() ? "name the pictures, or a sheet with --sheet FILE.json"
-                                               : "--sheet takes the place of FILE...; give one or the other");
+    if (!request.sheet.empty() && !request.files.empty()) {
+        throw UsageError("--sheet takes the place of FILE...; give one or the other");
+    }
+    if (request.sheet.empty() && request.files.empty() && request.paletteFiles.empty()) {
+        throw UsageError("name the pictures, or a sheet with --sheet FILE.json");
     }
     refuseMixedColourOptions(request.colours);
+    ImportOutcome outcome;
+    std::vector<std::string> paletteProblems;
+    std::vector<PaletteTaken> palettes;
+    for (const PaletteSave& save : request.paletteFiles) {
+        try {
+            const PaletteFromFile taken = readPaletteForImport(save.file, save.file);
+            for (const std::string& note : taken.notes) {
+                outcome.notes.push_back(save.file + ": " + note);
+            }
+            palettes.push_back({save.palette, taken.record});
+        } catch (const ToolError& error) {
+            paletteProblems.push_back(error.what());
+        }
+    }
     // A dry run writes nothing, so it takes no turn.
     std::optional<FolderLock> lock;
     if (!request.dryRun) {
         lock.emplace(request.folder);
         removeLeftTemporaries(*lock);
     }
-    const GameFolder game = readGameFolder(request.folder);
+    GameFolder game = readGameFolder(request.folder);
+    // The palettes first, in memory: the pictures are matched against the new colours.
+    GameFilesUpdate update;
+    if (lock && !palettes.empty()) {
+        outcome.palettes = addPaletteChanges(update, *lock, palettes, game.palettes);
+    }
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex,
                                 request.colours};
     ImportPlan plan;
-    if (request.sheet.empty()) {
-        addFiles(plan, request, context);
-    } else {
+    if (!request.sheet.empty()) {
         addSheet(plan, request, context);
+    } else if (!request.files.empty()) {
+        addFiles(plan, request, context);
     }
-    ImportOutcome outcome;
-    if (!plan.problems.empty()) {
-        outcome.problemCount = problemCount(plan);
-        outcome.problems = std::move(plan.problems);
+    if (!plan.problems.empty() || !paletteProblems.empty()) {
+        outcome.problemCount = problemCount(plan) + paletteProblems.size();
+        outcome.problems = std::move(paletteProblems);
+        outcome.problems.insert(outcome.problems.end(), plan.problems.begin(), plan.problems.end());
         outcome.hint = hintLine(plan.hints);
+        outcome.palettes.clear();
         return outcome;
     }
     outcome.changes = changedSprites(plan);
     if (!request.dryRun && !outcome.changes.empty()) {
-        outcome.written = applySpriteChanges(*lock, game, outcome.changes);
+        addSpriteChanges(update, *lock, game, outcome.changes);
+    }
+    // One commit for the palettes and the sprites: all of it lands or none.
+    if (!update.files.empty()) {
+        commitGameFiles(*lock, update);
+        outcome.written = update.report;
     }
     return outcome;
 }

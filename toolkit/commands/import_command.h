@@ -7,7 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/import/palette_import.h"
 #include "toolkit/import/sprite_import.h"
+
+// A palette file taken together with the pictures.
+struct PaletteSave {
+    int palette = 0;
+    std::string file;
+};
 
 struct ImportRequest {
     std::string folder = ".";
@@ -17,6 +24,9 @@ struct ImportRequest {
     bool dryRun = false;
     std::string sheet;           // an atlas in place of FILE...
     std::vector<std::string> files;
+    // Palette files in the same import, all or nothing with the pictures, which
+    // are matched against their colours (watch's burst); never on a dry run.
+    std::vector<PaletteSave> paletteFiles;
 };
 
 // What an import did, for a caller that reports it in its own words (watch).
@@ -26,6 +36,8 @@ struct ImportOutcome {
     std::string hint;                     // the option that would take a refused file; may be empty
     std::vector<SpriteChange> changes;    // written, or on a dry run would be
     std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
+    std::vector<PaletteChange> palettes;  // one for each palette file, in order
+    std::vector<std::string> notes;       // on the palette files: "FILE: 20 colours; only the first 16 are taken"
 };
 
 // Checks every picture, then writes the changed sprites, all or nothing,

@@ -22,26 +22,19 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     for (const std::string& note : taken.notes) {
         std::fprintf(stderr, "%s: %s\n", label.c_str(), note.c_str());
     }
-    const fs::path folder(request.folder);
-    const FolderLock lock(folder);
+    const FolderLock lock(request.folder);
     removeLeftTemporaries(lock);
-    const std::optional<fs::path> bank = findInFolder(folder, paletteBankFileName);
-    if (!bank) {
-        throw ToolError((folder / paletteBankFileName).string() + ": no palette file in the folder");
+    GameFilesUpdate update;
+    PaletteBank bank{};
+    const PaletteChange change = addPaletteChanges(update, lock, {{request.palette, taken.record}}, bank).front();
+    if (!change.note.empty()) {
+        std::fprintf(stderr, "%s: %s\n", label.c_str(), change.note.c_str());
     }
-    refuseReadOnly(*bank);
-    const GameFileContent read = readGameFile(*bank);
-    const std::vector<std::uint8_t>& before = read.bytes;
-    const std::vector<std::uint8_t> after = withPaletteRecord(before, request.palette, taken.record);
     PaletteImportOutcome outcome;
-    // A short bank reads as zeros past its end, as the viewer reads it.
-    outcome.changedColours =
-        changedColourCount(paletteBankFromBytes(before)[std::size_t(request.palette)], taken.record);
-    if (after == before) {
+    outcome.changedColours = change.changedColours;
+    if (update.files.empty()) {
         return outcome;
     }
-    GameFilesUpdate update;
-    addReplacement(update, *bank, read, after);
     commitGameFiles(lock, update);
     outcome.written = update.report.front();
     return outcome;

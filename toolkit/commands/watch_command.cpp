@@ -155,34 +155,54 @@ void noteOldExports(Watching& watching, int palette) {
                "are, or export them again");
 }
 
-void importPaletteFile(Watching& watching, const std::string& name, const PaletteFileName& file) {
-    try {
-        const PaletteImportOutcome outcome =
-            importPalette({watching.game.string(), file.palette, (watching.edits / name).string()});
-        const std::string what = "palette " + std::to_string(file.palette) + " (" + name + ")";
-        reportLine(what + (outcome.written.empty() ? ": nothing changed"
-                                                   : ": " + plural(std::size_t(outcome.changedColours), "colour", "colours")));
-        if (!outcome.written.empty()) {
-            noteOldExports(watching, file.palette);
+// Each palette file's line: what it changed, or that it changed nothing.
+void reportPalettes(Watching& watching, const ImportOutcome& outcome, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < outcome.palettes.size(); ++i) {
+        const PaletteChange& change = outcome.palettes[i];
+        if (!change.note.empty()) {
+            std::fprintf(stderr, "%s: %s\n", names[i].c_str(), change.note.c_str());
         }
-    } catch (const ToolError& error) {
-        refuseOrRetry(watching, error, {name});
+        const std::string what = "palette " + std::to_string(change.palette) + " (" + names[i] + ")";
+        reportLine(what + (change.changedColours == 0
+                               ? ": nothing changed"
+                               : ": " + plural(std::size_t(change.changedColours), "colour", "colours")));
+        if (change.changedColours > 0) {
+            noteOldExports(watching, change.palette);
+        }
     }
 }
 
-void importSpriteFiles(Watching& watching, const std::vector<std::string>& names) {
+// One burst is one import: its palette files and pictures land together or
+// not at all, the pictures matched against the palettes' new colours.
+void importSaves(Watching& watching, const std::vector<std::string>& saves) {
     ImportRequest request;
     request.folder = watching.game.string();
     request.palette = watching.request.palette;
     request.transparentIndex = watching.request.transparentIndex;
     request.colours = watching.request.colours;
-    for (const std::string& name : names) {
-        request.files.push_back((watching.edits / name).string());
+    std::vector<std::string> names;
+    std::vector<std::string> paletteNames;
+    for (const std::string& name : saves) {
+        const std::string path = (watching.edits / name).string();
+        if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
+            request.paletteFiles.push_back({palette->palette, path});
+            paletteNames.push_back(name);
+        } else {
+            request.files.push_back(path);
+            names.push_back(name);
+        }
     }
     try {
         const ImportOutcome outcome = importSprites(request);
+        for (const std::string& note : outcome.notes) {
+            std::fprintf(stderr, "%s\n", note.c_str());
+        }
         if (!outcome.problems.empty()) {
             reportProblems(outcome.problems, outcome.problemCount, outcome.hint);
+            return;
+        }
+        reportPalettes(watching, outcome, paletteNames);
+        if (names.empty()) {
             return;
         }
         if (outcome.changes.empty()) {
@@ -209,22 +229,7 @@ void importSpriteFiles(Watching& watching, const std::vector<std::string>& names
             reportLine(joined(parts));
         }
     } catch (const ToolError& error) {
-        refuseOrRetry(watching, error, names);
-    }
-}
-
-// Palette files go first, so that pictures saved in the new colours match them.
-void importSaves(Watching& watching, const std::vector<std::string>& names) {
-    std::vector<std::string> sprites;
-    for (const std::string& name : names) {
-        if (const std::optional<PaletteFileName> palette = parsePaletteFileName(name)) {
-            importPaletteFile(watching, name, *palette);
-        } else {
-            sprites.push_back(name);
-        }
-    }
-    if (!sprites.empty()) {
-        importSpriteFiles(watching, sprites);
+        refuseOrRetry(watching, error, saves);
     }
 }
 

@@ -41,8 +41,8 @@ void refuseChangedData(const fs::path& folder, const GameFolder& game) {
 
 }  // namespace
 
-std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFolder& game,
-                                            const std::vector<SpriteChange>& changes) {
+void addSpriteChanges(GameFilesUpdate& update, const FolderLock& lock, const GameFolder& game,
+                      const std::vector<SpriteChange>& changes) {
     const fs::path& folder = lock.folder;
     const std::optional<fs::path> archive = findInFolder(folder, spriteArchiveFileName);
     const std::optional<fs::path> unpacked = findInFolder(folder, spriteDataFileName);
@@ -61,7 +61,6 @@ std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFo
     if (!old) {
         throw ToolError(changedSinceRead(game.spriteSource));
     }
-    GameFilesUpdate update;
     if (archive) {
         const std::vector<std::uint8_t> data = withChanges(game.spriteData, changes, game.catalogue);
         addReplacement(update, *archive, *old, packLike(old->bytes, data, *archive));
@@ -71,6 +70,12 @@ std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFo
     } else if (unpacked) {
         addReplacement(update, *unpacked, *old, withChanges(old->bytes, changes, game.catalogue));
     }
+}
+
+std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFolder& game,
+                                            const std::vector<SpriteChange>& changes) {
+    GameFilesUpdate update;
+    addSpriteChanges(update, lock, game, changes);
     commitGameFiles(lock, update);
     return update.report;
 }

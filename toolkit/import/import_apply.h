@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/import/sprite_import.h"
@@ -31,3 +32,8 @@
 // a file cannot be made whole.
 std::vector<std::string> applySpriteChanges(const FolderLock& lock, const GameFolder& game,
                                             const std::vector<SpriteChange>& changes);
+
+// The same, added to an update that puts other files in place with them
+// (the palette bank of the same burst), for the caller to commit.
+void addSpriteChanges(GameFilesUpdate& update, const FolderLock& lock, const GameFolder& game,
+                      const std::vector<SpriteChange>& changes);

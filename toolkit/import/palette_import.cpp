@@ -1,9 +1,11 @@
 #include "toolkit/import/palette_import.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "formats/colour.h"
 #include "formats/format_error.h"
+#include "formats/game_file_names.h"
 #include "formats/palette_files.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/plural.h"
@@ -11,16 +13,19 @@
 
 namespace {
 
-// The game's colour registers hold 6 bits a channel, so colours that differ
-// only below that look alike on its screen: the entries that will look
-// different from the file, each with what the game shows; empty when none.
-std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
+bool sameColour(const PaletteEntry& a, const PaletteEntry& b) {
+    return a.blue == b.blue && a.green == b.green && a.red == b.red;
+}
+
+}  // namespace
+
+std::string coloursTheGameShowsOtherwise(const PaletteRecord& before, const PaletteRecord& after) {
     std::string list;
     std::size_t count = 0;
-    for (std::size_t e = 0; e < colours.size(); ++e) {
-        const Colour& c = colours[e];
+    for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
+        const Colour c{after.entries[e].red, after.entries[e].green, after.entries[e].blue};
         const Colour shown{shownComponent(c.red), shownComponent(c.green), shownComponent(c.blue)};
-        if (shown != c) {
+        if (shown != c && !sameColour(before.entries[e], after.entries[e])) {
             list += (count++ == 0 ? "" : ", ") + std::string("entry ") + std::to_string(e) + " " + hexColour(c) +
                     " shows as " + hexColour(shown);
         }
@@ -31,8 +36,6 @@ std::string coloursTheGameShowsOtherwise(const std::vector<Colour>& colours) {
     return "the game shows 6 bits a channel, so " + plural(count, "colour looks", "colours look") +
            " different there: " + list;
 }
-
-}  // namespace
 
 PaletteFromFile readPaletteForImport(const std::filesystem::path& file, const std::string& label) {
     const PaletteFileFormat* format = paletteFormatNamed(file.extension().string());
@@ -57,9 +60,6 @@ PaletteFromFile readPaletteForImport(const std::filesystem::path& file, const st
                               std::to_string(paletteColourCount) + " are taken");
         colours.resize(std::size_t(paletteColourCount));
     }
-    if (std::string note = coloursTheGameShowsOtherwise(colours); !note.empty()) {
-        taken.notes.push_back(std::move(note));
-    }
     for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
         taken.record.entries[e] = paletteEntryOf(colours[e]);
     }
@@ -69,9 +69,31 @@ PaletteFromFile readPaletteForImport(const std::filesystem::path& file, const st
 int changedColourCount(const PaletteRecord& before, const PaletteRecord& after) {
     int changed = 0;
     for (std::size_t e = 0; e < std::size_t(paletteColourCount); ++e) {
-        const PaletteEntry& now = after.entries[e];
-        const PaletteEntry& was = before.entries[e];
-        changed += now.blue != was.blue || now.green != was.green || now.red != was.red;
+        changed += !sameColour(before.entries[e], after.entries[e]);
     }
     return changed;
+}
+
+std::vector<PaletteChange> addPaletteChanges(GameFilesUpdate& update, const FolderLock& lock,
+                                             const std::vector<PaletteTaken>& palettes, PaletteBank& bank) {
+    const std::optional<std::filesystem::path> file = findInFolder(lock.folder, paletteBankFileName);
+    if (!file) {
+        throw ToolError((lock.folder / paletteBankFileName).string() + ": no palette file in the folder");
+    }
+    refuseReadOnly(*file);
+    const GameFileContent read = readGameFile(*file);
+    std::vector<std::uint8_t> bytes = read.bytes;
+    std::vector<PaletteChange> changes;
+    for (const PaletteTaken& taken : palettes) {
+        // A short bank reads as zeros past its end, as the viewer reads it.
+        const PaletteRecord before = paletteBankFromBytes(bytes)[std::size_t(taken.palette)];
+        changes.push_back({taken.palette, changedColourCount(before, taken.record),
+                           coloursTheGameShowsOtherwise(before, taken.record)});
+        bytes = withPaletteRecord(bytes, taken.palette, taken.record);
+    }
+    bank = paletteBankFromBytes(bytes);
+    if (bytes != read.bytes) {
+        addReplacement(update, *file, read, bytes);
+    }
+    return changes;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // A palette file taken for one of the bank's palettes: the checks and the
-// colours, beside sprite import's; the command does the folder's part.
+// colours, beside sprite import's, and the bank rewritten with them.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/palette_bank_file.h"
+#include "toolkit/game_files/game_files_write.h"
+#include "toolkit/game_files/game_folder_lock.h"
 
 struct PaletteFromFile {
     PaletteRecord record;             // the file's first 16 colours, as the bank holds them
-    std::vector<std::string> notes;   // on the file: colours past the 16th, colours the game shows otherwise
+    std::vector<std::string> notes;   // on the file: colours past the 16th
 };
 
 // Throws ToolError naming the file (as `label`) and the reason: not a
@@ -20,3 +22,27 @@ PaletteFromFile readPaletteForImport(const std::filesystem::path& file, const st
 // How many of the palette's colours the record changes, as the game shows
 // them (the reserved bytes aside).
 int changedColourCount(const PaletteRecord& before, const PaletteRecord& after);
+
+// The game's colour registers hold 6 bits a channel: of the colours the
+// record changes, those that will look different there from the file, each
+// with what the game shows; empty when none. A colour the bank already has
+// was said before, and is not again.
+std::string coloursTheGameShowsOtherwise(const PaletteRecord& before, const PaletteRecord& after);
+
+struct PaletteTaken {
+    int palette = 0;
+    PaletteRecord record;
+};
+
+struct PaletteChange {
+    int palette = 0;
+    int changedColours = 0;
+    std::string note;   // coloursTheGameShowsOtherwise, for what changed
+};
+
+// The folder's palette bank (as the viewer reads it) with each palette
+// replaced, in order, and what each changes, with nothing written: the
+// replacement is added to `update` when the bank changes. Throws ToolError
+// when the folder has no bank or it is read-only.
+std::vector<PaletteChange> addPaletteChanges(GameFilesUpdate& update, const FolderLock& lock,
+                                             const std::vector<PaletteTaken>& palettes, PaletteBank& bank);
