@@ -2,6 +2,26 @@
 // page on the game folder it holds in this module's in-memory file system.
 // The page calls main once for each command; between calls the module lives on.
 
+#include <emscripten.h>
+
+#include <string>
+
+#include "formats/image_formats.h"
 #include "toolkit/command_line.h"
 
 int main(int argc, char** argv) { return runToolkit(argc, argv); }
+
+// The rows of the picture formats' table this build has, for the page's
+// choice of --format: "NAME\tABOUT\tCAN" a line, CAN the letters t (a
+// transparent index) and s (a scale).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pictureFormatRows() {
+    static const std::string rows = [] {
+        std::string text;
+        for (const ImageFormat& format : imageFormats()) {
+            text += std::string(format.name) + '\t' + std::string(format.about) + '\t' +
+                    (format.can.transparency ? "t" : "") + (format.can.scale ? "s" : "") + '\n';
+        }
+        return text;
+    }();
+    return rows.c_str();
+}

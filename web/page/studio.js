@@ -39,6 +39,29 @@ function toolkitModule() {
   return studio.toolkit;
 }
 
+// --format's choices are the rows of the toolkit's own table in this build
+// (GIF, on giflib, is natively's only): each named and explained as in its help.
+async function fillFormatChoices() {
+  const module = await toolkitModule();
+  const select = byId('export-format');
+  select.replaceChildren();
+  for (const row of module.ccall('pictureFormatRows', 'string', [], []).split('\n').filter(Boolean)) {
+    const [name, about, can] = row.split('\t');
+    const option = new Option(`${name} (${about})`, name);
+    option.dataset.can = can;
+    select.append(option);
+  }
+  formatChosen();
+}
+
+// The options a format cannot take are not offered with it.
+function formatChosen() {
+  const option = byId('export-format').selectedOptions[0];
+  const can = option && option.dataset.can !== undefined ? option.dataset.can : 'ts';
+  byId('export-transparent').disabled = !can.includes('t');
+  byId('export-scale').disabled = !can.includes('s');
+}
+
 function removeTree(FS, path) {
   if (!FS.analyzePath(path).exists) return;
   for (const name of FS.readdir(path)) {
@@ -129,9 +152,11 @@ const reportLines = (results) => results.flatMap((r) => r.lines.map((l) => l.tex
 // ---- Export ----------------------------------------------------------
 
 function exportChoices() {
-  const palette = byId('export-palette').value, transparent = byId('export-transparent').value;
+  const palette = byId('export-palette').value;
+  const transparent = byId('export-transparent').disabled ? '' : byId('export-transparent').value;
+  const scale = byId('export-scale').disabled ? '1' : byId('export-scale').value;
   const sprites = byId('export-sprites').value.trim();
-  return { palette, transparent, sprites, scale: byId('export-scale').value, format: byId('export-format').value };
+  return { palette, transparent, sprites, scale, format: byId('export-format').value };
 }
 
 // The command's output folder, zipped as it is.
@@ -303,6 +328,7 @@ async function takeHome() {
 // ---- The controls ------------------------------------------------------
 
 function studioOpened(from) {
+  if (byId('studio').hidden) fillFormatChoices();
   byId('studio').hidden = false;
   if (studio.source && studio.source !== from) {
     studio.edits = new Map();
@@ -321,6 +347,7 @@ fillChoices(byId('export-transparent'), digits(16));
 fillChoices(byId('import-palette'), digits(10));
 fillChoices(byId('import-transparent'), digits(16));
 
+byId('export-format').addEventListener('change', formatChosen);
 byId('export-pictures').addEventListener('click', exportPictures);
 byId('export-sheet').addEventListener('click', exportSheet);
 byId('export-palettes').addEventListener('click', exportPalettes);
