@@ -74,6 +74,30 @@ TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWr
     }
 }
 
+TEST_F(GameFolderSafety, AGameFolderThatCannotBeListedIsSaidSoByEveryCommand) {
+    // An ordinary user may enter the folder but not list it.
+    fs::permissions(scratch.path, fs::perms::all);
+    fs::permissions(gameFolder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const FolderSnapshot before = snapshot(gameFolder);
+    const std::vector<std::string> commands[] = {
+        {"list", "-C", "game"},
+        {"watch", "-C", "game", "edit"},
+        {"import", "-C", "game", "edit/S042P3.png"},
+        {"export", "-C", "game", "-o", "out"},
+    };
+    for (const std::vector<std::string>& arguments : commands) {
+        SCOPED_TRACE(arguments.front());
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.arguments = arguments;
+        run.user = ordinaryUserId;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, "mok2dump: game: Permission denied\n");
+    }
+    EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
+}
+
 TEST_F(GameFolderSafety, AnImportRefusesAGameFileThatIsALinkToAnotherOne) {
     for (const char* target : {"Sprites.sqz", "Mok2.pal"}) {
         SCOPED_TRACE(target);

@@ -110,6 +110,12 @@ void requireFolder(const fs::path& folder) {
         throw ToolError(folder.string() + ": " +
                         (fs::exists(folder, failure) ? "not a folder" : "no such folder"));
     }
+    // A folder that cannot be listed would read as one without the game's
+    // files; the reason is the one to give.
+    const fs::directory_iterator listing(folder, failure);
+    if (failure) {
+        throw ToolError(folder.string() + ": " + failure.message());
+    }
 }
 
 const SpriteCatalogue& builtCatalogue() {

@@ -37,7 +37,8 @@ inline constexpr std::size_t largestArchiveBytes = 4 * 1024 * 1024;
 // Only a regular file is read: a folder, a FIFO or a device is refused.
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t limit);
 
-// Throws ToolError naming the folder and the reason: no such folder, or not one.
+// Throws ToolError naming the folder and the reason: no such folder, not
+// one, or one that cannot be listed (Permission denied).
 void requireFolder(const std::filesystem::path& folder);
 
 // Far more than a picture of the largest size the readers take, an atlas of
