@@ -66,13 +66,13 @@ std::string listInWords(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, LineEnds lineEnds) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < firstNonAscii) {
-            if (byte < firstPrintable || byte == deleteByte) {
+            if ((byte < firstPrintable && !(byte == '\n' && lineEnds == LineEnds::kept)) || byte == deleteByte) {
                 escapeByte(out, byte);
             } else {
                 out += static_cast<char>(byte);

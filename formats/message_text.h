@@ -10,9 +10,12 @@
 // Items for a message: "a", "a or b", "a, b or c".
 std::string listInWords(const std::vector<std::string>& items);
 
+enum class LineEnds { escaped, kept };
+
 // The text as it may reach a terminal: printable ASCII and well-formed UTF-8
 // as they are; every control byte (ESC, a NUL, a line end, DEL), a C1
 // control, a Unicode control of line or direction, and every byte of
 // malformed UTF-8 as \xNN. What it returns it returns again unchanged, so a
-// message that quotes quoted text is not quoted twice.
-std::string printable(std::string_view text);
+// message that quotes quoted text is not quoted twice. A message of several
+// lines keeps its line ends (LineEnds::kept): a line end acts on no terminal.
+std::string printable(std::string_view text, LineEnds lineEnds = LineEnds::escaped);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/posix/ending_signals.h"
+#include "formats/message_text.h"
 #include "host/console.h"
 #include "host/display.h"
 #include "host/key_wait.h"
@@ -69,8 +70,9 @@ void reportFatalError(std::string_view message, const FailureDetail& detail, std
         }
     }
     if (!detail.subject.empty()) {
-        const std::string line = std::string(programName) + ": " + detail.subject + ": " + std::string(detail.action) +
-                                 ": " + detail.reason + "\n";
+        // The subject is a name from the file system, quoted as file content is.
+        const std::string line = std::string(programName) + ": " + printable(detail.subject) + ": " +
+                                 std::string(detail.action) + ": " + detail.reason + "\n";
         std::fflush(stdout);
         writeErrorStream(line.c_str());
     }

@@ -370,7 +370,7 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app) {
 }
 
 void reportUsageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), what.c_str(), programName.data());
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), printable(what, LineEnds::kept).c_str(), programName.data());
 }
 
 // The command the line names, for messages: "export: -o is required".
@@ -387,7 +387,7 @@ bool namesCommand(const CLI::App& app, const std::string& word) {
     return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
 }
 
-void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName.data(), what.c_str()); }
+void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str()); }
 
 // A listing or help that did not reach standard output (a full disk, a closed
 // pipe) is a failure, not a success.

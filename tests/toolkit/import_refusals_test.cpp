@@ -151,6 +151,44 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
     EXPECT_THAT(read.standardOutput, HasSubstr("imported 1 sprite: 42"));
 }
 
+// Bytes from files (a PNG chunk's type, an atlas's keys and meta.image, file
+// names) are quoted in the messages as \xNN: none reaches the terminal, and
+// a NUL does not cut the line.
+TEST_F(ImportRefusals, NoByteOfAFileReachesTheTerminalUnquoted) {
+    std::vector<std::uint8_t> lyingChunk = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0x7F, 0xFF, 0xFF, 0xFF,
+                                            0x1B, '[', '2', 'J'};
+    lyingChunk.resize(40, 0);
+    writeFileBytes("S042P3.png", lyingChunk);
+    const auto writeText = [](const std::string& file, const std::string& text) {
+        writeFileBytes(file, {text.begin(), text.end()});
+    };
+    writeText("keys.json", "{\"frames\": {\"S0\\u0000\\u001b[2J\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
+                           " \"meta\": {\"image\": \"sheet.png\", \"palette\": 3}}");
+    writeText("image.json", "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
+                            " \"meta\": {\"image\": \"\\u001b]0;owned\\u0007.png\", \"palette\": 3}}");
+    writeFileBytes("sheet.png", picture(3));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"S042P3.png"}, "S042P3.png: not a readable PNG file: the \\x1B[2J chunk at byte 8 claims"},
+        // An atlas's strings are quoted as JSON writes them.
+        {{"--sheet", "keys.json"}, "keys.json: frame \"S0\\u0000\\u001b[2J\" names no sprite"},
+        {{"--sheet", "image.json"}, "image.json: meta.image \"\\u001b]0;owned\\u0007.png\" holds control characters"},
+        {{"S042P3\x1B[2J.png"}, "S042P3\\x1B[2J.png: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> arguments{"import", "-C", "game"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramResult result = toolkit(arguments);
+        expectRefusedAndUntouched(result, c.says);
+        for (const char byte : result.standardError) {
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+        }
+    }
+}
+
 TEST_F(ImportRefusals, OneBadFileAmongGoodOnesStopsThemAllAndEveryProblemIsListed) {
     writeFileBytes("S042P3.png", picture(3));
     writeFileBytes("S043P3.png", picture(3, 8, 8));

@@ -304,6 +304,10 @@ TEST_F(EndToEnd, AFatalReportIsFollowedByTheFileTheOperationAndTheHostsReason) {
         {"an interpreter that does not exist", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}, false,
          "Illegal function call",
          "mok2dump: /no/such/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
+        // A name is quoted, never sent to the terminal as it is.
+        {"an interpreter whose name holds ESC", "x", {{"COMSPEC", "/no/such/\x1B[2J/COMMAND.COM"}}, false,
+         "Illegal function call",
+         "mok2dump: /no/such/\\x1B[2J/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
         {"a dump over a read-only file", "D", {}, false, "Path/File access error",
          "mok2dump: S000P0.bmp: open: read-only file\n"},
     };

@@ -12,6 +12,7 @@
 
 #include "formats/image_formats.h"
 #include "formats/indexed_image.h"
+#include "formats/message_text.h"
 #include "formats/sprite_data_file.h"
 #include "dos/rules/mok2_version.h"
 #include "pc/planar.h"
@@ -120,7 +121,7 @@ void printListing(const GameDifference& difference, const DiffSide& was, const D
     if (difference.empty()) {
         return;
     }
-    std::printf("--- %s\n+++ %s\n", sideText(was).c_str(), sideText(now).c_str());
+    std::printf("--- %s\n+++ %s\n", printable(sideText(was)).c_str(), printable(sideText(now)).c_str());
     for (const SpriteDifference& sprite : difference.sprites) {
         std::printf("sprite %d: %d %s in %s at %d, %d\n", sprite.sprite, sprite.pixels,
                     sprite.pixels == 1 ? "pixel" : "pixels", sizeText(sprite.width, sprite.height).c_str(), sprite.x,

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "formats/message_text.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
@@ -58,13 +59,14 @@ void runHistory(const HistoryRequest& request) {
     requireFolder(request.folder);
     const History history = readHistory(request.folder);
     if (history.steps.empty()) {
-        std::printf("no history: nothing has been imported into %s since it began\n", request.folder.c_str());
+        std::printf("no history: nothing has been imported into %s since it began\n", printable(request.folder).c_str());
         return;
     }
     std::printf("step  time                 command         changed\n");
     for (const HistoryStep& step : history.steps) {
-        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(), stepTitle(step).c_str(),
-                    step.changed.c_str());
+        // The history's index is a file in the game folder: what it says is quoted as file content.
+        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(), printable(stepTitle(step)).c_str(),
+                    printable(step.changed).c_str());
     }
     if (const std::optional<int> target = plainUndoTarget(history)) {
         std::printf("undo goes back to the folder as it was %s\n", stepNamed(history, *target).c_str());
@@ -107,7 +109,7 @@ void runUndo(const UndoRequest& request) {
     noteUndoStep(*to, positionAfter(history, *to));
     commitGameFiles(lock, update);
     for (const std::string& line : update.report) {
-        std::printf("wrote %s\n", line.c_str());
+        std::printf("wrote %s\n", printable(line).c_str());
     }
     std::printf("undone: the folder is as it was %s\n", stepNamed(history, *to).c_str());
 }

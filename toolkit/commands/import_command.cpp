@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/atlas_read.h"
+#include "formats/message_text.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"
@@ -217,7 +218,7 @@ void reportDryRun(const std::vector<SpriteChange>& changes) {
         return;
     }
     for (const SpriteChange& change : changes) {
-        std::printf("sprite %d (%s): %s\n", change.sprite, change.label.c_str(),
+        std::printf("sprite %d (%s): %s\n", change.sprite, printable(change.label).c_str(),
                     changeReport(change, pixelCount(change) + " would change").c_str());
     }
 }
@@ -225,7 +226,7 @@ void reportDryRun(const std::vector<SpriteChange>& changes) {
 void reportWarnings(const std::vector<SpriteChange>& changes) {
     for (const SpriteChange& change : changes) {
         if (!change.warning.empty()) {
-            std::fprintf(stderr, "%s\n", change.warning.c_str());
+            std::fprintf(stderr, "%s\n", printable(change.warning).c_str());
         }
     }
 }
@@ -325,7 +326,7 @@ void runImport(const ImportRequest& request) {
     const ImportOutcome outcome = importSprites(request);
     if (!outcome.problems.empty()) {
         for (const std::string& problem : outcome.problems) {
-            std::fprintf(stderr, "%s\n", problem.c_str());
+            std::fprintf(stderr, "%s\n", printable(problem).c_str());
         }
         // The way out comes last, under the count, where the eye lands.
         throw ToolError(importRefusal(outcome.problemCount) + (outcome.hint.empty() ? "" : "\n" + outcome.hint));
@@ -343,12 +344,12 @@ void runImport(const ImportRequest& request) {
     for (const SpriteChange& change : changes) {
         // Colours taken as others are said sprite by sprite; a plain import is summed up below.
         if (change.moves.colours > 0) {
-            std::printf("sprite %d (%s): %s\n", change.sprite, change.label.c_str(),
+            std::printf("sprite %d (%s): %s\n", change.sprite, printable(change.label).c_str(),
                         changeReport(change, pixelCount(change) + " changed").c_str());
         }
     }
     for (const std::string& line : outcome.written) {
-        std::printf("wrote %s\n", line.c_str());
+        std::printf("wrote %s\n", printable(line).c_str());
     }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
                 spriteRanges(changedSpriteNumbers(changes)).c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/game_file_names.h"
+#include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
@@ -20,7 +21,7 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     const std::string& label = request.file;
     const PaletteFromFile taken = readPaletteForImport(request.file, label);
     for (const std::string& note : taken.notes) {
-        std::fprintf(stderr, "%s: %s\n", label.c_str(), note.c_str());
+        std::fprintf(stderr, "%s: %s\n", printable(label).c_str(), note.c_str());
     }
     const FolderLock lock(request.folder);
     removeLeftTemporaries(lock);
@@ -46,6 +47,6 @@ void runPaletteImport(const PaletteImportRequest& request) {
         std::printf("nothing changed: palette %d already has these colours; nothing was written\n", request.palette);
         return;
     }
-    std::printf("wrote palette %d into %s: %s changed\n", request.palette, outcome.written.c_str(),
+    std::printf("wrote palette %d into %s: %s changed\n", request.palette, printable(outcome.written).c_str(),
                 plural(std::size_t(outcome.changedColours), "colour", "colours").c_str());
 }

@@ -13,6 +13,7 @@
 
 #include "dos/rules/dos_names.h"
 #include "formats/game_file_names.h"
+#include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
@@ -73,13 +74,13 @@ std::string timeOfDay() {
 }
 
 void reportLine(const std::string& text) {
-    std::printf("%s  %s\n", timeOfDay().c_str(), text.c_str());
+    std::printf("%s  %s\n", timeOfDay().c_str(), printable(text).c_str());
     std::fflush(stdout);
 }
 
 void reportProblems(const std::vector<std::string>& problems, std::size_t count, const std::string& hint = {}) {
     for (const std::string& problem : problems) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "%s\n", printable(problem).c_str());
     }
     reportLine(importRefusal(count));
     if (!hint.empty()) {
@@ -216,7 +217,7 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
                                      fs::path(change.label).filename().string() + "): " +
                                      changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
             if (!change.warning.empty()) {
-                std::fprintf(stderr, "%s\n", change.warning.c_str());
+                std::fprintf(stderr, "%s\n", printable(change.warning).c_str());
             }
             // A sprite whose colours were moved has a line of its own, its report being long.
             if (change.moves.colours > 0) {
@@ -368,8 +369,8 @@ void runWatch(const WatchRequest& request) {
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
     watching.stamps = editFileStamps(watching.edits);
-    std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", request.watched.c_str(),
-                 request.folder.c_str());
+    std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", printable(request.watched).c_str(),
+                 printable(request.folder).c_str());
     for (;;) {
         const FolderWake wake = waitForFolderChanges(watch, waitMs(watching));
         if (wake.endAsked) {

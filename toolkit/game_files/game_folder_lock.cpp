@@ -15,6 +15,7 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
+#include "formats/message_text.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 
@@ -42,7 +43,8 @@ Taken lockOrWait(int descriptor, int how) {
 }
 
 void sayWaiting(const fs::path& folder) {
-    std::fprintf(stderr, "%s: another import is writing there; waiting for it to finish\n", folder.c_str());
+    std::fprintf(stderr, "%s: another import is writing there; waiting for it to finish\n",
+                 printable(folder.string()).c_str());
 }
 
 // Whether this thread holds the ending signals back to take them in a wait
@@ -205,7 +207,7 @@ FolderLock::FolderLock(const fs::path& gameFolder) : folder(gameFolder) {
     }
     holdsLockFile = true;
     std::fprintf(stderr, "%s: the folder cannot be locked (%s); imports take turns through %s instead\n",
-                 folder.c_str(), noLock.c_str(), lockFile.c_str());
+                 printable(folder.string()).c_str(), noLock.c_str(), printable(lockFile.string()).c_str());
 }
 
 FolderLock::~FolderLock() {

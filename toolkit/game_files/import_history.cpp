@@ -16,6 +16,7 @@
 #include "dos/rules/dos_names.h"
 #include "dos/rules/mok2_version.h"
 #include "formats/game_file_names.h"
+#include "formats/message_text.h"
 #include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
@@ -37,7 +38,7 @@ std::optional<std::pair<int, int>> pendingUndo;
 fs::path historyFolder(const fs::path& gameFolder) { return gameFolder / historyFolderName; }
 
 void sayNotRecorded(const std::string& why) {
-    std::fprintf(stderr, "%s: %s; this change is not in the history\n", programName.data(), why.c_str());
+    std::fprintf(stderr, "%s: %s; this change is not in the history\n", programName.data(), printable(why).c_str());
 }
 
 bool isGameFileName(std::string_view name) {
@@ -366,7 +367,7 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
         removeUnnamed(folder, history);
         for (const HistoryStep& gone : dropped) {
             std::fprintf(stderr, "%s: history: step %d (%s at %s) dropped, the oldest: the history keeps %s\n",
-                         programName.data(), gone.number, stepTitle(gone).c_str(), clockText(gone.time).c_str(),
+                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(), clockText(gone.time).c_str(),
                          limitsText().c_str());
         }
     } catch (const std::exception& error) {
