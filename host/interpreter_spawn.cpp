@@ -31,7 +31,8 @@ void endRunningGroup() {
 // Waits for the interpreter to end, the two acting as one job of the shell's:
 // stopped (Ctrl+Z), the viewer stops too, and both go on at fg; ended by
 // Ctrl+C or Ctrl+\, the viewer ends by the same signal.
-void waitAsOneJob(pid_t child, bool lent) {
+void waitAsOneJob(pid_t child) {
+    bool given = giveTerminalTo(child);
     for (;;) {
         int status = 0;
         if (waitpid(child, &status, WUNTRACED) < 0) {
@@ -43,15 +44,15 @@ void waitAsOneJob(pid_t child, bool lent) {
         if (WIFSTOPPED(status)) {
             const int stop = WSTOPSIG(status);
             // It read or wrote the terminal before it was lent: it has it now.
-            if (lent && (stop == SIGTTIN || stop == SIGTTOU) && tcgetpgrp(STDIN_FILENO) == child) {
+            if (given && (stop == SIGTTIN || stop == SIGTTOU) && tcgetpgrp(STDIN_FILENO) == child) {
                 kill(-child, SIGCONT);
                 continue;
             }
-            takeTerminalBack();
-            // The viewer's own stop puts the terminal back for the shell, and
+            holdLentTerminal();
+            // The viewer's own stop leaves the terminal to the shell, and
             // returns once continued (or at once where stops are ignored).
             raise(SIGTSTP);
-            lent = lendTerminal(child);
+            given = giveTerminalTo(child);
             kill(-child, SIGCONT);
             continue;
         }
@@ -85,6 +86,7 @@ int runInterpreter(const std::string& path, std::string_view commandLine) {
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
     int error = 0;
+    lendTerminal();
     {
         // Held until the group is known, so that a signal cannot end the
         // program between the start and the note of it.
@@ -96,8 +98,10 @@ int runInterpreter(const std::string& path, std::string_view commandLine) {
         }
     }
     if (error == 0) {
-        waitAsOneJob(child, lendTerminal(child));
+        waitAsOneJob(child);
         runningGroup = 0;
+    } else {
+        takeTerminalBack();
     }
     return error;
 }

@@ -34,7 +34,9 @@ TerminalState terminal;
 // Whether the terminal is in raw mode while the program runs; the signal
 // handlers read it.
 volatile std::sig_atomic_t terminalRaw = 0;
-// The process group the terminal is lent to, 0 when it is the viewer's own.
+// Whether the terminal is lent, in the user's modes, to a program the viewer
+// waits for; and the process group it is lent to, 0 while none has it.
+volatile std::sig_atomic_t lent = 0;
 volatile std::sig_atomic_t lentToGroup = 0;
 
 // A group not in the foreground that changes the terminal is stopped by
@@ -60,7 +62,7 @@ void handleSignal(int signalNumber, void (*handler)(int)) {
 // Raw again, unless the program runs in the background, where the terminal is
 // not its to change (and reading it stops the program again until fg).
 void takeTerminalRawIfForeground() {
-    if (terminalRaw != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    if (terminalRaw != 0 && lent == 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
     }
 }
@@ -131,11 +133,21 @@ bool enterRawTerminal() {
     return true;
 }
 
-bool lendTerminal(int processGroup) {
+bool lendTerminal() {
     if (terminalRaw == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp()) {
         return false;
     }
     // TCSANOW: keys typed ahead stay for whoever reads them first.
+    lent = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+    return true;
+}
+
+bool giveTerminalTo(int processGroup) {
+    if (lent == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        return false;
+    }
+    // As the user had it again: a shell may have changed it while both were stopped.
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
     // Noted first, so that a signal that ends the viewer takes it back.
     lentToGroup = processGroup;
@@ -143,15 +155,20 @@ bool lendTerminal(int processGroup) {
     return true;
 }
 
-void takeTerminalBack() {
-    if (lentToGroup == 0) {
-        return;
-    }
-    // Only from the group it was lent to: after bg the shell has it.
-    if (tcgetpgrp(STDIN_FILENO) == static_cast<pid_t>(lentToGroup)) {
+void holdLentTerminal() {
+    // Only from the group it was given to: after bg the shell has it.
+    if (lentToGroup != 0 && tcgetpgrp(STDIN_FILENO) == static_cast<pid_t>(lentToGroup)) {
         putOwnGroupInForeground();
     }
     lentToGroup = 0;
+}
+
+void takeTerminalBack() {
+    if (lent == 0) {
+        return;
+    }
+    holdLentTerminal();
+    lent = 0;
     takeTerminalRawIfForeground();
 }
 

@@ -18,11 +18,18 @@ bool enterRawTerminal();
 // terminal was never changed.
 void restoreTerminal();
 // Lends the terminal to a program the viewer runs and waits for (the command
-// interpreter): its process group in the foreground, with the modes the user
-// had, so that it can ask and be answered, and Ctrl+Z and Ctrl+C typed meanwhile
-// reach it as they would a shell's job. False, with nothing changed, when the
-// viewer has no raw terminal in the foreground (keys piped in, a background job).
-bool lendTerminal(int processGroup);
+// interpreter), as a shell gives it to the job in the foreground: first the
+// modes the user had, before the program starts, so that whatever it prompts
+// for is typed into them; then, once its process group is known, the
+// foreground, so that it can read, and Ctrl+Z and Ctrl+C typed meanwhile reach
+// it. lendTerminal is false, with nothing changed, when the viewer has no raw
+// terminal in the foreground (keys piped in, a background job);
+// giveTerminalTo is false while the viewer is not in the foreground.
+bool lendTerminal();
+bool giveTerminalTo(int processGroup);
+// The foreground back to the viewer's group, still in the user's modes, while
+// the program is stopped with it.
+void holdLentTerminal();
 // The viewer's group in the foreground again, and the terminal raw; nothing
 // when it was not lent, or was taken back already. Safe in a signal handler.
 void takeTerminalBack();
