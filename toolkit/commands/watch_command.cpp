@@ -329,10 +329,20 @@ int waitMs(const Watching& watching) {
     return static_cast<int>(std::max<long long>(left, 0));
 }
 
+// The folder as it resolves now; its name as given when no link is on the
+// way, so that messages name files as the user knows them. (Such a folder
+// moved or removed later ends the watch.)
 fs::path resolvedFolder(const std::string& folder) {
     std::error_code failure;
     const fs::path resolved = fs::canonical(folder, failure);
-    return failure ? fs::path(folder) : resolved;
+    if (failure) {
+        return folder;
+    }
+    fs::path named = fs::absolute(folder, failure).lexically_normal();
+    if (named.filename().empty()) {
+        named = named.parent_path();   // "edit/"
+    }
+    return resolved == named ? fs::path(folder) : resolved;
 }
 
 void prepareFolder(const WatchRequest& request) {

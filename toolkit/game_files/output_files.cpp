@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
 #include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/tool_error.h"
@@ -104,12 +105,18 @@ Written writeWhole(const OutputFolder& folder, const std::string& name, std::spa
     }
     std::string temporary;
     int fd = -1;
-    do {
-        temporary = temporaryName(name);
-        fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) {
-        return {errno};
+    int noted = -1;
+    {
+        // Noted for a second Ctrl+C, which ends the program without waiting for the writers.
+        const EndingSignalsHeld held;
+        do {
+            temporary = temporaryName(name);
+            fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EEXIST);
+        if (fd < 0) {
+            return {errno};
+        }
+        noted = noteTemporary((folder.path / temporary).c_str());
     }
     int error = 0;
     if (!writeAllBytes(fd, bytes)) {
@@ -129,9 +136,11 @@ Written writeWhole(const OutputFolder& folder, const std::string& name, std::spa
         }
     }
     const bool kept = existing == Existing::keep && error == EEXIST;
+    const EndingSignalsHeld held;
     if (error != 0) {
         ::unlinkat(dir, temporary.c_str(), 0);
     }
+    forgetTemporary(noted);
     return {kept ? 0 : error, kept};
 }
 
