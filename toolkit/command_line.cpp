@@ -282,7 +282,10 @@ void diffOptions(CLI::App& command, DiffRequest& request) {
         ->check(CLI::Range(1, largestScale));
 }
 
-void historyOptions(CLI::App& command, HistoryRequest& request) { addFolderOption(command, request.folder); }
+void historyOptions(CLI::App& command, HistoryRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_flag("--json", request.json, "the same as a JSON object");
+}
 
 void undoOptions(CLI::App& command, UndoRequest& request) {
     addFolderOption(command, request.folder);

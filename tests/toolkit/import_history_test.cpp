@@ -16,6 +16,8 @@
 #include <csignal>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,15 @@ TEST_F(ImportHistory, UndoGoesBackThroughEveryEarlierStateByteForByteAndAnUndoCa
         "   2  [-0-9]+ [:0-9]+  import-palette  1 palette colour\n"
         "   3  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
         "undo goes back to the folder as it was after step 2\n"));
+    const ProgramResult json = toolkit({"history", "-C", "game", "--json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    ASSERT_EQ(document["steps"].size(), 3u);
+    EXPECT_EQ(document["steps"][1]["command"], "import-palette");
+    EXPECT_EQ(document["steps"][1]["files"], nlohmann::json::parse(R"(["Mok2.pal"])"));
+    EXPECT_EQ(document["steps"][2]["files"], nlohmann::json::parse(R"(["Sprites.sqz"])"));
+    EXPECT_EQ(document["steps"][2]["changed"], "1 sprite (1 pixel)");
+    EXPECT_EQ(document["undoTo"], 2);
 
     for (int state = 2; state >= 0; --state) {
         const ProgramResult undone = toolkit({"undo", "-C", "game"});

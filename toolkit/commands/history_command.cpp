@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "formats/message_text.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
@@ -53,11 +55,35 @@ std::string stepNamed(const History& history, int to) {
     return "after step " + std::to_string(to);
 }
 
+void printHistoryJson(const History& history) {
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+    for (const HistoryStep& step : history.steps) {
+        nlohmann::ordered_json files = nlohmann::ordered_json::array();
+        for (const HistoryFile& file : step.files) {
+            files.push_back(file.name);
+        }
+        steps.push_back({{"step", step.number},
+                         {"time", timeText(step.time)},
+                         {"command", step.command},
+                         {"to", step.to ? nlohmann::ordered_json(*step.to) : nlohmann::ordered_json()},
+                         {"changed", step.changed},
+                         {"files", files}});
+    }
+    const std::optional<int> target = plainUndoTarget(history);
+    const nlohmann::ordered_json document = {
+        {"steps", steps}, {"undoTo", target ? nlohmann::ordered_json(*target) : nlohmann::ordered_json()}};
+    std::printf("%s\n", document.dump(1).c_str());
+}
+
 }  // namespace
 
 void runHistory(const HistoryRequest& request) {
     requireFolder(request.folder);
     const History history = readHistory(request.folder);
+    if (request.json) {
+        printHistoryJson(history);
+        return;
+    }
     if (history.steps.empty()) {
         std::printf("no history: nothing has been imported into %s since it began\n", printable(request.folder).c_str());
         return;

@@ -8,6 +8,7 @@
 
 struct HistoryRequest {
     std::string folder = ".";
+    bool json = false;
 };
 
 struct UndoRequest {
