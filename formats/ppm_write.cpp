@@ -24,8 +24,7 @@ std::vector<std::uint8_t> indexedPpmBytes(const IndexedImage& image, const Palet
     std::vector<Colour> pixels;
     pixels.reserve(image.pixels.size());
     for (const std::uint8_t index : image.pixels) {
-        const PaletteEntry& entry = palette.entries[index];
-        pixels.push_back(Colour{entry.red, entry.green, entry.blue});
+        pixels.push_back(colourOf(palette.entries[index]));
     }
     return ppmBytes(image.width, image.height, pixels);
 }

@@ -82,7 +82,7 @@ void handleEndingSignals(void (*handler)(int)) {
 void endBySignal(int signalNumber) {
     removeNotedTemporaries();
     if (signalNumber == SIGQUIT) {
-        const struct rlimit noCore {0, 0};
+        const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
     }
     struct sigaction byDefault {};
@@ -94,7 +94,7 @@ void endBySignal(int signalNumber) {
     sigaddset(&only, signalNumber);
     ::raise(signalNumber);
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + signalNumber);   // only if the signal did not end the process
+    ::_exit(128 + signalNumber);  // only if the signal did not end the process
 }
 
 int noteTemporary(const char* path) {

@@ -6,7 +6,7 @@ build_packages="cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev console-
 # To run every test: the fuzzer, the independent BMP reader, the window
 # test under a virtual X server, and node for the sprite-sheet packer that
 # the import tests run (npm brings it, from package-lock.json).
-test_packages="clang libclang-rt-14-dev libx11-dev strace nodejs
+test_packages="clang clang-format libclang-rt-14-dev libx11-dev strace nodejs
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
 # Tiled's own map renderer (tmxrasterizer) draws the tilesets that sheet --grid writes.
 test_packages="$test_packages tiled"

@@ -87,7 +87,7 @@ TEST_F(EndingSignals, OneIgnoredAtStartStaysIgnoredAndIsNotAmongThem) {
 TEST_F(EndingSignals, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
     const int status = statusOfChild([] {
         handleEndingSignals(endBySignal);
-        const struct rlimit limit {4, RLIM_INFINITY};
+        const rlimit limit{4, RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::FILE* file = std::fopen("big", "wb");
         const bool failed = std::fwrite("0123456789", 1, 10, file) < 10 || std::fflush(file) != 0;

@@ -11,7 +11,7 @@ struct PaletteImportRequest {
 
 struct PaletteImportOutcome {
     int changedColours = 0;
-    std::string written;   // the bank's name and note; empty when nothing changed
+    std::string written;  // the bank's name and note; empty when nothing changed
 };
 
 // Throws ToolError naming the file and the reason; prints only its notes on
