@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/rules/dos_names.h"
 #include "formats/format_error.h"
@@ -351,7 +353,10 @@ const PaletteFileFormat* paletteFormatNamed(std::string_view name) {
 std::string paletteFileExtensions() {
     std::vector<std::string> extensions;
     for (const PaletteFileFormat& format : formats) {
-        extensions.push_back("." + std::string(format.name));
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + name.
+        std::string extension = ".";
+        extension += format.name;
+        extensions.push_back(std::move(extension));
     }
     return listInWords(extensions);
 }
