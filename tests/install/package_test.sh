@@ -62,7 +62,8 @@ version)
     printed=$(cd "$work/empty" && timeout 60 "$work/root/usr/bin/mok2dump" --version </dev/null 2>&1) || true
     [ "$printed" = "mok2dump $version" ] || fail "mok2dump --version printed '$printed', not 'mok2dump $version'"
     for program in $manual_pages; do
-        zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH .*\"mok2dump $version\"" ||
+        # grep -q would end the pipe early, and zcat's SIGPIPE fail it (pipefail).
+        zcat "$work/root/usr/share/man/man1/$program.1.gz" | grep "^\.TH .*\"mok2dump $version\"" >/dev/null ||
             fail "the manual page of $program does not carry version $version"
     done
     ;;
