@@ -12,8 +12,8 @@
 #include "demo/palettes.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
-#include "dos/rules/dos_names.h"
 #include "dos/posix/replace_file.h"
+#include "dos/rules/dos_names.h"
 
 namespace demo {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/posix/ending_signals.h"
+#include "dos/rules/mok2_version.h"
 #include "formats/message_text.h"
 #include "host/console.h"
 #include "host/display.h"
@@ -13,7 +14,6 @@
 #include "host/keyboard.h"
 #include "host/process_end.h"
 #include "host/status_line.h"
-#include "dos/rules/mok2_version.h"
 
 namespace {
 

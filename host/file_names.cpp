@@ -1,8 +1,8 @@
 #include "host/file_names.h"
 
+#include "dos/posix/replace_file.h"
 #include "dos/rules/dos_names.h"
 #include "dos/rules/dos_wildcards.h"
-#include "dos/posix/replace_file.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 

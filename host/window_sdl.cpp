@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/draw_rect.h"
-#include "host/host_window.h"
-#include "pc/key_mapping.h"
-#include "host/keyboard.h"
 #include "dos/rules/mok2_version.h"
+#include "host/host_window.h"
+#include "host/keyboard.h"
+#include "pc/draw_rect.h"
+#include "pc/key_mapping.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <CLI/CLI.hpp>
 
 #include "dos/rules/exit_status.h"
+#include "dos/rules/mok2_version.h"
 #include "formats/image_formats.h"
 #include "formats/message_text.h"
 #include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
-#include "dos/rules/mok2_version.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/history_command.h"

@@ -20,8 +20,8 @@
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "sprites/catalogue.h"
 #include "dos/rules/mok2_version.h"
+#include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 

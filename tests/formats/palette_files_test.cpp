@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_data.h"
-#include "formats/palette_files.h"
 #include "formats/format_error.h"
+#include "formats/palette_files.h"
+#include "support/test_data.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <string>
 
-#include "sprites/catalogue.h"
 #include "formats/atlas_write.h"
 #include "formats/gif.h"
 #include "formats/indexed_image.h"
 #include "formats/palette_files.h"
-#include "fuzz/seed_file.h"
-#include "toolkit/picture_fixtures.h"
 #include "formats/png_write.h"
+#include "fuzz/seed_file.h"
+#include "sprites/catalogue.h"
 #include "toolkit/commands/sheet_layout.h"
+#include "toolkit/picture_fixtures.h"
 
 namespace {
 

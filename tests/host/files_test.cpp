@@ -1,7 +1,7 @@
+#include "dos/rules/dos_wildcards.h"
 #include "host/command_runner.h"
 #include "host/file_names.h"
 #include "host/files.h"
-#include "dos/rules/dos_wildcards.h"
 
 #include "support/scratch_dir.h"
 

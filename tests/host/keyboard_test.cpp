@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "host/command_runner.h"
+#include "host/fatal_report.h"
 #include "host/files.h"
+#include "host/keyboard.h"
+#include "host/terminal.h"
 #include "pc/key_codes.h"
 #include "pc/key_mapping.h"
 #include "pc/terminal_keys.h"
-#include "host/keyboard.h"
-#include "host/fatal_report.h"
-#include "host/terminal.h"
 
 namespace {
 

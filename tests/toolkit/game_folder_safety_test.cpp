@@ -20,8 +20,8 @@
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
 #include "toolkit/folder_safety_fixture.h"
-#include "toolkit/import/import_apply.h"
 #include "toolkit/game_files/tool_error.h"
+#include "toolkit/import/import_apply.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
