@@ -1,16 +1,28 @@
-// The image-format table's rows state what each can do, and give what that needs.
+// The image-format table's rows keep their own promises, which every user
+// of the table relies on when it asks a row what it can do.
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "formats/image_formats.h"
 
 namespace {
 
-TEST(ImageFormats, ARowThatCanReadGivesItsReaderAndOnlySuchARow) {
+TEST(ImageFormats, EachRowGivesWhatItSaysItCan) {
     for (const ImageFormat& format : imageFormats()) {
-        SCOPED_TRACE(std::string(format.name));
-        EXPECT_EQ(format.can.read, format.read != nullptr);
-        EXPECT_NE(format.write, nullptr);
+        SCOPED_TRACE(format.name);
+        EXPECT_NE(format.write, nullptr) << "every row is written";
+        EXPECT_EQ(format.can.read, format.read != nullptr) << "a row that can read gives its reader, and only it";
+        EXPECT_FALSE(format.signature.empty());
+        EXPECT_EQ(imageFormatNamed(format.name), &format);
+        EXPECT_EQ(imageFormatOfFile("S042P3" + std::string(format.extension)), &format);
+        // The viewer's own dumps are written as the viewer writes them, with neither option.
+        if (format.can.asTheViewer) {
+            EXPECT_FALSE(format.can.transparency || format.can.scale);
+        }
     }
+    EXPECT_EQ(&defaultImageFormat(), imageFormatNamed("png"));
 }
 
 }  // namespace
