@@ -99,7 +99,10 @@ struct GifSource {
 int readFromMemory(GifFileType* gif, GifByteType* out, int count) {
     auto* source = static_cast<GifSource*>(gif->UserData);
     const std::size_t taken = std::min(source->bytes.size() - source->position, static_cast<std::size_t>(count));
-    std::memcpy(out, source->bytes.data() + source->position, taken);
+    // An empty file has no data to copy from at all.
+    if (taken > 0) {
+        std::memcpy(out, source->bytes.data() + source->position, taken);
+    }
     source->position += taken;
     return static_cast<int>(taken);
 }
