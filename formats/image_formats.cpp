@@ -35,9 +35,6 @@ constexpr ImageFormat formats[] = {
      .can = {.scale = true}, .write = indexedPpmBytes},
 };
 
-// A row that can read gives its reader, and only such a row: a test checks,
-// since a sanitizer's build cannot compare function pointers at compile time.
-
 // Pictures that are no row of the table, known so that a file saved in one
 // under a row's name is called what it is.
 struct ForeignPicture {
