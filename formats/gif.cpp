@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr int colourBits = 4;   // 16 colours
+constexpr int colourBits = 4;  // 16 colours
 constexpr int noBackground = 0;
 // The logical screen descriptor's packed byte, and the global colour table after it.
 constexpr std::size_t screenFlagsAt = 10;
 constexpr std::size_t colourTableAt = 13;
 constexpr std::uint8_t globalTableFlag = 0x80;
 constexpr std::uint8_t tableSizeBits = 0x07;
-constexpr std::uint8_t sixteenColourTable = colourBits - 1;   // 2^(n + 1) entries
-constexpr std::uint8_t transparentFlag = 0x01;                // in the graphic control extension
-constexpr std::size_t controlBlockBytes = 4;                  // flags, delay (2 bytes), transparent index
+constexpr std::uint8_t sixteenColourTable = colourBits - 1;  // 2^(n + 1) entries
+constexpr std::uint8_t transparentFlag = 0x01;               // in the graphic control extension
+constexpr std::size_t controlBlockBytes = 4;                 // flags, delay (2 bytes), transparent index
 constexpr std::uint8_t opaque = 255;
 constexpr std::uint8_t clear = 0;
 
@@ -40,9 +40,7 @@ int appendToBytes(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-[[noreturn]] void cannotWrite(int error) {
-    throw FormatError("cannot write the GIF file: " + giflibReason(error));
-}
+[[noreturn]] void cannotWrite(int error) { throw FormatError("cannot write the GIF file: " + giflibReason(error)); }
 
 std::array<GifColorType, paletteColourCount> tableColours(const PaletteRecord& palette) {
     std::array<GifColorType, paletteColourCount> colours{};
@@ -169,8 +167,8 @@ void readFrame(GifFileType* gif, std::vector<std::uint8_t>& indices) {
     const GifImageDesc& frame = gif->Image;
     if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0 ||
         frame.Left + frame.Width > gif->SWidth || frame.Top + frame.Height > gif->SHeight) {
-        unreadable("the first frame, " + std::to_string(frame.Width) + " × " + std::to_string(frame.Height) +
-                   " at " + std::to_string(frame.Left) + ", " + std::to_string(frame.Top) + ", lies outside the " +
+        unreadable("the first frame, " + std::to_string(frame.Width) + " × " + std::to_string(frame.Height) + " at " +
+                   std::to_string(frame.Left) + ", " + std::to_string(frame.Top) + ", lies outside the " +
                    std::to_string(gif->SWidth) + " × " + std::to_string(gif->SHeight) + " screen");
     }
     std::vector<GifPixelType> row(static_cast<std::size_t>(frame.Width));

@@ -19,8 +19,7 @@ std::vector<std::uint8_t> ppmBytes(int width, int height, std::span<const Colour
     return bytes;
 }
 
-std::vector<std::uint8_t> indexedPpmBytes(const IndexedImage& image, const PaletteRecord& palette,
-                                          std::optional<int>) {
+std::vector<std::uint8_t> indexedPpmBytes(const IndexedImage& image, const PaletteRecord& palette, std::optional<int>) {
     std::vector<Colour> pixels;
     pixels.reserve(image.pixels.size());
     for (const std::uint8_t index : image.pixels) {

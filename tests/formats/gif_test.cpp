@@ -90,7 +90,7 @@ TEST(Gif, DamagedAndUnusualFilesAreRefusedWithTheReason) {
     std::vector<std::uint8_t> hugeScreen = file;
     put16(hugeScreen, screenWidthAt, 65535);
     put16(hugeScreen, screenWidthAt + 2, 65535);
-    std::vector<std::uint8_t> narrowScreen = file;   // the 8-wide frame on a 4-wide screen
+    std::vector<std::uint8_t> narrowScreen = file;  // the 8-wide frame on a 4-wide screen
     put16(narrowScreen, screenWidthAt, 4);
     const std::vector<std::uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() / 2));
     std::vector<std::uint8_t> noFrame(file.begin(), file.begin() + afterColourTable);

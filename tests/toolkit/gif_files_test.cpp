@@ -32,7 +32,8 @@ protected:
 
 TEST_F(GifFiles, ExportWritesTheColourNumbersAndPaletteThatPillowReads) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "png", "--sprites", "0-9,42,459"}).exitStatus, 0);
-    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "gif", "--sprites", "0-9,42,459", "--format", "gif"}).exitStatus, 0);
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "gif", "--sprites", "0-9,42,459", "--format", "gif"}).exitStatus,
+              0);
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "clear", "--sprites", "42", "--palette", "3", "--format", "gif",
                        "--transparent", "5", "--scale", "3"})
                   .exitStatus,
@@ -56,24 +57,25 @@ TEST_F(GifFiles, ExportWritesTheColourNumbersAndPaletteThatPillowReads) {
 
 TEST_F(GifFiles, GifsSavedByPillowAndImageMagickComeBackAndAnEditIsTaken) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
-    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "big", "--sprites", "42", "--palette", "3", "--scale", "2"})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        toolkit({"export", "-C", "game", "-o", "big", "--sprites", "42", "--palette", "3", "--scale", "2"}).exitStatus,
+        0);
     fs::create_directories("magick");
     fs::create_directories("pillow");
     const ProgramResult converted = convert({"out/S042P3.png", "magick/S042P3.gif"});
     ASSERT_EQ(converted.exitStatus, 0) << converted.standardError;
     // Interlaced, as Pillow writes a GIF of 16 rows or more; the descriptor's flag says so.
-    expectPillowSays("Image.open('big/S042P3.png').save('pillow/S042P3.gif', interlace=True)\n"
-                     "data = open('pillow/S042P3.gif', 'rb').read()\n"
-                     "at = 13 + (3 << ((data[10] & 7) + 1) if data[10] & 0x80 else 0)\n"
-                     "while data[at] == 0x21:\n"
-                     "    at += 2\n"
-                     "    while data[at]:\n"
-                     "        at += data[at] + 1\n"
-                     "    at += 1\n"
-                     "assert data[at] == 0x2C and data[at + 9] & 0x40, 'not interlaced'\n"
-                     "print('ok')\n");
+    expectPillowSays(
+        "Image.open('big/S042P3.png').save('pillow/S042P3.gif', interlace=True)\n"
+        "data = open('pillow/S042P3.gif', 'rb').read()\n"
+        "at = 13 + (3 << ((data[10] & 7) + 1) if data[10] & 0x80 else 0)\n"
+        "while data[at] == 0x21:\n"
+        "    at += 2\n"
+        "    while data[at]:\n"
+        "        at += data[at] + 1\n"
+        "    at += 1\n"
+        "assert data[at] == 0x2C and data[at + 9] & 0x40, 'not interlaced'\n"
+        "print('ok')\n");
     for (const char* file : {"magick/S042P3.gif", "pillow/S042P3.gif"}) {
         SCOPED_TRACE(file);
         const ProgramResult result = toolkit({"import", "-C", "game", "--dry-run", file});
@@ -82,18 +84,20 @@ TEST_F(GifFiles, GifsSavedByPillowAndImageMagickComeBackAndAnEditIsTaken) {
     }
 
     // One pixel painted in another entry's colour, saved by Pillow.
-    expectPillowSays("im = Image.open('out/S042P3.png')\n"
-                     "im.putpixel((3, 2), (im.getpixel((3, 2)) + 1) % 16)\n"
-                     "im.save('pillow/S042P3.gif')\n"
-                     "print('ok')\n");
+    expectPillowSays(
+        "im = Image.open('out/S042P3.png')\n"
+        "im.putpixel((3, 2), (im.getpixel((3, 2)) + 1) % 16)\n"
+        "im.save('pillow/S042P3.gif')\n"
+        "print('ok')\n");
     const ProgramResult taken = toolkit({"import", "-C", "game", "pillow/S042P3.gif"});
     ASSERT_EQ(taken.exitStatus, 0) << taken.standardError;
     EXPECT_THAT(taken.standardOutput, HasSubstr("imported 1 sprite: 42"));
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "back", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
-    expectPillowSays("was, now = Image.open('out/S042P3.png'), Image.open('back/S042P3.png')\n"
-                     "changed = [(x, y) for x in range(32) for y in range(14) if was.getpixel((x, y)) != now.getpixel((x, y))]\n"
-                     "assert changed == [(3, 2)] and now.getpixel((3, 2)) == (was.getpixel((3, 2)) + 1) % 16, changed\n"
-                     "print('ok')\n");
+    expectPillowSays(
+        "was, now = Image.open('out/S042P3.png'), Image.open('back/S042P3.png')\n"
+        "changed = [(x, y) for x in range(32) for y in range(14) if was.getpixel((x, y)) != now.getpixel((x, y))]\n"
+        "assert changed == [(3, 2)] and now.getpixel((3, 2)) == (was.getpixel((3, 2)) + 1) % 16, changed\n"
+        "print('ok')\n");
 }
 
 TEST_F(GifFiles, AnAnimationAndAGifUnderAnotherNameAreRefused) {
@@ -113,13 +117,15 @@ TEST_F(GifFiles, AnAnimationAndAGifUnderAnotherNameAreRefused) {
 }
 
 TEST_F(GifFiles, ASheetWrittenAsGifReadsBack) {
-    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.gif", "--palette", "4", "--transparent", "0"}).exitStatus, 0);
-    expectPillowSays("import json\n"
-                     "meta = json.load(open('sheet.json'))['meta']\n"
-                     "im = Image.open('sheet.gif')\n"
-                     "assert meta['image'] == 'sheet.gif' and im.size == (meta['size']['w'], meta['size']['h']), meta\n"
-                     "assert im.info['transparency'] == 0\n"
-                     "print('ok')\n");
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.gif", "--palette", "4", "--transparent", "0"}).exitStatus,
+              0);
+    expectPillowSays(
+        "import json\n"
+        "meta = json.load(open('sheet.json'))['meta']\n"
+        "im = Image.open('sheet.gif')\n"
+        "assert meta['image'] == 'sheet.gif' and im.size == (meta['size']['w'], meta['size']['h']), meta\n"
+        "assert im.info['transparency'] == 0\n"
+        "print('ok')\n");
     const ProgramResult back = toolkit({"import", "-C", "game", "--dry-run", "--sheet", "sheet.json"});
     EXPECT_EQ(back.exitStatus, 0) << back.standardError;
     EXPECT_EQ(back.standardOutput, "nothing would change\n");
