@@ -108,13 +108,25 @@ std::optional<int> wholeNumber(const json& object, const char* key, int least, c
     return std::nullopt;
 }
 
+// Where a form keeps a frame's rectangle: texture packers nest it as
+// frame {x, y, w, h}; spritesmith puts x, y, width and height on the frame.
+struct FrameForm {
+    const char* rectangle;   // the key of the rectangle's object, or nullptr for the frame itself
+    const char* width;
+    const char* height;
+    const char* nameKey;     // what names each frame of an array
+};
+constexpr FrameForm textureFrames{"frame", "w", "h", "filename"};
+constexpr FrameForm smithFrames{nullptr, "width", "height", "name"};
+
 // A rectangle's fields; x and y 0 or more, width and height 1 or more.
-std::string readRectangle(const json& rectangle, SheetFrame& frame) {
+std::string readRectangle(const json& rectangle, const FrameForm& form, SheetFrame& frame) {
+    const std::string prefix = form.rectangle ? std::string(form.rectangle) + "." : std::string();
     std::string problem;
-    const auto x = wholeNumber(rectangle, "x", 0, "frame.x", problem);
-    const auto y = wholeNumber(rectangle, "y", 0, "frame.y", problem);
-    const auto w = wholeNumber(rectangle, "w", 1, "frame.w", problem);
-    const auto h = wholeNumber(rectangle, "h", 1, "frame.h", problem);
+    const auto x = wholeNumber(rectangle, "x", 0, prefix + "x", problem);
+    const auto y = wholeNumber(rectangle, "y", 0, prefix + "y", problem);
+    const auto w = wholeNumber(rectangle, form.width, 1, prefix + form.width, problem);
+    const auto h = wholeNumber(rectangle, form.height, 1, prefix + form.height, problem);
     if (problem.empty()) {
         frame.x = *x;
         frame.y = *y;
@@ -199,7 +211,7 @@ std::string readSource(const json& entry, int width, int height, AtlasFrame& fra
     return {};
 }
 
-std::string frameProblem(const std::string& fileName, const json& entry, AtlasFrame& frame) {
+std::string frameProblem(const std::string& fileName, const json& entry, const FrameForm& form, AtlasFrame& frame) {
     const std::string name = printable(fileName);
     const std::optional<SpriteStem> sprite = parseFrameName(fileName);
     if (!sprite) {
@@ -208,11 +220,16 @@ std::string frameProblem(const std::string& fileName, const json& entry, AtlasFr
     frame.name = name;
     frame.place.sprite = sprite->sprite;
     frame.palette = sprite->palette;
-    const auto rectangle = entry.is_object() ? entry.find("frame") : entry.end();
-    if (!entry.is_object() || rectangle == entry.end() || !rectangle->is_object()) {
-        return "frame " + name + " has no rectangle (frame: x, y, w, h)";
+    const json* rectangle = &entry;
+    if (entry.is_object() && form.rectangle) {
+        const auto found = entry.find(form.rectangle);
+        rectangle = found == entry.end() ? nullptr : &*found;
     }
-    if (const std::string problem = readRectangle(*rectangle, frame.place); !problem.empty()) {
+    if (!entry.is_object() || !rectangle || !rectangle->is_object()) {
+        return "frame " + name + " has no rectangle (" +
+               (form.rectangle ? "frame: x, y, w, h" : "x, y, width, height") + ")";
+    }
+    if (const std::string problem = readRectangle(*rectangle, form, frame.place); !problem.empty()) {
         return "frame " + name + ": " + problem;
     }
     if (const auto rotated = entry.find("rotated"); rotated != entry.end()) {
@@ -233,14 +250,24 @@ std::string frameProblem(const std::string& fileName, const json& entry, AtlasFr
     return {};
 }
 
-void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
-    if (!meta.is_object() || !meta.contains("image") || !meta["image"].is_string()) {
-        read.problems.push_back(label + ": no meta.image naming the sheet's picture");
-    } else if (const std::string& image = meta["image"].get_ref<const std::string&>(); printable(image) != image) {
+// The sheet picture's name, from `field` (meta.image, or a template frame's image).
+std::string imageProblem(const json& value, const std::string& field, std::string& image) {
+    if (!value.is_string()) {
+        return "no " + field + " naming the sheet's picture";
+    }
+    if (const std::string& name = value.get_ref<const std::string&>(); printable(name) != name) {
         // Every message names the picture; such a name would reach the terminal as a command.
-        read.problems.push_back(label + ": meta.image \"" + printable(image) + "\" holds control characters");
-    } else {
-        read.atlas.image = image;
+        return field + " \"" + printable(name) + "\" holds control characters";
+    }
+    image = value.get<std::string>();
+    return {};
+}
+
+void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
+    const json none;
+    const json& image = meta.is_object() && meta.contains("image") ? meta["image"] : none;
+    if (const std::string problem = imageProblem(image, "meta.image", read.atlas.image); !problem.empty()) {
+        read.problems.push_back(label + ": " + problem);
     }
     if (!meta.is_object()) {
         return;
@@ -278,8 +305,8 @@ void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
 
 namespace {
 
-std::string repeatedKeyProblem(const RepeatedKey& repeated) {
-    if (repeated.path == "frames") {
+std::string repeatedKeyProblem(const RepeatedKey& repeated, const std::string& framesPath) {
+    if (repeated.path == framesPath) {
         return "frame " + printable(repeated.key) + " is given twice";
     }
     // Built up by appending: GCC 12 at -O3 warns falsely of overlap in "\"" + text.
@@ -289,6 +316,92 @@ std::string repeatedKeyProblem(const RepeatedKey& repeated) {
     problem += repeated.path.empty() ? std::string("the top object") : printable(repeated.path);
     return problem;
 }
+
+// Where an atlas keeps its frames, told by its top level: a texture packer's
+// "frames", spritesmith's result's "coordinates", or what its templates
+// write, an object or a list of frames each repeating the sheet's picture and size.
+struct FramesPlace {
+    const json* frames = nullptr;
+    const FrameForm* form = nullptr;
+    std::string path;              // as a repeated key's place is named
+    bool sheetOnEveryFrame = false;
+};
+
+FramesPlace framesPlace(const json& root) {
+    if (root.is_object() && root.contains("frames")) {
+        return {&root["frames"], &textureFrames, "frames", false};
+    }
+    if (root.is_object() && root.contains("coordinates")) {
+        return {&root["coordinates"], &smithFrames, "coordinates", false};
+    }
+    // A texture atlas that lost its frames still has its meta.
+    if (root.is_array() || (root.is_object() && !root.empty() && !root.contains("meta"))) {
+        return {&root, &smithFrames, "", true};
+    }
+    return {};
+}
+
+std::optional<AtlasSize> smithSize(const json& size, const std::string& field, AtlasRead& read,
+                                   const std::string& label) {
+    std::string problem;
+    std::optional<int> width, height;
+    if (!size.is_object()) {
+        problem = field + " is " + quoted(size) + "; it must be an object with width and height";
+    } else {
+        width = wholeNumber(size, "width", 1, field + ".width", problem);
+        height = wholeNumber(size, "height", 1, field + ".height", problem);
+    }
+    if (!problem.empty()) {
+        read.problems.push_back(label + ": " + problem);
+        return std::nullopt;
+    }
+    return AtlasSize{*width, *height};
+}
+
+// The sheet as a template repeats it on every frame: its picture (image) and
+// size (total_width, total_height); the frames must agree, as they are one sheet.
+struct SheetOfFrames {
+    bool seen = false;
+
+    std::string take(const json& entry, Atlas& atlas) {
+        std::string image;
+        if (entry.contains("image")) {
+            if (std::string problem = imageProblem(entry["image"], "image", image); !problem.empty()) {
+                return problem;
+            }
+        }
+        std::optional<AtlasSize> size;
+        if (entry.contains("total_width") || entry.contains("total_height")) {
+            std::string problem;
+            const auto w = wholeNumber(entry, "total_width", 1, "total_width", problem);
+            const auto h = wholeNumber(entry, "total_height", 1, "total_height", problem);
+            if (!problem.empty()) {
+                return problem;
+            }
+            size = AtlasSize{*w, *h};
+        }
+        if (!seen) {
+            seen = true;
+            atlas.image = image;
+            atlas.size = size;
+            atlas.sizeField = "total_width × total_height";
+            return {};
+        }
+        if (image != atlas.image) {
+            return "image is \"" + printable(image) + "\" but the frames before say \"" + printable(atlas.image) +
+                   "\"; a sheet is one picture";
+        }
+        if (size.has_value() != atlas.size.has_value() ||
+            (size && (size->width != atlas.size->width || size->height != atlas.size->height))) {
+            const auto words = [](const std::optional<AtlasSize>& s) {
+                return s ? sizeWords(s->width, s->height) : std::string("not given");
+            };
+            return "total_width × total_height is " + words(size) + " but the frames before say " +
+                   words(atlas.size) + "; a sheet is one picture";
+        }
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -319,25 +432,40 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
                                 " levels deep; an atlas has 4");
         return read;
     }
+    const FramesPlace place = framesPlace(root);
     for (const RepeatedKey& repeated : watch.repeated) {
-        read.problems.push_back(label + ": " + repeatedKeyProblem(repeated));
+        read.problems.push_back(label + ": " + repeatedKeyProblem(repeated, place.path));
     }
     if (!watch.repeated.empty()) {
         return read;
     }
-    const json* frames = root.is_object() && root.contains("frames") ? &root["frames"] : nullptr;
+    const json* frames = place.frames;
     if (!frames || !(frames->is_object() || frames->is_array())) {
-        read.problems.push_back(label + ": no \"frames\" object or array (a JSON hash or array atlas has one)");
+        read.problems.push_back(label + ": no \"frames\" object or array (a JSON hash or array atlas has one), "
+                                        "nor spritesmith's \"coordinates\"");
         return read;
     }
-    readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
+    const FrameForm& form = *place.form;
+    SheetOfFrames sheet;
+    if (place.form == &textureFrames) {
+        readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
+    } else if (root.is_object() && root.contains("properties")) {
+        read.atlas.size = smithSize(root["properties"], "properties", read, label);
+        read.atlas.sizeField = "properties";
+    }
     const auto add = [&](const std::string& name, const json& entry) {
         AtlasFrame frame;
-        if (const std::string problem = frameProblem(name, entry, frame); !problem.empty()) {
+        if (const std::string problem = frameProblem(name, entry, form, frame); !problem.empty()) {
             read.problems.push_back(label + ": " + problem);
-        } else {
-            read.atlas.frames.push_back(frame);
+            return;
         }
+        if (place.sheetOnEveryFrame) {
+            if (const std::string problem = sheet.take(entry, read.atlas); !problem.empty()) {
+                read.problems.push_back(label + ": frame " + frame.name + ": " + problem);
+                return;
+            }
+        }
+        read.atlas.frames.push_back(frame);
     };
     if (frames->is_object()) {
         for (const auto& [name, entry] : frames->items()) {
@@ -347,10 +475,10 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         std::set<std::string> names;
         for (std::size_t i = 0; i < frames->size(); ++i) {
             const json& entry = (*frames)[i];
-            const auto name = entry.is_object() ? entry.find("filename") : entry.end();
+            const auto name = entry.is_object() ? entry.find(form.nameKey) : entry.end();
             if (name == entry.end() || !name->is_string()) {
-                read.problems.push_back(label + ": frames[" + std::to_string(i) +
-                                        "] has no filename naming its sprite");
+                read.problems.push_back(label + ": frames[" + std::to_string(i) + "] has no " + form.nameKey +
+                                        " naming its sprite");
             } else if (!names.insert(name->get<std::string>()).second) {
                 read.problems.push_back(label + ": frame " + printable(name->get<std::string>()) + " is given twice");
             } else {
@@ -358,6 +486,7 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
             }
         }
     }
+    read.atlas.imageIsAtlasName = place.form == &smithFrames && read.atlas.image.empty();
     std::stable_sort(read.atlas.frames.begin(), read.atlas.frames.end(),
                      [](const AtlasFrame& a, const AtlasFrame& b) { return a.place.sprite < b.place.sprite; });
     return read;

@@ -2,7 +2,9 @@
 // A sheet's JSON atlas read back: which rectangle of the sheet holds which
 // sprite. Reads the JSON hash that `sheet` writes, and what other packers and
 // editors write: the JSON array form, frames named after the files packed
-// (edit/S042P3.png), trimmed and rotated frames, and aliases.
+// (edit/S042P3.png), trimmed and rotated frames, and aliases; and
+// spritesmith's result (coordinates, properties) and the object and list
+// of frames its json and json_array templates write.
 
 #include <optional>
 #include <string>
@@ -28,9 +30,12 @@ bool isTrimmed(const AtlasFrame& frame);
 
 struct Atlas {
     std::string image;                // the sheet's file name, beside the atlas
+    // spritesmith's result names no picture: it is the atlas's own name with .png.
+    bool imageIsAtlasName = false;
     std::optional<int> palette;       // meta.palette, when the atlas says
     std::optional<int> transparentIndex;   // meta.transparentIndex, as sheet --transparent writes it
     std::optional<AtlasSize> size;    // meta.size, the sheet's size, when the atlas says
+    std::string sizeField = "meta.size";   // where the atlas says it, for messages
     std::vector<AtlasFrame> frames;   // in sprite order; a sprite may come more than once
 };
 

@@ -188,6 +188,49 @@ TEST(AtlasRead, ReadsOtherPackersDialects) {
     EXPECT_EQ(read.atlas.frames[3].palette, std::nullopt);
 }
 
+// spritesmith's result and its templates' object and list give one sheet
+// alike; only the template names the picture, the result leaves it to the
+// atlas's own name.
+TEST(AtlasRead, ReadsSpritesmithsResultAndTemplates) {
+    const struct {
+        const char* form;
+        const char* text;
+        const char* image;
+        const char* sizeField;
+    } cases[] = {
+        {"result", R"({"coordinates": {"edit/S002P3.png": {"x": 0, "y": 0, "width": 8, "height": 5},
+                                      "edit/S001P3.png": {"x": 10, "y": 0, "width": 6, "height": 4}},
+                      "properties": {"width": 16, "height": 5}})",
+         "", "properties"},
+        {"json template", R"({"S002P3": {"x": 0, "y": 0, "width": 8, "height": 5, "image": "s.png",
+                                        "total_width": 16, "total_height": 5, "offset_x": 0, "px": {"x": "0px"}},
+                             "S001P3": {"x": 10, "y": 0, "width": 6, "height": 4, "image": "s.png",
+                                        "total_width": 16, "total_height": 5, "source_image": "edit/S001P3.png"}})",
+         "s.png", "total_width × total_height"},
+        {"json_array template", R"([{"name": "S002P3", "x": 0, "y": 0, "width": 8, "height": 5, "image": "s.png",
+                                    "total_width": 16, "total_height": 5},
+                                   {"name": "S001P3", "x": 10, "y": 0, "width": 6, "height": 4, "image": "s.png",
+                                    "total_width": 16, "total_height": 5}])",
+         "s.png", "total_width × total_height"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const AtlasRead read = readAtlas(c.text, "s.json");
+        EXPECT_THAT(read.problems, ElementsAre());
+        EXPECT_EQ(read.atlas.image, c.image);
+        EXPECT_EQ(read.atlas.imageIsAtlasName, read.atlas.image.empty());
+        ASSERT_TRUE(read.atlas.size.has_value());
+        EXPECT_EQ(std::vector<int>({read.atlas.size->width, read.atlas.size->height}), std::vector<int>({16, 5}));
+        EXPECT_EQ(read.atlas.sizeField, c.sizeField);
+        ASSERT_EQ(read.atlas.frames.size(), 2u);
+        const SheetFrame& first = read.atlas.frames[0].place;
+        EXPECT_EQ(std::vector<int>({first.sprite, first.x, first.y, first.width, first.height}),
+                  std::vector<int>({1, 10, 0, 6, 4}));
+        EXPECT_EQ(read.atlas.frames[0].palette, 3);
+        EXPECT_FALSE(isTrimmed(read.atlas.frames[0]));
+    }
+}
+
 TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
     const auto frame = [](const char* name, const std::string& body) {
         return std::string(R"({"meta": {"image": "a.png"}, "frames": {")") + name + "\": " + body + "}}";
@@ -257,6 +300,22 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
          "\"x\" is given twice in frames.S003.frame"},
         {"meta given twice", R"({"meta": {"image": "a.png"}, "frames": {}, "meta": {"image": "b.png"}})",
          "\"meta\" is given twice in the top object"},
+        {"nothing an atlas holds", "{}", "no \"frames\" object or array"},
+        {"spritesmith frame of no height", R"({"coordinates": {"edit/S001P3.png": {"x": 0, "y": 0, "width": 8}}})",
+         "frame edit/S001P3.png: height is missing"},
+        {"spritesmith size of no height", R"({"coordinates": {}, "properties": {"width": 8}})",
+         "properties.height is missing"},
+        {"spritesmith frame given twice", R"({"coordinates": {"S001": {}, "S001": {}}})", "frame S001 is given twice"},
+        {"template frame of no name", R"([{"x": 0, "y": 0, "width": 8, "height": 5}])",
+         "frames[0] has no name naming its sprite"},
+        {"template frames on two pictures", R"([
+             {"name": "S001", "x": 0, "y": 0, "width": 8, "height": 5, "image": "a.png"},
+             {"name": "S002", "x": 8, "y": 0, "width": 8, "height": 5, "image": "b.png"}])",
+         "frame S002: image is \"b.png\" but the frames before say \"a.png\"; a sheet is one picture"},
+        {"template frames of two sizes", R"({
+             "S001": {"x": 0, "y": 0, "width": 8, "height": 5, "total_width": 16, "total_height": 5},
+             "S002": {"x": 8, "y": 0, "width": 8, "height": 5, "total_width": 16, "total_height": 6}})",
+         "frame S002: total_width × total_height is 16 × 6 but the frames before say 16 × 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

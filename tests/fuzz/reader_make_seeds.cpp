@@ -1,9 +1,9 @@
 // Writes the seed corpora of the toolkit's other readers, from the files the
-// toolkit itself writes: atlases as `sheet` writes them, every palette file
-// as `palettes` writes it, and indexed PNG as `export` writes it (plain,
-// with a transparent index, enlarged, and with the chunks an editor adds),
-// with hand-made PNG of the other colour types, and GIF as `export` writes it
-// (plain, transparent, enlarged, and one of two frames).
+// toolkit itself writes: atlases as `sheet` writes them and as other packers
+// do, every palette file as `palettes` writes it, and indexed PNG as `export`
+// writes it (plain, with a transparent index, enlarged, and with the chunks
+// an editor adds), with hand-made PNG of the other colour types, and GIF as
+// `export` writes it (plain, transparent, enlarged, and one of two frames).
 // Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR
 
 #include <zlib.h>
@@ -93,7 +93,17 @@ bool writeAtlases(const std::string& folder) {
  "meta": {"image": "packed.png", "size": {"w": 54, "h": 141}, "scale": 1, "transparentIndex": 0,
   "frameTags": [], "layers": [{"name": "Layer 1", "opacity": 255}]}}
 )";
-    return writeSeed(folder + "/packed-array.json", textBytes(packed));
+    // spritesmith's json_array template: the rectangle on the frame, the sheet repeated on each.
+    const std::string smith = R"([
+ {"name": "S000P3", "source_image": "edit/S000P3.png", "x": 0, "y": 0, "width": 40, "height": 36,
+  "image": "smith.png", "escaped_image": "smith.png", "total_width": 74, "total_height": 37, "offset_x": 0,
+  "offset_y": 0, "px": {"x": "0px", "y": "0px", "width": "40px", "height": "36px"}},
+ {"name": "S005P3", "source_image": "edit/S005P3.png", "x": 42, "y": 0, "width": 32, "height": 37,
+  "image": "smith.png", "escaped_image": "smith.png", "total_width": 74, "total_height": 37, "offset_x": -42,
+  "offset_y": 0, "px": {"x": "42px", "y": "0px", "width": "32px", "height": "37px"}}]
+)";
+    return writeSeed(folder + "/packed-array.json", textBytes(packed)) &&
+           writeSeed(folder + "/smith-array.json", textBytes(smith));
 }
 
 bool writePalettes(const std::string& folder) {

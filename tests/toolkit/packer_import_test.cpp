@@ -198,4 +198,79 @@ TEST_F(PackerImport, FramesOfSeveralPalettesAreNamedOnceAndPaletteChoosesThem) {
     EXPECT_EQ(snapshot(gameFolder), before);
 }
 
+// spritesmith lays the pictures out whole (no trim, no turn) and its users
+// save its coordinates, or one of its templates' JSON, beside the sheet.
+class SpritesmithImport : public PackerImport {
+protected:
+    void SetUp() override {
+        if (!fs::exists(nodeModules / "spritesmith") || !fs::exists(nodeModules / "spritesheet-templates")) {
+            GTEST_SKIP() << "spritesmith is not installed: ./scripts/test installs it (npm ci)";
+        }
+        PackerImport::SetUp();
+    }
+
+    static void smith(const std::string& form) {
+        ProgramRun run;
+        run.program = "/usr/bin/env";
+        run.arguments = {"node", smithScript.string(), nodeModules.string(), "smith.json", form, "edit"};
+        const ProgramResult packed = runProgram(run);
+        ASSERT_EQ(packed.exitStatus, 0) << packed.standardError;
+    }
+
+    static inline const fs::path smithScript = fs::path(MOK2_SOURCE_DIR) / "tests" / "toolkit" / "smith_sheet.js";
+};
+
+TEST_F(SpritesmithImport, EachFormItsUsersSaveGivesTheSpritesBackUnchanged) {
+    const FolderSnapshot before = snapshot(gameFolder);
+    for (const char* form : {"result", "json", "json_array", "json_texture"}) {
+        SCOPED_TRACE(form);
+        smith(form);
+        const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "smith.json"});
+        EXPECT_EQ(imported.exitStatus, 0) << imported.standardError;
+        EXPECT_THAT(imported.standardOutput, HasSubstr("nothing changed"));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+}
+
+TEST_F(SpritesmithImport, AnEditInOneFrameReachesThatSpriteOnly) {
+    // A pixel of its own in each form, as the sprite keeps the edit of the one before.
+    const struct {
+        const char* form;
+        int x, y;
+    } cases[] = {{"result", 3, 4}, {"json_array", 5, 2}};
+    for (const auto& [form, x, y] : cases) {
+        SCOPED_TRACE(form);
+        smith(form);
+        std::ifstream in("smith.json");
+        const nlohmann::json atlas = nlohmann::json::parse(in);
+        nlohmann::json place = atlas.is_array() ? nlohmann::json() : atlas["coordinates"]["edit/S042P3.png"];
+        for (const nlohmann::json& frame : atlas.is_array() ? atlas : nlohmann::json::array()) {
+            if (frame["name"] == "S042P3") place = frame;
+        }
+        ASSERT_TRUE(place.is_object());
+        const ProgramResult painted = python(
+            "from PIL import Image\n"
+            "src = Image.open('edit/S042P3.png')\n"
+            "pal = src.getpalette()[:48]\n"
+            "new = (src.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")) % 15) + 1\n"
+            "sheet = Image.open('smith.png').convert('RGBA')\n"
+            "sheet.putpixel((" + std::to_string(place["x"].get<int>() + x) + ", " +
+            std::to_string(place["y"].get<int>() + y) + "), tuple(pal[3 * new:3 * new + 3]) + (255,))\n"
+            "sheet.save('smith.png')\n"
+            "print(new)\n");
+        ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;
+
+        const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "smith.json"});
+        ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+        EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
+        SpriteCatalogue catalogue;
+        buildCatalogue(catalogue);
+        const SpriteEntry& entry = catalogue[42];
+        const std::vector<std::uint8_t> data = unpackedSpriteData();
+        const std::vector<std::uint8_t> block(data.begin() + entry.offset,
+                                              data.begin() + entry.offset + spriteByteCount(entry));
+        EXPECT_EQ(blockPixel(block, entry.width, entry.height, x, y), std::stoi(painted.standardOutput));
+    }
+}
+
 }  // namespace

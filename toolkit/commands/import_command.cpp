@@ -155,7 +155,7 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
     const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
-    if (atlas.atlas.image.empty()) {
+    if (atlas.atlas.image.empty() && !atlas.atlas.imageIsAtlasName) {
         return;
     }
     const std::vector<AtlasFrame>& frames = atlas.atlas.frames;
@@ -179,7 +179,8 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
         }
         return;
     }
-    const fs::path imagePath = atlasPath.parent_path() / atlas.atlas.image;
+    const fs::path imagePath = atlas.atlas.imageIsAtlasName ? fs::path(atlasPath).replace_extension(".png")
+                                                            : atlasPath.parent_path() / atlas.atlas.image;
     const std::string imageLabel = imagePath.string();
     // A sheet's name need not be a sprite's: with no format's extension, its bytes say what it is.
     std::optional<Picture> picture = readPictureFile(imagePath, imageFormatOfFile(imageLabel), imageLabel, plan.problems);

@@ -65,7 +65,7 @@ SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::strin
     if (!size || (size->width == picture.width && size->height == picture.height)) {
         return {std::move(picture), {}};
     }
-    const std::string sizes = atlasLabel + ": meta.size says " + sizeText(size->width, size->height) + ", but " +
+    const std::string sizes = atlasLabel + ": " + atlas.sizeField + " says " + sizeText(size->width, size->height) + ", but " +
                               imageLabel + " is " + sizeText(picture.width, picture.height);
     const int factor = enlargementOf(picture, size->width, size->height);
     if (factor == 0) {
