@@ -449,7 +449,7 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     SheetOfFrames sheet;
     if (place.form == &textureFrames) {
         readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
-    } else if (root.is_object() && root.contains("properties")) {
+    } else if (!place.sheetOnEveryFrame && root.contains("properties")) {
         read.atlas.size = smithSize(root["properties"], "properties", read, label);
         read.atlas.sizeField = "properties";
     }

@@ -306,6 +306,8 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"spritesmith size of no height", R"({"coordinates": {}, "properties": {"width": 8}})",
          "properties.height is missing"},
         {"spritesmith frame given twice", R"({"coordinates": {"S001": {}, "S001": {}}})", "frame S001 is given twice"},
+        {"template frame of no sprite named properties", R"({"properties": {"width": 8, "height": 5}})",
+         "frame \"properties\" names no sprite"},
         {"template frame of no name", R"([{"x": 0, "y": 0, "width": 8, "height": 5}])",
          "frames[0] has no name naming its sprite"},
         {"template frames on two pictures", R"([
