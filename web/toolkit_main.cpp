@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/image_formats.h"
+#include "formats/palette_files.h"
 #include "toolkit/command_line.h"
 
 int main(int argc, char** argv) { return runToolkit(argc, argv); }
@@ -24,4 +25,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pictureFormatRows() {
         return text;
     }();
     return rows.c_str();
+}
+
+// The palette files' formats of the toolkit's table, by the extensions the
+// page knows them by: one a line.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* paletteFileNames() {
+    static const std::string names = [] {
+        std::string text;
+        for (const PaletteFileFormat& format : paletteFileFormats()) {
+            text += std::string(format.name) + '\n';
+        }
+        return text;
+    }();
+    return names.c_str();
 }

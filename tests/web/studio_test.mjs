@@ -97,6 +97,13 @@ try {
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['sheet.png', 'sheet.json']), '#edit-drop');
   await expectPreview(page, 'an edited sheet with its atlas', 'sheet', true);
 
+  // A palette file in any of the toolkit's palette formats is taken as one.
+  await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['palette1.hex']), '#edit-drop');
+  const taken = await pollUntil(settleMs, () => page.evaluate(() => studio.preview &&
+    studio.preview.find((result) => result.args.includes('import-palette') && result.args.includes('palette1.hex'))));
+  if (!taken || taken.status !== 0) fail(`a dropped palette1.hex was not taken as a palette file: ${JSON.stringify(taken)}`);
+  say('ok: a dropped palette1.hex is taken by import-palette, as the toolkit takes its palette formats');
+
   // The edit dropped: import's own report, word for word, on each stream.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S005P2.png', 'palette2.gpl']), '#edit-drop');
   await expectPreview(page, 'an edit of a sprite and a palette', 'dry-run', true);

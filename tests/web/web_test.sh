@@ -51,6 +51,7 @@ tool export -C "$work/game" -o "$s/pictures-png" --palette all --transparent 0 -
 tool export -C "$work/game" -o "$s/pictures-bmp" --format bmp --palette 3
 tool sheet -C "$work/game" -o "$s/sheet/sheet.png" --palette 4 --sprites 0-39,271
 tool palettes -C "$work/game" -o "$s/palettes"
+tool palettes -C "$work/game" -o "$s/edits" --format hex --palette 1
 # An edit of sprite 5 and of palette 2, shown while the page applies it:
 # import's report on it, the files it writes, and the model's screen after.
 tool export -C "$work/game" -o "$s/exported" --sprites 5-6 --palette 2

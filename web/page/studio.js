@@ -12,7 +12,9 @@ const keptSuffix = '.orig';
 const zipNames = { pictures: 'mok2dump-pictures.zip', sheet: 'mok2dump-sheet.zip',
                    palettes: 'mok2dump-palettes.zip', game: 'mok2dump-game-files.zip' };
 const spritePicture = /^S\d{3}(P\d)?\.[a-z]+$/i;
-const paletteFile = /\.(gpl|pal|act)$/i;
+// Palette files by the extensions of the toolkit's own table, once its module
+// is there; a PNG is a palette only when it is no sprite's picture.
+let paletteFile = null;
 const sheetAtlas = /\.json$/i;
 
 const studio = {
@@ -34,7 +36,11 @@ const sameName = (a, b) => a.toLowerCase() === b.toLowerCase();
 function toolkitModule() {
   if (!studio.toolkit) {
     const lines = (stream) => (text) => { if (studio.output) studio.output.push({ stream, text }); };
-    studio.toolkit = createMok2toolkit({ print: lines('out'), printErr: lines('err') });
+    studio.toolkit = createMok2toolkit({ print: lines('out'), printErr: lines('err') }).then((module) => {
+      const names = module.ccall('paletteFileNames', 'string', [], []).split('\n').filter((n) => n && n !== 'png');
+      paletteFile = new RegExp(`\\.(${names.join('|')})$`, 'i');
+      return module;
+    });
   }
   return studio.toolkit;
 }
