@@ -1,6 +1,7 @@
 #include "toolkit/game_folder_fixture.h"
 
 #include "dos/diet/diet_codec.h"
+#include "sprites/catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,16 @@ FolderSnapshot GameFolderTest::snapshot(const fs::path& folder) {
 
 std::vector<std::uint8_t> GameFolderTest::unpackedSpriteData() {
     return diet::decompressFile(readFileBytes(gameFolder / "Sprites.sqz"));
+}
+
+int GameFolderTest::archivedPixel(int sprite, int x, int y) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const SpriteEntry& entry = catalogue[std::size_t(sprite)];
+    const std::vector<std::uint8_t> data = unpackedSpriteData();
+    const std::vector<std::uint8_t> block(data.begin() + entry.offset,
+                                          data.begin() + entry.offset + spriteByteCount(entry));
+    return blockPixel(block, entry.width, entry.height, x, y);
 }
 
 int blockPixel(const std::vector<std::uint8_t>& block, int width, int height, int x, int y) {

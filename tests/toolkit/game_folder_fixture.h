@@ -28,6 +28,8 @@ protected:
     static FolderSnapshot snapshot(const std::filesystem::path& folder);
     // The sprite data that game/Sprites.sqz unpacks to, by the project's decoder.
     static std::vector<std::uint8_t> unpackedSpriteData();
+    // Pixel (x, y) of a sprite as game/Sprites.sqz holds it now.
+    static int archivedPixel(int sprite, int x, int y);
 
     ScratchDir scratch;
 };

@@ -179,12 +179,7 @@ TEST_F(GridSheet, AGridSheetImportsBackLikeAPackedOneAndItsEmptyCellSpaceIsNoSpr
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
 
-    SpriteCatalogue catalogue;
-    buildCatalogue(catalogue);
-    const SpriteEntry& entry = catalogue[42];
-    const std::vector<std::uint8_t> data = unpackedSpriteData();
-    const std::vector<std::uint8_t> block(data.begin() + entry.offset, data.begin() + entry.offset + spriteByteCount(entry));
-    EXPECT_EQ(blockPixel(block, entry.width, entry.height, 3, 0), std::stoi(edited.standardOutput));
+    EXPECT_EQ(archivedPixel(42, 3, 0), std::stoi(edited.standardOutput));
 }
 
 TEST_F(GridSheet, TheGridsOptionsAreRefusedWithoutAGridOrWithAWrongName) {

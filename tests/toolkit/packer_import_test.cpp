@@ -153,13 +153,7 @@ TEST_F(PackerImport, AnEditInATurnedTrimmedFrameReachesItsSpriteWherePainted) {
     const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "packed.json"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: " + std::to_string(sprite)));
-    SpriteCatalogue catalogue;
-    buildCatalogue(catalogue);
-    const SpriteEntry& entry = catalogue[std::size_t(sprite)];
-    const std::vector<std::uint8_t> data = unpackedSpriteData();
-    const std::vector<std::uint8_t> block(data.begin() + entry.offset,
-                                          data.begin() + entry.offset + spriteByteCount(entry));
-    EXPECT_EQ(blockPixel(block, entry.width, entry.height, spriteX, spriteY), std::stoi(painted.standardOutput));
+    EXPECT_EQ(archivedPixel(sprite, spriteX, spriteY), std::stoi(painted.standardOutput));
 }
 
 TEST_F(PackerImport, ATrimmedFrameWithNoTransparentIndexKnownNamesTheOptionThatTakesIt) {
@@ -263,13 +257,7 @@ TEST_F(SpritesmithImport, AnEditInOneFrameReachesThatSpriteOnly) {
         const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "smith.json"});
         ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
         EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
-        SpriteCatalogue catalogue;
-        buildCatalogue(catalogue);
-        const SpriteEntry& entry = catalogue[42];
-        const std::vector<std::uint8_t> data = unpackedSpriteData();
-        const std::vector<std::uint8_t> block(data.begin() + entry.offset,
-                                              data.begin() + entry.offset + spriteByteCount(entry));
-        EXPECT_EQ(blockPixel(block, entry.width, entry.height, x, y), std::stoi(painted.standardOutput));
+        EXPECT_EQ(archivedPixel(42, x, y), std::stoi(painted.standardOutput));
     }
 }
 
