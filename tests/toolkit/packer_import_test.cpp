@@ -23,11 +23,12 @@ const fs::path packScript = fs::path(MOK2_SOURCE_DIR) / "tests" / "toolkit" / "p
 
 class PackerImport : public GameFolderTest {
 protected:
+    // The scratch folder comes first: TearDown leaves it, skipped or not.
     void SetUp() override {
+        GameFolderTest::SetUp();
         if (!fs::exists(nodeModules / "free-tex-packer-core")) {
             GTEST_SKIP() << "free-tex-packer-core is not installed: ./scripts/test installs it (npm ci)";
         }
-        GameFolderTest::SetUp();
         // Palette 3, where every entry has a colour of its own; index 0 transparent, as a packer trims it.
         const ProgramResult exported = toolkit(
             {"export", "-C", "game", "-o", "edit", "--palette", "3", "--transparent", "0", "--sprites", "0-59"});
@@ -197,10 +198,13 @@ TEST_F(PackerImport, FramesOfSeveralPalettesAreNamedOnceAndPaletteChoosesThem) {
 class SpritesmithImport : public PackerImport {
 protected:
     void SetUp() override {
+        PackerImport::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         if (!fs::exists(nodeModules / "spritesmith") || !fs::exists(nodeModules / "spritesheet-templates")) {
             GTEST_SKIP() << "spritesmith is not installed: ./scripts/test installs it (npm ci)";
         }
-        PackerImport::SetUp();
     }
 
     static void smith(const std::string& form) {
