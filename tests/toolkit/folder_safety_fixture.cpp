@@ -132,4 +132,11 @@ ProgramRun GameFolderSafety::importRun(const std::string& picture, const fs::pat
     return run;
 }
 
+void GameFolderSafety::makePristineAndBoth() {
+    fs::copy("game", "pristine", fs::copy_options::recursive);
+    fs::copy("game", "both", fs::copy_options::recursive);
+    ASSERT_EQ(runProgram(importRun("edit/S042P3.png", "both")).exitStatus, 0);
+    ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
+}
+
 void GameFolderSafety::addDataFile() { writeFileBytes(gameFolder / "Sprites.m2", unpacked(gameFolder / "Sprites.sqz")); }

@@ -62,4 +62,7 @@ protected:
     static ProgramRun importRun(const std::string& picture, const std::filesystem::path& folder = gameFolder);
     // An unpacked Sprites.m2 beside the archive, as while a viewer runs there.
     static void addDataFile();
+    // pristine/, a copy of game/, and both/, a copy with both edits imported
+    // one after the other: what a game folder must end as after two imports.
+    static void makePristineAndBoth();
 };

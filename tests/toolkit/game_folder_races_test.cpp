@@ -31,10 +31,7 @@ protected:
     // Both edits imported one after the other into a copy: what the game folder must end as.
     void SetUp() override {
         GameFolderSafety::SetUp();
-        fs::copy("game", "pristine", fs::copy_options::recursive);
-        fs::copy("game", "both", fs::copy_options::recursive);
-        ASSERT_EQ(runProgram(importRun("edit/S042P3.png", "both")).exitStatus, 0);
-        ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
+        makePristineAndBoth();
     }
     static void restoreGame() {
         fs::remove_all("game");

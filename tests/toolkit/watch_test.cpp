@@ -31,10 +31,7 @@ class Watch : public GameFolderSafety {
 protected:
     void SetUp() override {
         GameFolderSafety::SetUp();
-        fs::copy("game", "pristine", fs::copy_options::recursive);
-        fs::copy("game", "both", fs::copy_options::recursive);
-        ASSERT_EQ(runProgram(importRun("edit/S042P3.png", "both")).exitStatus, 0);
-        ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
+        makePristineAndBoth();
     }
     void TearDown() override {
         if (watching > 0) {

@@ -18,14 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string timeText(std::int64_t time) {
-    const std::time_t seconds = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
+std::string timeText(std::int64_t time) { return stepTimeText(time, "%Y-%m-%d %H:%M:%S"); }
 
 // The step a plain undo goes back to: just before the import the folder's
 // state comes from. Nothing when that lies before the oldest step kept.

@@ -203,15 +203,6 @@ std::size_t keptByteCount(const History& history) {
     return total;
 }
 
-std::string clockText(std::int64_t time) {
-    const std::time_t seconds = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
-
 std::string limitsText() {
     return std::to_string(historyStepLimit) + " steps and " + std::to_string(historyByteLimit >> 20) + " MiB";
 }
@@ -367,7 +358,7 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
         removeUnnamed(folder, history);
         for (const HistoryStep& gone : dropped) {
             std::fprintf(stderr, "%s: history: step %d (%s at %s) dropped, the oldest: the history keeps %s\n",
-                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(), clockText(gone.time).c_str(),
+                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(), stepTimeText(gone.time, "%H:%M:%S").c_str(),
                          limitsText().c_str());
         }
     } catch (const std::exception& error) {
@@ -432,6 +423,15 @@ GameFilesUpdate undoUpdate(const fs::path& gameFolder, const History& history, i
         }
     }
     return update;
+}
+
+std::string stepTimeText(std::int64_t time, const char* format) {
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
 }
 
 std::string stepTitle(const HistoryStep& step) {

@@ -96,5 +96,7 @@ std::vector<HistoryFile> filesAfterStep(const History& history, int to);
 // read-only or gone.
 GameFilesUpdate undoUpdate(const std::filesystem::path& gameFolder, const History& history, int to);
 
+// A step's time (seconds since the epoch) in local time, in strftime's FORMAT.
+std::string stepTimeText(std::int64_t time, const char* format);
 // "import", or for an undo "undo to 3".
 std::string stepTitle(const HistoryStep& step);
