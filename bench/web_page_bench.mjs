@@ -1,9 +1,9 @@
 // See bench/web-page.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { servePage } from '../tests/web/page_session.mjs';
 
 const [siteDir, runsText, secondsText] = process.argv.slice(2);
 const runs = Number(runsText), seconds = Number(secondsText);
@@ -11,16 +11,7 @@ const idleGoalPercent = 2;
 const warmUpMs = 1500;
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const server = spawn('/usr/bin/python3', [path.join(here, '../scripts/lib/serve_site.py'), siteDir],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-const origin = await new Promise((resolve) => server.stdout.on('data', (data) => {
-  const found = String(data).match(/http:\/\/127\.0\.0\.1:\d+/);
-  if (found) resolve(found[0]);
-}));
-const chromium = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-  args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
+const { server, origin, browser } = await servePage(siteDir);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

@@ -6,12 +6,12 @@
 // files; each run brings back the other of two sets, so every one changes
 // every sprite, as bench/import-vs-export does natively.
 //   node web_toolkit_bench.mjs SITE_DIR BIN_DIR RUNS
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { servePage } from '../tests/web/page_session.mjs';
 
 const [siteDir, bin, runsText] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -78,15 +78,7 @@ const nativeImport = (set) => timedMs(() =>
 
 // ---- In the page -----------------------------------------------------------
 
-const server = spawn('/usr/bin/python3', [path.join(path.dirname(new URL(import.meta.url).pathname),
-  '../scripts/lib/serve_site.py'), siteDir], { stdio: ['ignore', 'pipe', 'inherit'] });
-const origin = await new Promise((resolve) => server.stdout.on('data', (data) => {
-  const found = String(data).match(/http:\/\/127\.0\.0\.1:\d+/);
-  if (found) resolve(found[0]);
-}));
-const chromium = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-  args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
+const { server, origin, browser } = await servePage(siteDir);
 
 try {
   const page = await browser.newPage();

@@ -23,10 +23,9 @@ export async function pollUntil(ms, check) {
   }
 }
 
-// startSession(SITE_DIR, DOWNLOADS_DIR): the server and the browser, and
-// openPage(QUERY, VIEWPORT) for a page of the site that keeps a list of every
-// request it makes for other than the site's own files, and of its errors.
-export async function startSession(siteDir, downloads) {
+// servePage(SITE_DIR): the page's own server on a free port and headless
+// Chromium, for the tests and the benchmarks alike.
+export async function servePage(siteDir) {
   const here = path.dirname(new URL(import.meta.url).pathname);
   const server = spawn('/usr/bin/python3', [path.join(here, '../../scripts/lib/serve_site.py'), siteDir],
     { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -43,6 +42,14 @@ export async function startSession(siteDir, downloads) {
     // The sandbox needs a user namespace that root in a container may not have.
     args: process.getuid() === 0 ? ['--no-sandbox'] : [],
   });
+  return { server, origin, browser };
+}
+
+// startSession(SITE_DIR, DOWNLOADS_DIR): the server and the browser, and
+// openPage(QUERY, VIEWPORT) for a page of the site that keeps a list of every
+// request it makes for other than the site's own files, and of its errors.
+export async function startSession(siteDir, downloads) {
+  const { server, origin, browser } = await servePage(siteDir);
   fs.mkdirSync(downloads, { recursive: true });
   const session = { origin, browser, foreignRequests: [], pageErrors: [] };
   session.openPage = async (query, viewport = { width: 1100, height: 1100 }) => {
