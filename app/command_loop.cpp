@@ -24,16 +24,16 @@ using namespace std::string_view_literals;
 namespace {
 
 enum class KeyMatch {
-    exactly,          // the key text is the row's text
-    upperCased,       // the key text upper-cased is the row's text
-    digitRange,       // "0" <= key text <= "9" in byte-wise string order
+    exactly,     // the key text is the row's text
+    upperCased,  // the key text upper-cased is the row's text
+    digitRange,  // "0" <= key text <= "9" in byte-wise string order
 };
 
 struct KeyRow {
     KeyMatch match;
     std::string_view text;
     ViewerCommand command;
-    std::string_view help;   // its line in the key panel
+    std::string_view help;  // its line in the key panel
 };
 
 // Extended keys arrive as character 0 followed by their scan code. Code page
@@ -45,20 +45,17 @@ constexpr KeyRow keyTable[] = {
     {KeyMatch::exactly, extendedKeyText<scanCode::pageDown>, ViewerCommand::tenSpritesAhead, "PgDn: 10 sprites ahead"},
     {KeyMatch::exactly, extendedKeyText<scanCode::home>, ViewerCommand::firstSprite, "Home: First sprite"},
     {KeyMatch::exactly, extendedKeyText<scanCode::end>, ViewerCommand::lastSprite, " End: Last sprite"},
-    {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite, "   D: Dump sprite"},            // D or d
-    {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites, "   A: Dump all sprites"},   // A or a
+    {KeyMatch::upperCased, "D"sv, ViewerCommand::dumpSprite, "   D: Dump sprite"},           // D or d
+    {KeyMatch::upperCased, "A"sv, ViewerCommand::dumpAllSprites, "   A: Dump all sprites"},  // A or a
     {KeyMatch::digitRange, ""sv, ViewerCommand::changePalette, " 0-9: Change palette"},      // 0 to 9
     {KeyMatch::exactly, "\x1B"sv, ViewerCommand::quit, " Esc: Exit program"},
 };
 
 bool rowMatches(const KeyRow& row, std::string_view keyText) {
     switch (row.match) {
-    case KeyMatch::exactly:
-        return keyText == row.text;
-    case KeyMatch::upperCased:
-        return asciiUpperCased(keyText) == row.text;
-    case KeyMatch::digitRange:
-        return keyText >= "0"sv && keyText <= "9"sv;
+    case KeyMatch::exactly: return keyText == row.text;
+    case KeyMatch::upperCased: return asciiUpperCased(keyText) == row.text;
+    case KeyMatch::digitRange: return keyText >= "0"sv && keyText <= "9"sv;
     }
     return false;
 }
@@ -81,27 +78,15 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
     const std::int16_t sprite = viewerState.spriteIndex;
     const std::int16_t palette = viewerState.paletteIndex;
     switch (command) {
-    case ViewerCommand::nextSprite:
-        moveTo(sprite + 1);
-        break;
-    case ViewerCommand::previousSprite:
-        moveTo(sprite - 1);
-        break;
-    case ViewerCommand::tenSpritesBack:
-        moveTo(sprite - 10);
-        break;
-    case ViewerCommand::tenSpritesAhead:
-        moveTo(sprite + 10);
-        break;
-    case ViewerCommand::firstSprite:
-        moveTo(0);
-        break;
-    case ViewerCommand::lastSprite:
-        moveTo(lastSpriteIndex);
-        break;
+    case ViewerCommand::nextSprite: moveTo(sprite + 1); break;
+    case ViewerCommand::previousSprite: moveTo(sprite - 1); break;
+    case ViewerCommand::tenSpritesBack: moveTo(sprite - 10); break;
+    case ViewerCommand::tenSpritesAhead: moveTo(sprite + 10); break;
+    case ViewerCommand::firstSprite: moveTo(0); break;
+    case ViewerCommand::lastSprite: moveTo(lastSpriteIndex); break;
     case ViewerCommand::dumpSprite:
-        writeSpriteBmp(makeDumpFileName(palette, sprite), bmpHeader, paletteBank[palette],
-                       entryAt(sprite).width, entryAt(sprite).height);
+        writeSpriteBmp(makeDumpFileName(palette, sprite), bmpHeader, paletteBank[palette], entryAt(sprite).width,
+                       entryAt(sprite).height);
         break;
     case ViewerCommand::dumpAllSprites:
         // What a viewer killed half-way through writing a dump left goes first.
@@ -120,8 +105,7 @@ void carryOut(ViewerCommand command, std::string_view keyText) {
         deleteMatching(spriteDataFileName);
     }
         endProgram();
-    case ViewerCommand::none:
-        break;
+    case ViewerCommand::none: break;
     }
 }
 

@@ -21,11 +21,10 @@
 
 namespace {
 
-constexpr std::string_view banner =
-    "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.";
+constexpr std::string_view banner = "Mokkalith 2 Sprite dumper by the mok2dump team, 20 Feb 2007.";
 
 constexpr std::array<std::string_view, 3> requiredFiles{decompressorFileName, spriteArchiveFileName,
-                                                                paletteBankFileName};
+                                                        paletteBankFileName};
 
 // "Diet -OSprites.m2 -R Sprites.sqz": the decompressor by its DOS command name.
 std::string decompressorCommandLine() {

@@ -5,8 +5,8 @@
 
 #include "demo/sprite_art.h"
 #include "formats/bmp_write.h"
-#include "toolkit/game_files/game_folder.h"
 #include "formats/png_write.h"
+#include "toolkit/game_files/game_folder.h"
 
 namespace {
 

@@ -16,9 +16,7 @@ inline double randomFraction(Rng& rng, double lowest, double highest) {
 }
 
 // The vertical mirror line: shapes centred on it are symmetric on even widths.
-inline double centreLine(const Canvas& canvas) {
-    return (canvas.width - 1) / 2.0;
-}
+inline double centreLine(const Canvas& canvas) { return (canvas.width - 1) / 2.0; }
 
 inline Material randomMaterialOf(Rng& rng, std::initializer_list<Material> choices) {
     const int pick = randomBetween(rng, 0, static_cast<int>(choices.size()) - 1);

@@ -12,9 +12,7 @@ Canvas makeCanvas(int width, int height) {
     return canvas;
 }
 
-bool isInside(const Canvas& canvas, int x, int y) {
-    return x >= 0 && y >= 0 && x < canvas.width && y < canvas.height;
-}
+bool isInside(const Canvas& canvas, int x, int y) { return x >= 0 && y >= 0 && x < canvas.width && y < canvas.height; }
 
 int pixelAt(const Canvas& canvas, int x, int y) {
     return isInside(canvas, x, y) ? canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] : 0;
@@ -34,8 +32,7 @@ void fillRect(Canvas& canvas, int left, int top, int width, int height, int colo
     }
 }
 
-void fillEllipse(Canvas& canvas, double centreX, double centreY, double radiusX, double radiusY,
-                 int colour) {
+void fillEllipse(Canvas& canvas, double centreX, double centreY, double radiusX, double radiusY, int colour) {
     if (radiusX <= 0 || radiusY <= 0) {
         return;
     }

@@ -23,8 +23,7 @@ void plot(Canvas& canvas, int x, int y, int colour);
 void fillRect(Canvas& canvas, int left, int top, int width, int height, int colour);
 // Centre and radii in pixel units; a centre of (w - 1) / 2 gives a shape
 // that is exactly mirror-symmetric on an even width.
-void fillEllipse(Canvas& canvas, double centreX, double centreY, double radiusX, double radiusY,
-                 int colour);
+void fillEllipse(Canvas& canvas, double centreX, double centreY, double radiusX, double radiusY, int colour);
 void drawLine(Canvas& canvas, int x0, int y0, int x1, int y1, int colour);
 void drawThickLine(Canvas& canvas, int x0, int y0, int x1, int y1, int thickness, int colour);
 // A solid triangle, for wings, spikes, roofs and blades.

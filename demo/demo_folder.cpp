@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -28,7 +28,8 @@ struct GameFile {
 bool holdsExactly(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::error_code error;
     // A link is never its own, whatever it leads to.
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) || std::filesystem::file_size(path, error) != bytes.size()) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) ||
+        std::filesystem::file_size(path, error) != bytes.size()) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);

@@ -9,9 +9,7 @@ namespace {
 constexpr int white = 15;
 constexpr int black = 0;
 
-int mirroredX(const FaceLayout& face, int x) {
-    return static_cast<int>(std::lround(2 * face.centreX)) - x;
-}
+int mirroredX(const FaceLayout& face, int x) { return static_cast<int>(std::lround(2 * face.centreX)) - x; }
 
 void plotPair(Canvas& canvas, const FaceLayout& face, int x, int y, int colour) {
     plot(canvas, x, y, colour);

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "demo/art_helpers.h"
-#include "demo/portable_math.h"
 #include "demo/creature_parts.h"
 #include "demo/features.h"
+#include "demo/portable_math.h"
 
 namespace demo {
 
@@ -59,8 +59,9 @@ void drawBlob(Canvas& canvas, Rng& rng) {
             const int crownHalf = std::max(3, width / 6);
             const int crownBottom = headTop + 2;
             fillRect(crown, static_cast<int>(cx) - crownHalf + 1, crownBottom - 2, crownHalf * 2, 3, 1);
-            fillTriangle(crown, static_cast<int>(cx) - crownHalf + 1, crownBottom - 2, static_cast<int>(cx) - crownHalf + 3,
-                         crownBottom - 2, static_cast<int>(cx) - crownHalf + 1, 0, 1);
+            fillTriangle(crown, static_cast<int>(cx) - crownHalf + 1, crownBottom - 2,
+                         static_cast<int>(cx) - crownHalf + 3, crownBottom - 2, static_cast<int>(cx) - crownHalf + 1, 0,
+                         1);
             fillTriangle(crown, static_cast<int>(cx) - 1, crownBottom - 2, static_cast<int>(cx) + 2, crownBottom - 2,
                          static_cast<int>(cx), 0, 1);
             mirrorLeftHalf(crown);

@@ -6,7 +6,26 @@
 
 namespace demo {
 
-enum class ItemKind { Potion, Sword, Key, Gem, Shield, Coin, Heart, Ring, Chest, Crown, Axe, Staff, Star, Bomb, Scroll, Apple, Torch, Orb };
+enum class ItemKind {
+    Potion,
+    Sword,
+    Key,
+    Gem,
+    Shield,
+    Coin,
+    Heart,
+    Ring,
+    Chest,
+    Crown,
+    Axe,
+    Staff,
+    Star,
+    Bomb,
+    Scroll,
+    Apple,
+    Torch,
+    Orb
+};
 
 void drawItem(Canvas& canvas, ItemKind kind, Rng& rng);
 

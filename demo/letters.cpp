@@ -16,10 +16,10 @@ constexpr std::string_view tallCellGlyphs = "0123456789+*?$%&#@^<>()";
 constexpr std::string_view narrowCellGlyphs = "!1I?:J";
 
 constexpr std::array<std::string_view, 40> bannerWords{
-    "HP",    "MP",    "XP",    "GO",    "OK",    "UP",    "ATK",   "DEF",   "LVL",    "EXP",
-    "KEY",   "MAP",   "INN",   "END",   "SHOP",  "EXIT",  "GOLD",  "TIME",  "DEMO",   "LIFE",
-    "MAGIC", "SCORE", "START", "QUEST", "LEVEL", "BONUS", "READY", "PAUSE", "STAGE 2", "GAME OVER",
-    "WELL DONE", "HI-SCORE", "1UP",  "WORLD 3", "ITEMS", "POWER", "ARMOUR", "DUNGEON", "TREASURE", "VICTORY",
+    "HP",        "MP",       "XP",    "GO",      "OK",    "UP",    "ATK",    "DEF",     "LVL",      "EXP",
+    "KEY",       "MAP",      "INN",   "END",     "SHOP",  "EXIT",  "GOLD",   "TIME",    "DEMO",     "LIFE",
+    "MAGIC",     "SCORE",    "START", "QUEST",   "LEVEL", "BONUS", "READY",  "PAUSE",   "STAGE 2",  "GAME OVER",
+    "WELL DONE", "HI-SCORE", "1UP",   "WORLD 3", "ITEMS", "POWER", "ARMOUR", "DUNGEON", "TREASURE", "VICTORY",
 };
 
 constexpr int letterGap = 1;
@@ -115,7 +115,8 @@ constexpr std::array<BannerStyle, 7> bannerStyles{{
 }  // namespace
 
 char glyphForCell(int positionInRun, int cellWidth, int cellHeight) {
-    const std::string_view set = cellWidth <= 8 ? narrowCellGlyphs : (cellHeight >= 12 ? tallCellGlyphs : wideCellGlyphs);
+    const std::string_view set =
+        cellWidth <= 8 ? narrowCellGlyphs : (cellHeight >= 12 ? tallCellGlyphs : wideCellGlyphs);
     return set[static_cast<std::size_t>(positionInRun) % set.size()];
 }
 

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cstdio>
-#include <stdexcept>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,7 +27,6 @@
 using namespace demo;
 
 namespace {
-
 
 constexpr const char* usageText =
     "usage: mok2demo [--force] DIR\n"
@@ -129,12 +128,10 @@ int main(int argc, char** argv) {
             std::fputs(usageText, stderr);
             return exitCode(ExitStatus::usage);
         }
-        const DemoFolderSizes sizes =
-            makeDemoFolder(request->folder, catalogue, request->others);
+        const DemoFolderSizes sizes = makeDemoFolder(request->folder, catalogue, request->others);
         std::printf("%s: %zu bytes (%zu unpacked)\n%s: %zu bytes\n%s: %zu bytes\n", spriteArchiveFileName.data(),
                     sizes.archiveBytes, sizes.spriteDataBytes, paletteBankFileName.data(), sizes.paletteBytes,
-                    decompressorFileName.data(),
-                    sizes.decompressorBytes);
+                    decompressorFileName.data(), sizes.decompressorBytes);
         return exitCode(ExitStatus::success);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mok2demo: %s\n%s", error.what(), usageText);

@@ -11,9 +11,9 @@ namespace demo {
 inline double portableSin(double x) {
     constexpr double pi = 3.141592653589793;
     constexpr double twoPi = 2 * pi;
-    double r = x - twoPi * std::floor(x / twoPi);   // [0, 2 pi)
+    double r = x - twoPi * std::floor(x / twoPi);  // [0, 2 pi)
     if (r > pi) {
-        r -= twoPi;                                 // (-pi, pi]
+        r -= twoPi;  // (-pi, pi]
     }
     if (r > pi / 2) {
         r = pi - r;

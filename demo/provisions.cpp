@@ -80,8 +80,8 @@ void drawShield(Canvas& canvas, Rng& rng) {
     const int height = canvas.height;
     const double cx = centreLine(canvas);
     const Material rim = randomChance(rng, 50) ? Material::Gold : Material::Steel;
-    const Material field = randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Green, Material::Violet,
-                                                  Material::Wood, Material::Teal});
+    const Material field = randomMaterialOf(
+        rng, {Material::Red, Material::Blue, Material::Green, Material::Violet, Material::Wood, Material::Teal});
     const Material charge = rim == Material::Gold ? Material::Gold : Material::Bone;
     const int shoulderY = height * 45 / 100;
     Canvas shield = makeCanvas(width, height);

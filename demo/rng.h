@@ -33,8 +33,6 @@ inline int randomBetween(Rng& rng, int lowest, int highest) {
     return lowest + static_cast<int>(nextRandom(rng) % span);
 }
 
-inline bool randomChance(Rng& rng, int percent) {
-    return randomBetween(rng, 0, 99) < percent;
-}
+inline bool randomChance(Rng& rng, int percent) { return randomBetween(rng, 0, 99) < percent; }
 
 }  // namespace demo

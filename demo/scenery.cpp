@@ -23,8 +23,8 @@ void drawTree(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const double cx = centreLine(canvas);
-    const Material foliage = randomMaterialOf(rng, {Material::Green, Material::Green, Material::Green, Material::Teal,
-                                                    Material::Ember, Material::Magenta});
+    const Material foliage = randomMaterialOf(
+        rng, {Material::Green, Material::Green, Material::Green, Material::Teal, Material::Ember, Material::Magenta});
     const double canopyBottom = height * randomFraction(rng, 0.6, 0.72);
     drawTrunk(canvas, static_cast<int>(canopyBottom) - 3, std::max(4, width / 6 & ~1));
 
@@ -80,7 +80,8 @@ void drawPine(Canvas& canvas, Rng& rng) {
         const int top = static_cast<int>(i * layerHeight * 0.75);
         const int bottom = static_cast<int>(top + layerHeight);
         const double half = (width - 2) / 2.0 * (0.45 + 0.55 * (i + 1) / layers);
-        fillTriangle(layer, static_cast<int>(std::lround(cx - half)), bottom, width / 2 - 1, bottom, width / 2 - 1, top, 1);
+        fillTriangle(layer, static_cast<int>(std::lround(cx - half)), bottom, width / 2 - 1, bottom, width / 2 - 1, top,
+                     1);
         mirrorLeftHalf(layer);
         paintShaded(canvas, layer, ramp);
         if (snowy) {
@@ -101,8 +102,8 @@ void drawMushroom(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const double cx = centreLine(canvas);
-    const Material capMaterial = randomMaterialOf(rng, {Material::Red, Material::Red, Material::Violet, Material::Gold,
-                                                        Material::Blue});
+    const Material capMaterial =
+        randomMaterialOf(rng, {Material::Red, Material::Red, Material::Violet, Material::Gold, Material::Blue});
     const int capBottom = static_cast<int>(height * randomFraction(rng, 0.5, 0.6));
     Canvas stem = makeCanvas(width, height);
     const int stemHalf = std::max(2, width / 5);
@@ -143,8 +144,8 @@ void drawHouse(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const Material walls = randomMaterialOf(rng, {Material::Bone, Material::Wood, Material::Steel, Material::Gold});
-    const Material roof = randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember,
-                                                 Material::Teal});
+    const Material roof =
+        randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember, Material::Teal});
     const int eaves = static_cast<int>(height * randomFraction(rng, 0.4, 0.5));
     const int wallLeft = std::max(2, width / 10);
 
@@ -270,12 +271,12 @@ void drawCloud(Canvas& canvas, Rng& rng) {
 
 void drawScenery(Canvas& canvas, SceneryKind kind, Rng& rng) {
     switch (kind) {
-        case SceneryKind::Tree: drawTree(canvas, rng); break;
-        case SceneryKind::Pine: drawPine(canvas, rng); break;
-        case SceneryKind::Mushroom: drawMushroom(canvas, rng); break;
-        case SceneryKind::House: drawHouse(canvas, rng); break;
-        case SceneryKind::Tower: drawTower(canvas, rng); break;
-        case SceneryKind::Cloud: drawCloud(canvas, rng); break;
+    case SceneryKind::Tree: drawTree(canvas, rng); break;
+    case SceneryKind::Pine: drawPine(canvas, rng); break;
+    case SceneryKind::Mushroom: drawMushroom(canvas, rng); break;
+    case SceneryKind::House: drawHouse(canvas, rng); break;
+    case SceneryKind::Tower: drawTower(canvas, rng); break;
+    case SceneryKind::Cloud: drawCloud(canvas, rng); break;
     }
 }
 

@@ -9,25 +9,25 @@ namespace {
 
 // outline, shadow, base, light; indexed by Material.
 constexpr std::array<Ramp, materialCount> ramps{{
-    {4, 4, 12, 14},   // Red
-    {2, 2, 10, 14},   // Green
-    {1, 1, 9, 11},    // Blue
-    {1, 3, 11, 15},   // Cyan
-    {5, 5, 13, 15},   // Magenta
-    {6, 6, 14, 15},   // Gold
-    {8, 8, 7, 15},    // Steel
-    {4, 6, 12, 14},   // Skin
-    {8, 8, 6, 14},    // Wood
-    {1, 5, 13, 15},   // Violet
-    {8, 7, 15, 15},   // Bone
-    {2, 2, 3, 11},    // Teal
-    {4, 4, 6, 12},    // Ember
-    {1, 1, 8, 7},     // Dusk
+    {4, 4, 12, 14},  // Red
+    {2, 2, 10, 14},  // Green
+    {1, 1, 9, 11},   // Blue
+    {1, 3, 11, 15},  // Cyan
+    {5, 5, 13, 15},  // Magenta
+    {6, 6, 14, 15},  // Gold
+    {8, 8, 7, 15},   // Steel
+    {4, 6, 12, 14},  // Skin
+    {8, 8, 6, 14},   // Wood
+    {1, 5, 13, 15},  // Violet
+    {8, 7, 15, 15},  // Bone
+    {2, 2, 3, 11},   // Teal
+    {4, 4, 6, 12},   // Ember
+    {1, 1, 8, 7},    // Dusk
 }};
 
 constexpr std::array<Material, 12> bodyMaterials{
-    Material::Red,    Material::Green, Material::Blue,  Material::Cyan,  Material::Magenta, Material::Gold,
-    Material::Steel,  Material::Skin,  Material::Violet, Material::Teal, Material::Ember,   Material::Dusk,
+    Material::Red,   Material::Green, Material::Blue,   Material::Cyan, Material::Magenta, Material::Gold,
+    Material::Steel, Material::Skin,  Material::Violet, Material::Teal, Material::Ember,   Material::Dusk,
 };
 
 struct Extent {
@@ -94,9 +94,7 @@ void paint(Canvas& target, const Canvas& mask, const Ramp& ramp, bool withOutlin
 
 }  // namespace
 
-Ramp rampOf(Material material) {
-    return ramps[static_cast<std::size_t>(material)];
-}
+Ramp rampOf(Material material) { return ramps[static_cast<std::size_t>(material)]; }
 
 Material randomBodyMaterial(Rng& rng) {
     return bodyMaterials[static_cast<std::size_t>(randomBetween(rng, 0, bodyMaterials.size() - 1))];
@@ -111,13 +109,9 @@ Material randomOtherMaterial(Rng& rng, Material avoid) {
     }
 }
 
-void paintShaded(Canvas& target, const Canvas& mask, const Ramp& ramp) {
-    paint(target, mask, ramp, true);
-}
+void paintShaded(Canvas& target, const Canvas& mask, const Ramp& ramp) { paint(target, mask, ramp, true); }
 
-void paintShadedNoOutline(Canvas& target, const Canvas& mask, const Ramp& ramp) {
-    paint(target, mask, ramp, false);
-}
+void paintShadedNoOutline(Canvas& target, const Canvas& mask, const Ramp& ramp) { paint(target, mask, ramp, false); }
 
 void paintFlat(Canvas& target, const Canvas& mask, int colour) {
     for (int y = 0; y < mask.height; ++y) {

@@ -39,7 +39,7 @@ GlyphRun glyphRunOf(const SpriteCatalogue& catalogue, int index) {
 
 // The glyphs of one run share a bright material, as the letters of one font would.
 Material glyphMaterial(int runStart, int variant) {
-    constexpr std::array<Material, 6> bright{Material::Gold, Material::Cyan, Material::Red,
+    constexpr std::array<Material, 6> bright{Material::Gold,  Material::Cyan,    Material::Red,
                                              Material::Green, Material::Magenta, Material::Bone};
     return bright[static_cast<std::size_t>(runStart / 3 + variant) % bright.size()];
 }

@@ -12,8 +12,8 @@ void drawGauge(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const Ramp frame = rampOf(randomChance(rng, 60) ? Material::Steel : Material::Gold);
-    const Ramp fill = rampOf(randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Green, Material::Gold,
-                                                    Material::Magenta}));
+    const Ramp fill = rampOf(
+        randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Green, Material::Gold, Material::Magenta}));
     Canvas outer = makeCanvas(width, height);
     fillRect(outer, 1, 0, width - 2, height, 1);
     fillRect(outer, 0, 1, width, height - 2, 1);
@@ -142,13 +142,13 @@ void drawLedge(Canvas& canvas, Rng& rng) {
 
 void drawStrip(Canvas& canvas, StripKind kind, Rng& rng) {
     switch (kind) {
-        case StripKind::Gauge: drawGauge(canvas, rng); break;
-        case StripKind::Chain: drawChain(canvas, rng); break;
-        case StripKind::Rope: drawRope(canvas, rng); break;
-        case StripKind::Arrow: drawArrow(canvas, rng); break;
-        case StripKind::Spikes: drawSpikes(canvas, rng); break;
-        case StripKind::Fence: drawFence(canvas, rng); break;
-        case StripKind::Ledge: drawLedge(canvas, rng); break;
+    case StripKind::Gauge: drawGauge(canvas, rng); break;
+    case StripKind::Chain: drawChain(canvas, rng); break;
+    case StripKind::Rope: drawRope(canvas, rng); break;
+    case StripKind::Arrow: drawArrow(canvas, rng); break;
+    case StripKind::Spikes: drawSpikes(canvas, rng); break;
+    case StripKind::Fence: drawFence(canvas, rng); break;
+    case StripKind::Ledge: drawLedge(canvas, rng); break;
     }
 }
 

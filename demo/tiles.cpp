@@ -18,9 +18,7 @@ struct TileColours {
     int light = 14;
 };
 
-int ditherOf(int a, int b, int x, int y) {
-    return ((x + y) & 1) ? a : b;
-}
+int ditherOf(int a, int b, int x, int y) { return ((x + y) & 1) ? a : b; }
 
 void drawBricks(Canvas& canvas, Rng& rng) {
     constexpr std::array<TileColours, 4> schemes{{{8, 4, 4, 12}, {0, 4, 6, 14}, {8, 8, 7, 15}, {1, 1, 9, 11}}};
@@ -129,8 +127,8 @@ void drawWater(Canvas& canvas, Rng& rng) {
 }
 
 void drawStone(Canvas& canvas, Rng& rng) {
-    const Material rock = randomMaterialOf(rng, {Material::Steel, Material::Steel, Material::Bone, Material::Gold,
-                                                 Material::Dusk});
+    const Material rock =
+        randomMaterialOf(rng, {Material::Steel, Material::Steel, Material::Bone, Material::Gold, Material::Dusk});
     fillRect(canvas, 0, 0, canvas.width, canvas.height, 0);
     const int cell = canvas.height >= 16 ? randomBetween(rng, 7, 9) : std::max(4, canvas.height / 2);
     for (int gy = 0; gy * cell < canvas.height + cell; ++gy) {
@@ -197,8 +195,8 @@ void drawLava(Canvas& canvas, Rng& rng) {
 }
 
 void drawRoof(Canvas& canvas, Rng& rng) {
-    const Ramp tiles = rampOf(randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember,
-                                                     Material::Teal}));
+    const Ramp tiles =
+        rampOf(randomMaterialOf(rng, {Material::Red, Material::Blue, Material::Dusk, Material::Ember, Material::Teal}));
     fillRect(canvas, 0, 0, canvas.width, canvas.height, tiles.outline);
     const int shingle = canvas.height >= 12 ? 6 : 4;
     const int rows = canvas.height / (shingle / 2) + 2;
@@ -252,14 +250,14 @@ void drawHedge(Canvas& canvas, Rng& rng) {
 
 void drawTile(Canvas& canvas, TileKind kind, Rng& rng) {
     switch (kind) {
-        case TileKind::Bricks: drawBricks(canvas, rng); break;
-        case TileKind::Grass: drawGrass(canvas, rng); break;
-        case TileKind::Water: drawWater(canvas, rng); break;
-        case TileKind::Stone: drawStone(canvas, rng); break;
-        case TileKind::Planks: drawPlanks(canvas, rng); break;
-        case TileKind::Lava: drawLava(canvas, rng); break;
-        case TileKind::Roof: drawRoof(canvas, rng); break;
-        case TileKind::Hedge: drawHedge(canvas, rng); break;
+    case TileKind::Bricks: drawBricks(canvas, rng); break;
+    case TileKind::Grass: drawGrass(canvas, rng); break;
+    case TileKind::Water: drawWater(canvas, rng); break;
+    case TileKind::Stone: drawStone(canvas, rng); break;
+    case TileKind::Planks: drawPlanks(canvas, rng); break;
+    case TileKind::Lava: drawLava(canvas, rng); break;
+    case TileKind::Roof: drawRoof(canvas, rng); break;
+    case TileKind::Hedge: drawHedge(canvas, rng); break;
     }
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "demo/art_helpers.h"
-#include "demo/portable_math.h"
 #include "demo/item_parts.h"
+#include "demo/portable_math.h"
 
 namespace demo {
 
@@ -58,7 +58,8 @@ void drawGem(Canvas& canvas, Rng& rng) {
             fillRect(mask, left + spread, y, side - 2 * spread, 1, 1);
         }
         fillTriangle(mask, left, crownBottom, left + side - 1, crownBottom, static_cast<int>(cx), top + side - 1, 1);
-        fillTriangle(mask, left, crownBottom, left + side - 1, crownBottom, static_cast<int>(cx) + 1, top + side - 1, 1);
+        fillTriangle(mask, left, crownBottom, left + side - 1, crownBottom, static_cast<int>(cx) + 1, top + side - 1,
+                     1);
         tableBottom = crownBottom - 1;
     } else if (cut == 1) {
         fillEllipse(mask, cx, (height - 1) / 2.0, (side - 1) / 2.0, (side - 1) / 2.0 * 0.9, 1);
@@ -230,8 +231,8 @@ void drawHeart(Canvas& canvas, Rng& rng) {
     Canvas heart = makeCanvas(width, height);
     fillEllipse(heart, cx - lobeR * 0.9, lobeCy, lobeR, lobeR, 1);
     fillTriangle(heart, static_cast<int>(cx - lobeR * 1.9), static_cast<int>(lobeCy + lobeR * 0.3),
-                 static_cast<int>(cx), static_cast<int>(lobeCy),
-                 static_cast<int>(cx), static_cast<int>((height + size) / 2.0 - 1), 1);
+                 static_cast<int>(cx), static_cast<int>(lobeCy), static_cast<int>(cx),
+                 static_cast<int>((height + size) / 2.0 - 1), 1);
     mirrorLeftHalf(heart);
     paintShaded(canvas, heart, rampOf(randomChance(rng, 75) ? Material::Red : Material::Magenta));
     plotGlint(canvas, static_cast<int>(cx - lobeR * 1.1), static_cast<int>(lobeCy - lobeR * 0.3), size >= 14);

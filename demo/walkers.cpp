@@ -11,8 +11,8 @@ namespace demo {
 namespace {
 
 Material randomSkin(Rng& rng) {
-    constexpr std::array<Material, 8> skins{Material::Skin,  Material::Green, Material::Blue, Material::Teal,
-                                            Material::Bone,  Material::Violet, Material::Gold, Material::Red};
+    constexpr std::array<Material, 8> skins{Material::Skin, Material::Green,  Material::Blue, Material::Teal,
+                                            Material::Bone, Material::Violet, Material::Gold, Material::Red};
     return skins[static_cast<std::size_t>(randomBetween(rng, 0, static_cast<int>(skins.size()) - 1))];
 }
 
@@ -177,8 +177,8 @@ void drawCrab(Canvas& canvas, Rng& rng) {
     const double clawCx = std::max(3.0, cx - bodyRx - width * 0.06);
     const double clawCy = height * 0.3;
     const double clawR = std::max(2.5, std::min(width * 0.11, height * 0.18));
-    drawThickLine(legs, static_cast<int>(cx - bodyRx * 0.8), static_cast<int>(bodyCy),
-                  static_cast<int>(clawCx), static_cast<int>(clawCy + clawR), 2, 1);
+    drawThickLine(legs, static_cast<int>(cx - bodyRx * 0.8), static_cast<int>(bodyCy), static_cast<int>(clawCx),
+                  static_cast<int>(clawCy + clawR), 2, 1);
     mirrorLeftHalf(legs);
     paintShaded(canvas, legs, ramp);
 

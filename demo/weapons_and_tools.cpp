@@ -19,8 +19,7 @@ void drawSword(Canvas& canvas, Rng& rng) {
     Canvas blade = makeCanvas(width, height);
     const int tipLength = std::max(2, bladeWidth);
     fillRect(blade, bladeLeft, tipLength, bladeWidth, guardY - tipLength, 1);
-    fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2,
-                 0, 1);
+    fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2, 0, 1);
     fillTriangle(blade, bladeLeft, tipLength, bladeLeft + bladeWidth - 1, tipLength, width / 2 - 1, 0, 1);
     paintShaded(canvas, blade, rampOf(steel));
     // The fuller catches the light down the middle of the blade.
@@ -92,8 +91,8 @@ void drawStaff(Canvas& canvas, Rng& rng) {
 
     Canvas orb = makeCanvas(width, height);
     fillEllipse(orb, cx, orbCy, orbR, orbR, 1);
-    const Material glow = randomMaterialOf(rng, {Material::Cyan, Material::Magenta, Material::Red, Material::Green,
-                                                 Material::Blue});
+    const Material glow =
+        randomMaterialOf(rng, {Material::Cyan, Material::Magenta, Material::Red, Material::Green, Material::Blue});
     paintShaded(canvas, orb, rampOf(glow));
     plotGlint(canvas, static_cast<int>(cx - orbR * 0.35), static_cast<int>(orbCy - orbR * 0.35), orbR >= 4);
 }
@@ -140,15 +139,16 @@ void drawKey(Canvas& canvas, Rng& rng) {
     const int width = canvas.width;
     const int height = canvas.height;
     const double cx = centreLine(canvas);
-    const Material metal = randomMaterialOf(rng, {Material::Gold, Material::Gold, Material::Steel, Material::Cyan,
-                                                  Material::Red});
+    const Material metal =
+        randomMaterialOf(rng, {Material::Gold, Material::Gold, Material::Steel, Material::Cyan, Material::Red});
     const double ringR = std::max(2.5, std::min((width - 2) / 2.0, height * 0.2));
     const double ringCy = ringR + 0.5;
 
     Canvas key = makeCanvas(width, height);
     fillEllipse(key, cx, ringCy, ringR, ringR, 1);
     fillEllipse(key, cx, ringCy, std::max(0.6, ringR - 2.5), std::max(0.6, ringR - 2.5), 0);
-    fillRect(key, width / 2 - 1, static_cast<int>(ringCy + ringR) - 1, 3, height - static_cast<int>(ringCy + ringR) + 1, 1);
+    fillRect(key, width / 2 - 1, static_cast<int>(ringCy + ringR) - 1, 3, height - static_cast<int>(ringCy + ringR) + 1,
+             1);
     // Two teeth of different lengths on the bit.
     const int toothLength = std::max(2, static_cast<int>(ringR * 0.8));
     fillRect(key, width / 2 + 2, height - 3, toothLength, 3, 1);

@@ -21,7 +21,7 @@ struct TooDeep {};
 
 // A key given twice, with the path of the object that holds it.
 struct RepeatedKey {
-    std::string path;   // "frames", "frames.S001.frame", or empty for the root
+    std::string path;  // "frames", "frames.S001.frame", or empty for the root
     std::string key;
 };
 
@@ -57,9 +57,7 @@ bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const j
             watch.keyAtDepth[std::size_t(depth) + 1] = "[]";
         }
         break;
-    case json::parse_event_t::object_end:
-        watch.openObjects.pop_back();
-        break;
+    case json::parse_event_t::object_end: watch.openObjects.pop_back(); break;
     case json::parse_event_t::key: {
         const auto& key = parsed.get_ref<const std::string&>();
         watch.keyAtDepth[std::size_t(depth)] = key;
@@ -68,8 +66,7 @@ bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const j
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -77,7 +74,8 @@ bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const j
 // A name as the messages give it: control characters escaped as JSON
 // writes them, so that no name can reach the terminal as a command.
 std::string printable(const std::string& name) {
-    const bool clean = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    const bool clean = std::none_of(name.begin(), name.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     if (clean) {
         return name;
     }
@@ -111,10 +109,10 @@ std::optional<int> wholeNumber(const json& object, const char* key, int least, c
 // Where a form keeps a frame's rectangle: texture packers nest it as
 // frame {x, y, w, h}; spritesmith puts x, y, width and height on the frame.
 struct FrameForm {
-    const char* rectangle;   // the key of the rectangle's object, or nullptr for the frame itself
+    const char* rectangle;  // the key of the rectangle's object, or nullptr for the frame itself
     const char* width;
     const char* height;
-    const char* nameKey;     // what names each frame of an array
+    const char* nameKey;  // what names each frame of an array
 };
 constexpr FrameForm textureFrames{"frame", "w", "h", "filename"};
 constexpr FrameForm smithFrames{nullptr, "width", "height", "name"};
@@ -323,7 +321,7 @@ std::string repeatedKeyProblem(const RepeatedKey& repeated, const std::string& f
 struct FramesPlace {
     const json* frames = nullptr;
     const FrameForm* form = nullptr;
-    std::string path;              // as a repeated key's place is named
+    std::string path;  // as a repeated key's place is named
     bool sheetOnEveryFrame = false;
 };
 
@@ -396,8 +394,8 @@ struct SheetOfFrames {
             const auto words = [](const std::optional<AtlasSize>& s) {
                 return s ? sizeWords(s->width, s->height) : std::string("not given");
             };
-            return "total_width × total_height is " + words(size) + " but the frames before say " +
-                   words(atlas.size) + "; a sheet is one picture";
+            return "total_width × total_height is " + words(size) + " but the frames before say " + words(atlas.size) +
+                   "; a sheet is one picture";
         }
         return {};
     }
@@ -441,8 +439,9 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     }
     const json* frames = place.frames;
     if (!frames || !(frames->is_object() || frames->is_array())) {
-        read.problems.push_back(label + ": no \"frames\" object or array (a JSON hash or array atlas has one), "
-                                        "nor spritesmith's \"coordinates\"");
+        read.problems.push_back(label +
+                                ": no \"frames\" object or array (a JSON hash or array atlas has one), "
+                                "nor spritesmith's \"coordinates\"");
         return read;
     }
     const FrameForm& form = *place.form;

@@ -14,10 +14,10 @@
 #include "formats/sheet_frame.h"
 
 struct AtlasFrame {
-    std::string name;              // as in the file (S042, edit/S042P3.png), control characters escaped
-    SheetFrame place;              // the sprite, and its rectangle as it lies in the sheet
-    std::optional<int> palette;    // the name's P digit (S042P3)
-    bool rotated = false;          // turned 90° clockwise: place is the picture's height wide
+    std::string name;            // as in the file (S042, edit/S042P3.png), control characters escaped
+    SheetFrame place;            // the sprite, and its rectangle as it lies in the sheet
+    std::optional<int> palette;  // the name's P digit (S042P3)
+    bool rotated = false;        // turned 90° clockwise: place is the picture's height wide
     // A trimmed frame is the rest of a picture whose transparent border was
     // cut away: its place in that picture, and the picture's whole size.
     int sourceX = 0;
@@ -29,14 +29,14 @@ struct AtlasFrame {
 bool isTrimmed(const AtlasFrame& frame);
 
 struct Atlas {
-    std::string image;                // the sheet's file name, beside the atlas
+    std::string image;  // the sheet's file name, beside the atlas
     // spritesmith's result names no picture: it is the atlas's own name with .png.
     bool imageIsAtlasName = false;
-    std::optional<int> palette;       // meta.palette, when the atlas says
-    std::optional<int> transparentIndex;   // meta.transparentIndex, as sheet --transparent writes it
-    std::optional<AtlasSize> size;    // meta.size, the sheet's size, when the atlas says
-    std::string sizeField = "meta.size";   // where the atlas says it, for messages
-    std::vector<AtlasFrame> frames;   // in sprite order; a sprite may come more than once
+    std::optional<int> palette;           // meta.palette, when the atlas says
+    std::optional<int> transparentIndex;  // meta.transparentIndex, as sheet --transparent writes it
+    std::optional<AtlasSize> size;        // meta.size, the sheet's size, when the atlas says
+    std::string sizeField = "meta.size";  // where the atlas says it, for messages
+    std::vector<AtlasFrame> frames;       // in sprite order; a sprite may come more than once
 };
 
 // An atlas is four levels deep (the root, frames, a frame, its rectangle);
@@ -46,7 +46,7 @@ inline constexpr int maxAtlasNesting = 16;
 
 struct AtlasRead {
     Atlas atlas;
-    std::vector<std::string> problems;   // each a whole line naming the file
+    std::vector<std::string> problems;  // each a whole line naming the file
 };
 
 // Checks the layout only (and that meta.palette and meta.transparentIndex

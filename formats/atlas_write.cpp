@@ -1,7 +1,7 @@
 #include "formats/atlas_write.h"
 
-#include "formats/sprite_file_name.h"
 #include "dos/rules/mok2_version.h"
+#include "formats/sprite_file_name.h"
 
 nlohmann::ordered_json atlasJson(const std::vector<SheetFrame>& frames, AtlasSize size, const AtlasMeta& meta) {
     nlohmann::ordered_json framesJson = nlohmann::ordered_json::object();

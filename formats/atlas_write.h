@@ -10,7 +10,7 @@
 #include "formats/sheet_frame.h"
 
 struct AtlasMeta {
-    std::string image;               // the sheet's file name, without its folder
+    std::string image;  // the sheet's file name, without its folder
     int palette = 0;
     std::optional<int> transparentIndex;
 };

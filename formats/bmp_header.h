@@ -10,7 +10,7 @@
 inline constexpr int bmpHeaderBytes = 118;
 
 struct BmpHeader {
-    std::array<std::uint8_t, bmpHeaderBytes> bytes{};   // all zero at start
+    std::array<std::uint8_t, bmpHeaderBytes> bytes{};  // all zero at start
 };
 
 // Field offsets within the header.
@@ -24,7 +24,7 @@ inline constexpr int bmpPlanesAt = 26;
 inline constexpr int bmpBitsPerPixelAt = 28;
 inline constexpr int bmpCompressionAt = 30;
 inline constexpr int bmpColoursUsedAt = 46;
-inline constexpr int bmpColourTableAt = 54;   // after a 40-byte information header
+inline constexpr int bmpColourTableAt = 54;  // after a 40-byte information header
 
 inline constexpr std::uint32_t bmpFileHeaderBytes = 14;
 inline constexpr std::uint32_t bmpInfoHeaderBytes = 40;

@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t fileHeaderBytes = bmpFileHeaderBytes;
 constexpr std::uint32_t infoHeaderBytes = bmpInfoHeaderBytes;
 constexpr std::uint32_t coreHeaderBytes = 12;
-constexpr std::uint32_t uncompressed = 0;      // BI_RGB
-constexpr std::uint32_t bitFields = 3;         // BI_BITFIELDS
-constexpr std::size_t masksAt = bmpColourTableAt;   // where the table would start
+constexpr std::uint32_t uncompressed = 0;          // BI_RGB
+constexpr std::uint32_t bitFields = 3;             // BI_BITFIELDS
+constexpr std::size_t masksAt = bmpColourTableAt;  // where the table would start
 constexpr std::uint32_t redMask = 0x00FF0000;
 constexpr std::uint32_t greenMask = 0x0000FF00;
 constexpr std::uint32_t blueMask = 0x000000FF;
@@ -32,8 +32,8 @@ std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 void needBytes(std::span<const std::uint8_t> bytes, std::uint64_t end, const char* what) {
     if (bytes.size() < end) {
-        refuse(std::string("the file ends inside its ") + what + " (needs " + std::to_string(end) +
-               " bytes, has " + std::to_string(bytes.size()) + ")");
+        refuse(std::string("the file ends inside its ") + what + " (needs " + std::to_string(end) + " bytes, has " +
+               std::to_string(bytes.size()) + ")");
     }
 }
 
@@ -42,16 +42,14 @@ struct BmpLayout {
     int height = 0;
     bool topDown = false;
     int bitsPerPixel = 0;
-    bool withAlpha = false;       // 32 bits with an alpha mask
+    bool withAlpha = false;  // 32 bits with an alpha mask
     std::size_t colourTableAt = 0;
     std::uint32_t colourCount = 0;
     std::uint64_t pixelsAt = 0;
     std::uint64_t rowBytes = 0;
 };
 
-bool supportedDepth(std::uint32_t bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
-}
+bool supportedDepth(std::uint32_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
 // BI_BITFIELDS is taken only for 32 bits with the masks of plain 8-bit BGRA:
 // the three masks follow a 40-byte header, or sit inside a longer one.
@@ -88,8 +86,7 @@ BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
     const std::uint32_t compression = read32(bytes, bmpCompressionAt);
     const std::uint32_t coloursUsed = read32(bytes, bmpColoursUsedAt);
     if (width <= 0 || height == 0 || height == INT32_MIN) {
-        refuse("width " + std::to_string(width) + " and height " + std::to_string(height) +
-               " make no picture");
+        refuse("width " + std::to_string(width) + " and height " + std::to_string(height) + " make no picture");
     }
     layout.width = width;
     layout.topDown = height < 0;
@@ -113,8 +110,7 @@ BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
             headerEnd += 12;
         }
     } else if (compression != uncompressed) {
-        refuse("compressed BMP (method " + std::to_string(compression) +
-               ") is not supported; save it uncompressed");
+        refuse("compressed BMP (method " + std::to_string(compression) + ") is not supported; save it uncompressed");
     }
 
     layout.pixelsAt = read32(bytes, bmpPixelDataOffsetAt);
@@ -125,8 +121,7 @@ BmpLayout readLayout(std::span<const std::uint8_t> bytes) {
         const std::uint32_t most = 1u << bits;
         layout.colourCount = coloursUsed == 0 ? most : coloursUsed;
         if (layout.colourCount > most) {
-            refuse(std::to_string(coloursUsed) + " colours in the table of a " +
-                   std::to_string(bits) + "-bit BMP");
+            refuse(std::to_string(coloursUsed) + " colours in the table of a " + std::to_string(bits) + "-bit BMP");
         }
         layout.colourTableAt = headerEnd;
         const std::uint64_t tableEnd = headerEnd + std::uint64_t{4} * layout.colourCount;
@@ -173,9 +168,8 @@ Picture readBmp(std::span<const std::uint8_t> bytes) {
             if (indexed) {
                 const unsigned index = indexAt(row, x, layout.bitsPerPixel);
                 if (index >= layout.colourCount) {
-                    refuse("pixel x " + std::to_string(x) + ", y " + std::to_string(y) +
-                           " uses colour " + std::to_string(index) + " of a table of " +
-                           std::to_string(layout.colourCount));
+                    refuse("pixel x " + std::to_string(x) + ", y " + std::to_string(y) + " uses colour " +
+                           std::to_string(index) + " of a table of " + std::to_string(layout.colourCount));
                 }
                 picture.indices.push_back(static_cast<std::uint8_t>(index));
                 picture.pixels.push_back(picture.fileColours[index]);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette,
-                                       int width, int height, std::span<const std::uint8_t> pixels) {
+std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette, int width,
+                                       int height, std::span<const std::uint8_t> pixels) {
     // Two pixels a byte; a width that is a multiple of 8 needs no row padding.
     const std::int32_t pixelBytes = width * height / 2;
     BmpHeader header = headerTemplate;

@@ -21,30 +21,47 @@ std::vector<std::uint8_t> writeBmp(const IndexedImage& image, const PaletteRecor
 }
 
 constexpr ImageFormat formats[] = {
-    {.name = "png", .extension = ".png", .about = "indexed, the game's colour numbers",
-     .signature = "\x89PNG\r\n\x1A\n", .can = {.read = true, .transparency = true, .scale = true},
-     .write = indexedPngBytes, .repaint = withPngPalette, .read = readPng},
-    {.name = "bmp", .extension = ".bmp", .about = "as the viewer", .signature = "BM",
-     .can = {.read = true, .asTheViewer = true}, .write = writeBmp, .read = readBmp},
+    {.name = "png",
+     .extension = ".png",
+     .about = "indexed, the game's colour numbers",
+     .signature = "\x89PNG\r\n\x1A\n",
+     .can = {.read = true, .transparency = true, .scale = true},
+     .write = indexedPngBytes,
+     .repaint = withPngPalette,
+     .read = readPng},
+    {.name = "bmp",
+     .extension = ".bmp",
+     .about = "as the viewer",
+     .signature = "BM",
+     .can = {.read = true, .asTheViewer = true},
+     .write = writeBmp,
+     .read = readBmp},
 #if MOK2_WITH_GIF
-    {.name = "gif", .extension = ".gif", .about = "indexed, the game's colour numbers", .signature = "GIF8",
-     .can = {.read = true, .transparency = true, .scale = true}, .write = indexedGifBytes, .repaint = withGifPalette,
+    {.name = "gif",
+     .extension = ".gif",
+     .about = "indexed, the game's colour numbers",
+     .signature = "GIF8",
+     .can = {.read = true, .transparency = true, .scale = true},
+     .write = indexedGifBytes,
+     .repaint = withGifPalette,
      .read = readGif},
 #endif
-    {.name = "ppm", .extension = ".ppm", .about = "RGB, to look at; not read back", .signature = "P6",
-     .can = {.scale = true}, .write = indexedPpmBytes},
+    {.name = "ppm",
+     .extension = ".ppm",
+     .about = "RGB, to look at; not read back",
+     .signature = "P6",
+     .can = {.scale = true},
+     .write = indexedPpmBytes},
 };
 
 // Pictures that are no row of the table, known so that a file saved in one
 // under a row's name is called what it is.
 struct ForeignPicture {
-    std::string_view kind;        // JPEG
+    std::string_view kind;  // JPEG
     std::string_view signature;
 };
 constexpr ForeignPicture foreignPictures[] = {
-    {"JPEG", "\xFF\xD8\xFF"},
-    {"TIFF", std::string_view("II*\0", 4)},
-    {"TIFF", std::string_view("MM\0*", 4)},
+    {"JPEG", "\xFF\xD8\xFF"}, {"TIFF", std::string_view("II*\0", 4)}, {"TIFF", std::string_view("MM\0*", 4)},
     {"GIMP XCF", "gimp xcf"},
 #if !MOK2_WITH_GIF
     {"GIF", "GIF8"},
@@ -65,7 +82,9 @@ bool cutInsideSignature(std::span<const std::uint8_t> bytes, std::string_view si
 
 std::string upper(std::string_view name) { return asciiUpperCased(name); }
 
-std::string readableFormats() { return "pictures are read from " + imageFormatNamesThat(&ImageFormatCan::read) + " files"; }
+std::string readableFormats() {
+    return "pictures are read from " + imageFormatNamesThat(&ImageFormatCan::read) + " files";
+}
 
 Picture readAs(const ImageFormat& format, std::span<const std::uint8_t> bytes) {
     if (!format.can.read) {

@@ -17,17 +17,17 @@
 
 // What a format can do beyond being written.
 struct ImageFormatCan {
-    bool read = false;           // import takes its files and sheets
-    bool transparency = false;   // --transparent: one index made transparent
-    bool scale = false;          // --scale: the picture enlarged
-    bool asTheViewer = false;    // byte for byte the viewer's own dump files
+    bool read = false;          // import takes its files and sheets
+    bool transparency = false;  // --transparent: one index made transparent
+    bool scale = false;         // --scale: the picture enlarged
+    bool asTheViewer = false;   // byte for byte the viewer's own dump files
 };
 
 struct ImageFormat {
-    std::string_view name;        // as --format takes it: png
-    std::string_view extension;   // with its dot: .png
-    std::string_view about;       // for --format's help: indexed, the game's colour numbers
-    std::string_view signature;   // the bytes every such file begins with
+    std::string_view name;       // as --format takes it: png
+    std::string_view extension;  // with its dot: .png
+    std::string_view about;      // for --format's help: indexed, the game's colour numbers
+    std::string_view signature;  // the bytes every such file begins with
     ImageFormatCan can;
     std::vector<std::uint8_t> (*write)(const IndexedImage& image, const PaletteRecord& palette,
                                        std::optional<int> transparentIndex) = nullptr;

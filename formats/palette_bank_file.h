@@ -17,7 +17,7 @@ struct PaletteEntry {
     std::uint8_t blue = 0;
     std::uint8_t green = 0;
     std::uint8_t red = 0;
-    std::uint8_t reserved = 0;   // not shown; kept and copied with the rest
+    std::uint8_t reserved = 0;  // not shown; kept and copied with the rest
 };
 
 // A colour as the bank holds it, and back; the reserved byte of a new entry

@@ -24,7 +24,7 @@ constexpr std::string_view jascSignature = "JASC-PAL";
 constexpr std::string_view jascVersion = "0100";
 constexpr std::size_t actTableColours = 256;
 constexpr std::size_t actTableBytes = actTableColours * 3;
-constexpr std::size_t actCountBytes = 4;            // colour count, then transparent index
+constexpr std::size_t actCountBytes = 4;  // colour count, then transparent index
 constexpr std::uint16_t actNoTransparentIndex = 0xFFFF;
 constexpr int maxComponent = 255;
 
@@ -40,8 +40,8 @@ std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begi
 
 std::vector<std::uint8_t> gplFile(const PaletteRecord& palette, int paletteNumber) {
     const std::vector<Colour> colours = paletteColours(palette);
-    std::string text = std::string(gplSignature) + "\nName: Mok2 palette " + std::to_string(paletteNumber) +
-                       "\nColumns: 16\n#\n";
+    std::string text =
+        std::string(gplSignature) + "\nName: Mok2 palette " + std::to_string(paletteNumber) + "\nColumns: 16\n#\n";
     for (std::size_t i = 0; i < colours.size(); ++i) {
         text += colourLine(colours[i]) + "\tIndex " + std::to_string(i) + "\n";
     }
@@ -54,8 +54,8 @@ std::vector<std::uint8_t> jascFile(const PaletteRecord& palette, int) {
     std::string text = std::string(jascSignature) + "\r\n" + std::string(jascVersion) + "\r\n" +
                        std::to_string(colours.size()) + "\r\n";
     for (const Colour& colour : colours) {
-        text += std::to_string(colour.red) + " " + std::to_string(colour.green) + " " +
-                std::to_string(colour.blue) + "\r\n";
+        text += std::to_string(colour.red) + " " + std::to_string(colour.green) + " " + std::to_string(colour.blue) +
+                "\r\n";
     }
     return textBytes(text);
 }
@@ -145,7 +145,7 @@ Colour colourFromLine(std::string_view line, std::size_t index, bool nameAllowed
         badLine(index, "more than three numbers");
     }
     return Colour{static_cast<std::uint8_t>(components[0]), static_cast<std::uint8_t>(components[1]),
-                     static_cast<std::uint8_t>(components[2])};
+                  static_cast<std::uint8_t>(components[2])};
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -179,7 +179,7 @@ std::vector<Colour> readJasc(std::span<const std::uint8_t> bytes) {
     const auto wanted = static_cast<std::size_t>(count);
     if (lines.size() - 3 < wanted) {
         throw FormatError("the file promises " + std::to_string(count) + " colours but holds " +
-                        std::to_string(lines.size() - 3));
+                          std::to_string(lines.size() - 3));
     }
     std::vector<Colour> colours;
     for (std::size_t i = 3; i < 3 + wanted; ++i) {
@@ -190,8 +190,7 @@ std::vector<Colour> readJasc(std::span<const std::uint8_t> bytes) {
 
 std::vector<Colour> readAct(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != actTableBytes && bytes.size() != actTableBytes + actCountBytes) {
-        throw FormatError("not an Adobe colour table (" + std::to_string(bytes.size()) +
-                        " bytes, not 768 or 772)");
+        throw FormatError("not an Adobe colour table (" + std::to_string(bytes.size()) + " bytes, not 768 or 772)");
     }
     std::size_t count = actTableColours;
     if (bytes.size() > actTableBytes) {

@@ -17,7 +17,7 @@
 // One row a format, which `palettes`, `import-palette` and `watch` all take.
 // A new format is its reader and writer and a row in palette_files.cpp.
 struct PaletteFileFormat {
-    std::string_view name;   // as --format takes it, and the file's extension without its dot: gpl
+    std::string_view name;  // as --format takes it, and the file's extension without its dot: gpl
     // The whole file for palette number `paletteNumber` of the bank.
     std::vector<std::uint8_t> (*write)(const PaletteRecord& palette, int paletteNumber) = nullptr;
     // Every colour the file lists, in its order. Throws FormatError with the

@@ -82,8 +82,8 @@ struct Chunks {
     Header header;
     bool headerSeen = false;
     std::vector<Colour> palette;
-    std::vector<std::uint8_t> transparency;   // tRNS as stored
-    std::vector<std::uint8_t> imageData;      // every IDAT, joined
+    std::vector<std::uint8_t> transparency;  // tRNS as stored
+    std::vector<std::uint8_t> imageData;     // every IDAT, joined
 };
 
 bool isCritical(std::string_view type) { return (type[0] & 0x20) == 0; }
@@ -107,7 +107,7 @@ Chunks readChunks(std::span<const std::uint8_t> bytes) {
             if (isCritical(type)) {
                 unreadable("the " + std::string(type) + " chunk's checksum is wrong");
             }
-            continue;   // a damaged note is passed over, as it would be if unknown
+            continue;  // a damaged note is passed over, as it would be if unknown
         }
         if (!chunks.headerSeen && type != "IHDR") {
             unreadable("no header first");
@@ -156,8 +156,8 @@ Chunks readChunks(std::span<const std::uint8_t> bytes) {
 struct Pass {
     std::uint32_t x0, y0, dx, dy;
 };
-constexpr std::array<Pass, 7> adam7 = {{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> adam7 = {
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 constexpr Pass wholePicture = {0, 0, 1, 1};
 
 std::uint32_t passSide(std::uint32_t side, std::uint32_t start, std::uint32_t step) {
@@ -230,8 +230,8 @@ std::uint8_t eightBits(unsigned sample, int depth) {
 }
 
 struct Decoded {
-    std::vector<std::uint8_t> indices;   // indexed files
-    std::vector<Colour> pixels;          // every other kind
+    std::vector<std::uint8_t> indices;  // indexed files
+    std::vector<Colour> pixels;         // every other kind
 };
 
 // One pixel of a row: its colour number, or its colour with tRNS applied.
@@ -244,7 +244,8 @@ void putPixel(const Chunks& chunks, const std::uint8_t* row, std::uint32_t x, st
     }
     const std::vector<std::uint8_t>& key = chunks.transparency;
     const auto keyed = [&](std::size_t sampleIndex, unsigned sample) {
-        return key.size() >= 2 * sampleIndex + 2 && (unsigned{key[2 * sampleIndex]} << 8 | key[2 * sampleIndex + 1]) == sample;
+        return key.size() >= 2 * sampleIndex + 2 &&
+               (unsigned{key[2 * sampleIndex]} << 8 | key[2 * sampleIndex + 1]) == sample;
     };
     Colour c;
     if (h.type == grey || h.type == greyAlpha) {
@@ -268,7 +269,8 @@ void putPixel(const Chunks& chunks, const std::uint8_t* row, std::uint32_t x, st
 Decoded decodeImage(const Chunks& chunks) {
     const Header& h = chunks.header;
     const std::size_t pixelBytes = std::max<std::size_t>(1, static_cast<std::size_t>(channelsOf(h.type) * h.depth / 8));
-    const std::span<const Pass> passes = h.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(&wholePicture, 1);
+    const std::span<const Pass> passes =
+        h.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(&wholePicture, 1);
     std::size_t total = 0;
     for (const Pass& pass : passes) {
         const std::uint32_t w = passSide(h.width, pass.x0, pass.dx), ht = passSide(h.height, pass.y0, pass.dy);
@@ -337,9 +339,8 @@ Picture readPngByChunks(std::span<const std::uint8_t> bytes) {
         const std::uint8_t index = picture.indices[i];
         if (index >= picture.fileColours.size()) {
             throw FormatError("pixel x " + std::to_string(i % chunks.header.width) + ", y " +
-                              std::to_string(i / chunks.header.width) + " uses palette entry " +
-                              std::to_string(index) + " of a palette of " +
-                              std::to_string(picture.fileColours.size()));
+                              std::to_string(i / chunks.header.width) + " uses palette entry " + std::to_string(index) +
+                              " of a palette of " + std::to_string(picture.fileColours.size()));
         }
         picture.pixels.push_back(picture.fileColours[index]);
     }

@@ -71,8 +71,8 @@ void checkPngChunkLengths(std::span<const std::uint8_t> bytes) {
         const std::size_t left = bytes.size() - at - chunkFrameBytes;
         if (length > left) {
             throw FormatError("not a readable PNG file: the " + type + " chunk at byte " + std::to_string(at) +
-                               " claims " + std::to_string(length) + " bytes, and only " + std::to_string(left) +
-                               " are left");
+                              " claims " + std::to_string(length) + " bytes, and only " + std::to_string(left) +
+                              " are left");
         }
         if (type == "IEND") {
             return;

@@ -9,7 +9,7 @@
 #include <vector>
 
 inline constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-inline constexpr std::size_t chunkFrameBytes = 12;   // length, type, and the checksum after the data
+inline constexpr std::size_t chunkFrameBytes = 12;  // length, type, and the checksum after the data
 
 std::uint32_t pngBigEndian32(const std::uint8_t* at);
 void putPngBigEndian32(std::uint8_t* at, std::uint32_t value);

@@ -25,8 +25,9 @@ constexpr png_alloc_size_t largestHeldChunkBytes = 64 * 1024;
 // The ancillary chunks that import has no use for: libpng skips them
 // without holding their data (text, colour profiles and suggested palettes
 // could otherwise each ask for a buffer as long as they claim).
-constexpr png_byte unusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
-                                    "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+constexpr png_byte unusedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+    "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
 constexpr int unusedChunkCount = 18;
 
 struct PngPass {
@@ -39,10 +40,10 @@ struct PngPass {
     bool indexed = false;
     int paletteSize = 0;
     png_color palette[PNG_MAX_PALETTE_LENGTH] = {};
-    int alphaCount = 0;                              // tRNS entries, the rest opaque
+    int alphaCount = 0;  // tRNS entries, the rest opaque
     png_byte alphas[PNG_MAX_PALETTE_LENGTH] = {};
-    std::uint8_t* pixels = nullptr;   // malloc'ed: one index or four RGBA bytes a pixel
-    png_bytep* rows = nullptr;        // malloc'ed
+    std::uint8_t* pixels = nullptr;  // malloc'ed: one index or four RGBA bytes a pixel
+    png_bytep* rows = nullptr;       // malloc'ed
 };
 
 void readFromMemory(png_structp png, png_bytep out, std::size_t count) {
@@ -66,8 +67,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // (grey widened, 16-bit scaled, a tRNS colour turned into alpha). No gamma is
 // applied: colours are compared as stored.
 bool runLibpng(PngPass* pass) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, pass, keepErrorMessage,
-                                             ignoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, pass, keepErrorMessage, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -114,8 +114,7 @@ bool runLibpng(PngPass* pass) {
     if (png_get_rowbytes(png, info) != pass->width * pixelBytes) {
         png_error(png, "unexpected row layout");
     }
-    pass->pixels = static_cast<std::uint8_t*>(
-        std::malloc(std::size_t{pass->width} * pass->height * pixelBytes));
+    pass->pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t{pass->width} * pass->height * pixelBytes));
     pass->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * pass->height));
     if (!pass->pixels || !pass->rows) {
         png_error(png, "out of memory");
@@ -148,10 +147,9 @@ Picture indexedPicture(const PngPass& pass) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t index = picture.indices[i];
         if (index >= picture.fileColours.size()) {
-            throw FormatError("pixel x " + std::to_string(i % pass.width) + ", y " +
-                               std::to_string(i / pass.width) + " uses palette entry " +
-                               std::to_string(index) + " of a palette of " +
-                               std::to_string(picture.fileColours.size()));
+            throw FormatError("pixel x " + std::to_string(i % pass.width) + ", y " + std::to_string(i / pass.width) +
+                              " uses palette entry " + std::to_string(index) + " of a palette of " +
+                              std::to_string(picture.fileColours.size()));
         }
         picture.pixels.push_back(picture.fileColours[index]);
     }

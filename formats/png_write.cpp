@@ -23,10 +23,10 @@ struct PngInput {
     int width = 0;
     int height = 0;
     std::size_t rowBytes = 0;
-    std::vector<std::uint8_t> packedRows;              // two pixels a byte, high nibble first
+    std::vector<std::uint8_t> packedRows;  // two pixels a byte, high nibble first
     std::array<png_color, paletteColourCount> colours{};
     std::array<std::uint8_t, paletteColourCount> alpha{};
-    int alphaCount = 0;                                // 0: no transparency chunk
+    int alphaCount = 0;  // 0: no transparency chunk
 };
 
 struct PngFailure {
@@ -54,9 +54,8 @@ bool encodePng(png_structp png, png_infop info, PngInput& input, std::vector<std
         return false;
     }
     png_set_write_fn(png, &output, appendToBytes, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(input.width), static_cast<png_uint_32>(input.height),
-                 bitsPerPixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(input.width), static_cast<png_uint_32>(input.height), bitsPerPixel,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, input.colours.data(), paletteColourCount);
     if (input.alphaCount > 0) {
         png_set_tRNS(png, info, input.alpha.data(), input.alphaCount, nullptr);
@@ -116,7 +115,7 @@ std::vector<std::uint8_t> indexedPngBytes(const IndexedImage& image, const Palet
     png_destroy_write_struct(&png, &info);
     if (!written) {
         throw FormatError(std::string("PNG encoding failed: ") +
-                        (failure.message[0] != '\0' ? failure.message.data() : "out of memory"));
+                          (failure.message[0] != '\0' ? failure.message.data() : "out of memory"));
     }
     return output;
 }

@@ -12,9 +12,9 @@
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<Colour> pixels;            // width x height, top row first
-    std::vector<std::uint8_t> indices;   // empty unless indexed; else one per pixel
-    std::vector<Colour> fileColours;       // an indexed file's palette, in its order
+    std::vector<Colour> pixels;         // width x height, top row first
+    std::vector<std::uint8_t> indices;  // empty unless indexed; else one per pixel
+    std::vector<Colour> fileColours;    // an indexed file's palette, in its order
 };
 
 // Larger pictures are refused before any pixel memory is taken: a whole sheet

@@ -20,8 +20,8 @@ std::string spriteFileName(const ImageFormat& format, int palette, int sprite);
 std::string frameName(int sprite);
 
 struct SpriteFileName {
-    int sprite = 0;                  // as written: may lie outside the catalogue
-    std::optional<int> palette;      // the digits after P, when present
+    int sprite = 0;              // as written: may lie outside the catalogue
+    std::optional<int> palette;  // the digits after P, when present
     const ImageFormat* format = nullptr;
 };
 

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::string_view dumpFileNameTemplate = "S***P*.bmp";
-constexpr int paletteDigitAt = 5;   // counted from 0
+constexpr int paletteDigitAt = 5;  // counted from 0
 constexpr int hundredsDigitAt = 1;
 constexpr int tensDigitAt = 2;
 constexpr int unitsDigitAt = 3;
@@ -68,8 +68,8 @@ std::optional<SpriteStem> parseFrameName(std::string_view name) {
     if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
         name.remove_prefix(slash + 1);
     }
-    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos &&
-                                                 dot + 1 < name.size() && name.size() - dot - 1 <= maxExtensionLength &&
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot + 1 < name.size() &&
+                                                 name.size() - dot - 1 <= maxExtensionLength &&
                                                  std::all_of(name.begin() + dot + 1, name.end(), isAsciiAlphanumeric)) {
         name.remove_suffix(name.size() - dot);
     }

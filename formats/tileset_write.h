@@ -10,8 +10,8 @@
 #include "formats/colour.h"
 
 struct TilesetMeta {
-    std::string name;        // the tileset's name, shown in the editor
-    std::string image;       // the sheet's file name, relative to the .tsx
+    std::string name;   // the tileset's name, shown in the editor
+    std::string image;  // the sheet's file name, relative to the .tsx
     int imageWidth = 0;
     int imageHeight = 0;
     int tileWidth = 0;

@@ -49,9 +49,8 @@ std::vector<std::uint8_t> zlibCompressed(std::span<const std::uint8_t> bytes) {
     }
     int length = 0;
     // stb takes the input as writable, and only reads it.
-    const std::unique_ptr<unsigned char, FreeWithFree> stream(
-        stbi_zlib_compress(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &length,
-                           deflateQuality));
+    const std::unique_ptr<unsigned char, FreeWithFree> stream(stbi_zlib_compress(
+        const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &length, deflateQuality));
     if (!stream) {
         throw std::bad_alloc();
     }
@@ -63,8 +62,8 @@ bool inflateZlibInto(std::span<const std::uint8_t> stream, std::span<std::uint8_
     if (stream.size() > largest || out.size() > largest) {
         return false;
     }
-    const int made = stbi_zlib_decode_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
-                                             reinterpret_cast<const char*>(stream.data()),
-                                             static_cast<int>(stream.size()));
+    const int made =
+        stbi_zlib_decode_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
+                                reinterpret_cast<const char*>(stream.data()), static_cast<int>(stream.size()));
     return made >= 0 && static_cast<std::size_t>(made) == out.size();
 }

@@ -19,20 +19,16 @@ bool leadsToFileOrPipe(int descriptor) {
 
 }  // namespace
 
-bool keyboardRedirected() {
-    return leadsToFileOrPipe(STDIN_FILENO);
-}
+bool keyboardRedirected() { return leadsToFileOrPipe(STDIN_FILENO); }
 
 // Nobody reads a screen that is not a terminal, so no prompt waits on it.
-bool screenRedirected() {
-    return isatty(STDOUT_FILENO) == 0;
-}
+bool screenRedirected() { return isatty(STDOUT_FILENO) == 0; }
 
 bool errorStreamIsScreen() {
     struct stat screen {};
     struct stat error {};
-    return fstat(STDOUT_FILENO, &screen) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
-           screen.st_dev == error.st_dev && screen.st_ino == error.st_ino;
+    return fstat(STDOUT_FILENO, &screen) == 0 && fstat(STDERR_FILENO, &error) == 0 && screen.st_dev == error.st_dev &&
+           screen.st_ino == error.st_ino;
 }
 
 void writeWhole(int descriptor, std::string_view text) {
@@ -48,6 +44,4 @@ void writeWhole(int descriptor, std::string_view text) {
     }
 }
 
-void writeErrorStream(const char* text) {
-    writeWhole(STDERR_FILENO, text);
-}
+void writeErrorStream(const char* text) { writeWhole(STDERR_FILENO, text); }

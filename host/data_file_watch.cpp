@@ -25,7 +25,7 @@ constexpr std::uint32_t watchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE |
 
 struct WatchedFile {
     std::string name;
-    bool touched = false;   // made or written since its last completed change
+    bool touched = false;  // made or written since its last completed change
     bool changed = false;
 };
 
@@ -40,11 +40,11 @@ DataFileWatch dataWatch;
 // again: the idle viewer needs no periodic look of its own.
 struct WakeThread {
     std::thread thread;
-    int stopFd = -1;   // an eventfd: written once to end the thread
+    int stopFd = -1;  // an eventfd: written once to end the thread
     std::mutex lock;
     std::condition_variable newsRead;
-    bool newsWaiting = false;   // guarded by lock
-    bool stopping = false;      // guarded by lock
+    bool newsWaiting = false;  // guarded by lock
+    bool stopping = false;     // guarded by lock
 };
 WakeThread wake;
 
@@ -56,7 +56,7 @@ bool sleepUntilNews(int eventsFd, int stopFd) {
             return (fds[1].revents & POLLIN) == 0;
         }
         if (errno != EINTR) {
-            return false;   // the fd went bad: the windowed viewer's own wake-up still looks
+            return false;  // the fd went bad: the windowed viewer's own wake-up still looks
         }
     }
 }
@@ -92,7 +92,7 @@ void stopWakeThread() {
     wake.newsRead.notify_one();
     const std::uint64_t one = 1;
     const ssize_t put = ::write(wake.stopFd, &one, sizeof one);
-    static_cast<void>(put);   // an eventfd's counter does not fill up from one write
+    static_cast<void>(put);  // an eventfd's counter does not fill up from one write
     wake.thread.join();
     ::close(wake.stopFd);
     wake.stopFd = -1;
@@ -103,7 +103,7 @@ void stopWakeThread() {
 void startWakeThread(int eventsFd) {
     wake.stopFd = ::eventfd(0, EFD_CLOEXEC);
     if (wake.stopFd < 0) {
-        return;   // changes are still seen at the wait's own wake-up
+        return;  // changes are still seen at the wait's own wake-up
     }
     // Every signal goes to the main thread, whose handlers and holds (a file
     // replaced while the ending signals wait) are per thread.
@@ -127,7 +127,7 @@ void noteEvent(WatchedFile& file, std::uint32_t mask) {
 void takeEvent(const inotify_event& event, std::string_view name) {
     for (WatchedFile& file : dataWatch.files) {
         if (event.mask & IN_Q_OVERFLOW) {
-            file.changed = true;   // events were lost: any file may have changed
+            file.changed = true;  // events were lost: any file may have changed
         } else if (sameNameIgnoringCase(name, file.name)) {
             noteEvent(file, event.mask);
         }
@@ -170,7 +170,7 @@ std::vector<bool> takeDataFileChanges() {
     for (;;) {
         const ssize_t got = ::read(dataWatch.eventsFd, buffer, sizeof buffer);
         if (got <= 0) {
-            break;   // nothing more waiting
+            break;  // nothing more waiting
         }
         for (ssize_t at = 0; at < got;) {
             inotify_event event{};

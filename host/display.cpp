@@ -47,9 +47,7 @@ void enterGraphicsMode() {
     startStatusLine(windowOpen);
 }
 
-bool graphicsModeActive() {
-    return displayStage == DisplayStage::graphics;
-}
+bool graphicsModeActive() { return displayStage == DisplayStage::graphics; }
 
 void restoreStartupMode() {
     if (displayStage != DisplayStage::graphics) {
@@ -91,6 +89,4 @@ void fillBox(int x1, int y1, int x2, int y2, int colour) {
     serviceHost();
 }
 
-void fillBoxRelative(int x1, int y1, int dx, int dy, int colour) {
-    fillBox(x1, y1, x1 + dx, y1 + dy, colour);
-}
+void fillBoxRelative(int x1, int y1, int dx, int dy, int colour) { fillBox(x1, y1, x1 + dx, y1 + dy, colour); }

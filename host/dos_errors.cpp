@@ -24,12 +24,10 @@ constexpr std::array<std::pair<DosError, std::string_view>, 12> messageTexts{{
 // The operations a rule holds for, as a bit set.
 using OperationSet = unsigned;
 
-constexpr OperationSet only(FileOperation operation) {
-    return 1U << static_cast<unsigned>(operation);
-}
+constexpr OperationSet only(FileOperation operation) { return 1U << static_cast<unsigned>(operation); }
 
-constexpr OperationSet fileOperations = only(FileOperation::open) | only(FileOperation::read) |
-                                        only(FileOperation::write) | only(FileOperation::remove);
+constexpr OperationSet fileOperations =
+    only(FileOperation::open) | only(FileOperation::read) | only(FileOperation::write) | only(FileOperation::remove);
 constexpr OperationSet allOperations = fileOperations | only(FileOperation::run);
 
 struct ErrorRule {

@@ -32,9 +32,7 @@ SplitName splitName(std::string_view name) {
     return {std::string(name.substr(0, slash + 1)), std::string(name.substr(slash + 1))};
 }
 
-const char* folderToList(const SplitName& split) {
-    return split.folder.empty() ? "." : split.folder.c_str();
-}
+const char* folderToList(const SplitName& split) { return split.folder.empty() ? "." : split.folder.c_str(); }
 
 bool isRegularFile(const std::string& path) {
     struct stat info {};
@@ -51,16 +49,15 @@ struct FolderIndex {
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
-    std::unordered_map<std::string, std::string> entries;   // upper-cased name -> name on disk
+    std::unordered_map<std::string, std::string> entries;  // upper-cased name -> name on disk
     bool valid = false;
 };
 
 FolderIndex folderIndex;
 
 bool sameFolderState(const FolderIndex& index, const std::string& folder, const struct stat& info) {
-    return index.valid && index.folder == folder && index.device == info.st_dev &&
-           index.inode == info.st_ino && index.changed.tv_sec == info.st_mtim.tv_sec &&
-           index.changed.tv_nsec == info.st_mtim.tv_nsec;
+    return index.valid && index.folder == folder && index.device == info.st_dev && index.inode == info.st_ino &&
+           index.changed.tv_sec == info.st_mtim.tv_sec && index.changed.tv_nsec == info.st_mtim.tv_nsec;
 }
 
 void rememberFolderState(FolderIndex& index, const std::string& folder, const struct stat& info) {

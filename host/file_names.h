@@ -10,9 +10,9 @@
 // else (a file still to be made) the name as given.
 struct HostName {
     std::string name;
-    bool exists = false;     // false: a file still to be made, under the name as given
-    bool readOnly = false;   // DOS's read-only attribute: a regular file nobody may write
-    bool linkToNothing = false;   // a symbolic link whose target is missing: opening it makes the target
+    bool exists = false;         // false: a file still to be made, under the name as given
+    bool readOnly = false;       // DOS's read-only attribute: a regular file nobody may write
+    bool linkToNothing = false;  // a symbolic link whose target is missing: opening it makes the target
 };
 HostName hostNameFor(std::string_view name);
 

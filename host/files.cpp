@@ -43,7 +43,7 @@ std::array<int, maxOpenFiles> openDescriptors = emptyFileTable();
 // for taking back a file that a full disk cut short.
 struct OpenFileFacts {
     std::string hostName;
-    bool startedEmpty = false;   // this open made the file or emptied it
+    bool startedEmpty = false;  // this open made the file or emptied it
 };
 std::array<OpenFileFacts, maxOpenFiles> openFiles;
 
@@ -238,19 +238,15 @@ void closeFile(ByteFile file) {
 namespace {
 
 bool replaceableByRenaming(const std::string& path, const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
-           access(path.c_str(), W_OK) == 0;
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() && access(path.c_str(), W_OK) == 0;
 }
 
 [[noreturn]] void failReplacing(const ReplaceOutcome& outcome, const std::string& name) {
     switch (outcome.failedStep) {
     case ReplaceStep::followLink:
-    case ReplaceStep::createTemporary:
-        failWithHostError(outcome.error, FileOperation::open, name, "open");
-    case ReplaceStep::rename:
-        failWithHostError(outcome.error, FileOperation::write, name, "rename");
-    default:
-        failWithHostError(outcome.error, FileOperation::write, name, "write");
+    case ReplaceStep::createTemporary: failWithHostError(outcome.error, FileOperation::open, name, "open");
+    case ReplaceStep::rename: failWithHostError(outcome.error, FileOperation::write, name, "rename");
+    default: failWithHostError(outcome.error, FileOperation::write, name, "write");
     }
 }
 
@@ -291,8 +287,7 @@ void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes
             }
             return;
         }
-        const bool folderRefused =
-            outcome.failedStep == ReplaceStep::createTemporary && isAccessRefusal(outcome.error);
+        const bool folderRefused = outcome.failedStep == ReplaceStep::createTemporary && isAccessRefusal(outcome.error);
         // Only a file that is this name's alone may be rewritten in place.
         if (!exists || link || otherNames || !folderRefused) {
             failReplacing(outcome, host.name);

@@ -10,8 +10,7 @@ GameFolderShared::GameFolderShared() : descriptor(open(".", O_RDONLY | O_DIRECTO
     if (descriptor < 0) {
         return;
     }
-    while (flock(descriptor, LOCK_SH) != 0 && errno == EINTR) {
-    }
+    while (flock(descriptor, LOCK_SH) != 0 && errno == EINTR) {}
 }
 
 GameFolderShared::~GameFolderShared() {

@@ -8,7 +8,7 @@
 // the file system has no such locks the viewer goes on without.
 
 struct GameFolderShared {
-    GameFolderShared();   // waits while an import holds the lock
+    GameFolderShared();  // waits while an import holds the lock
     ~GameFolderShared();
     GameFolderShared(const GameFolderShared&) = delete;
     GameFolderShared& operator=(const GameFolderShared&) = delete;

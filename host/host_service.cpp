@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/ega.h"
 #include "host/host_window.h"
 #include "host/screen_dump.h"
+#include "pc/ega.h"
 #include "pc/screen_image.h"
 
 namespace {
@@ -36,9 +36,7 @@ struct Pacing {
 };
 Pacing pacing;
 
-void writeScreenDump(const ScreenImage& image) {
-    writeScreenImagePpm(image, pacing.dumpPath);
-}
+void writeScreenDump(const ScreenImage& image) { writeScreenImagePpm(image, pacing.dumpPath); }
 
 bool frameWanted() {
     return !pacing.shownOnce || ega.changeCount != pacing.shownChangeCount ||
@@ -118,8 +116,8 @@ void idleHost(int mostWaitMs) {
     const int idleWaitMs = std::min(mostWaitMs, hostIdleWaitMs());
     int waitMs = idleWaitMs;
     if (frameWanted()) {
-        const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(
-            pacing.lastFrameAt + pacing.framePeriod - Clock::now());
+        const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(pacing.lastFrameAt +
+                                                                                    pacing.framePeriod - Clock::now());
         waitMs = static_cast<int>(std::clamp<long long>(untilDue.count(), 0, idleWaitMs));
     }
     waitForHostEvent(waitMs);

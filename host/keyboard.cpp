@@ -9,16 +9,16 @@
 #include "host/console.h"
 #include "host/host_service.h"
 #include "host/host_window.h"
-#include "pc/key_mapping.h"
 #include "host/terminal.h"
+#include "pc/key_mapping.h"
 #include "pc/type_ahead.h"
 
 namespace {
 
 enum class KeySource {
-    typeAheadOnly,   // until initKeyboard: the unit tests type into the buffer
-    redirected,      // standard input is a file or a pipe: one byte a key
-    host,            // the window while there is one, else the terminal
+    typeAheadOnly,  // until initKeyboard: the unit tests type into the buffer
+    redirected,     // standard input is a file or a pipe: one byte a key
+    host,           // the window while there is one, else the terminal
 };
 
 struct KeyboardState {
@@ -57,7 +57,7 @@ std::string readRedirectedKey() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int waitMs = hostWindowOpen() ? 0 : pipeIdleWaitMs;
     if (poll(&input, 1, waitMs) <= 0) {
-        idleHost(pipeIdleWaitMs);   // a pipe whose writer is slow: nothing yet
+        idleHost(pipeIdleWaitMs);  // a pipe whose writer is slow: nothing yet
         return {};
     }
     char byte = 0;
@@ -91,8 +91,7 @@ std::string pollKey() {
         return text;
     }
     switch (keyboard.source) {
-    case KeySource::typeAheadOnly:
-        return {};
+    case KeySource::typeAheadOnly: return {};
     case KeySource::redirected: {
         std::string text = readRedirectedKey();
         return text.empty() ? nextTypedKey() : text;
@@ -110,12 +109,9 @@ std::string pollKey() {
 
 bool keyInputEnded() {
     switch (keyboard.source) {
-    case KeySource::typeAheadOnly:
-        return false;
-    case KeySource::redirected:
-        return keyboard.redirectedInputEnded && !keysWaiting();
-    case KeySource::host:
-        return !keysWaiting() && !hostWindowOpen() && !terminalKeysAvailable();
+    case KeySource::typeAheadOnly: return false;
+    case KeySource::redirected: return keyboard.redirectedInputEnded && !keysWaiting();
+    case KeySource::host: return !keysWaiting() && !hostWindowOpen() && !terminalKeysAvailable();
     }
     return false;
 }

@@ -46,7 +46,7 @@ void addCleanUp(CleanUp cleanUp, InSignalHandler where) {
         handleEndingSignals(endOnSignal);
     }
     if (cleanUpCount == maxCleanUps) {
-        std::abort();   // a part of the host was added without a slot for it
+        std::abort();  // a part of the host was added without a slot for it
     }
     // Whole before it is counted, so that a handler never runs half of it.
     cleanUps[cleanUpCount] = {cleanUp, where};

@@ -22,9 +22,9 @@ constexpr std::string_view eraseToLineEnd = "\x1b[K";
 
 struct StatusLineState {
     bool active = false;
-    bool plain = false;      // the terminal takes no escape sequences
+    bool plain = false;  // the terminal takes no escape sequences
     StatusRecord record;
-    std::string shownText;   // what the line says now
+    std::string shownText;  // what the line says now
     Clock::time_point lastWrite{};
 };
 StatusLineState status;
@@ -65,7 +65,7 @@ bool terminalIsPlain() {
 
 void writeLine(const std::string& text) {
     if (!terminalIsOurs()) {
-        return;   // shown again once the program is in the foreground
+        return;  // shown again once the program is in the foreground
     }
     const std::string fitted = fittedToTerminal(text);
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\r" + text.
@@ -148,9 +148,7 @@ void statusMessage(std::string_view text, std::string_view shortText) {
     update(paceForChange());
 }
 
-void statusExportStarted(int total) {
-    recordExportStarted(status.record, total);
-}
+void statusExportStarted(int total) { recordExportStarted(status.record, total); }
 
 void statusExportProgress(std::string_view fileName, int written) {
     recordExportProgress(status.record, fileName, written);
@@ -162,14 +160,12 @@ void endStatusLine() {
         lineOnScreen = 0;
         if (terminalIsOurs()) {
             const ssize_t put = write(STDOUT_FILENO, "\n", 1);
-            static_cast<void>(put);   // nowhere to report to
+            static_cast<void>(put);  // nowhere to report to
         }
     }
 }
 
-void refreshStatusLine() {
-    update(Pace::now);
-}
+void refreshStatusLine() { update(Pace::now); }
 
 void writeBelowStatusLine(std::string_view text) {
     endStatusLine();

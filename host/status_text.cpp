@@ -4,9 +4,7 @@
 
 bool statusExportRunning(const StatusRecord& r) { return r.exportTotal != 0; }
 
-bool statusHasText(const StatusRecord& r) {
-    return r.spriteShown && !(statusExportRunning(r) && r.exportWritten == 0);
-}
+bool statusHasText(const StatusRecord& r) { return r.spriteShown && !(statusExportRunning(r) && r.exportWritten == 0); }
 
 std::string statusText(const StatusRecord& r) {
     if (statusExportRunning(r)) {
@@ -31,9 +29,9 @@ std::string statusText(const StatusRecord& r, std::size_t columns) {
     } else if (!r.message.empty()) {
         forms.insert(forms.end(), {sprite + "  " + palette + "  " + r.message, r.message, r.shortMessage});
     } else {
-        forms.insert(forms.end(), {sprite + "  " + palette, "S" + std::to_string(r.sprite) + " " +
-                                                                std::to_string(r.width) + "x" + std::to_string(r.height) +
-                                                                " P" + std::to_string(r.palette)});
+        forms.insert(forms.end(),
+                     {sprite + "  " + palette, "S" + std::to_string(r.sprite) + " " + std::to_string(r.width) + "x" +
+                                                   std::to_string(r.height) + " P" + std::to_string(r.palette)});
     }
     for (const std::string& form : forms) {
         if (!form.empty() && form.size() < columns) {

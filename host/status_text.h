@@ -12,7 +12,7 @@ struct StatusRecord {
     bool spriteShown = false;
     int sprite = 0, width = 0, height = 0, palette = 0;
     std::string message;
-    std::string shortMessage;   // the same in a few words, for a narrow terminal
+    std::string shortMessage;  // the same in a few words, for a narrow terminal
     std::string exportFile;
     int exportWritten = 0, exportTotal = 0;
 };

@@ -181,9 +181,7 @@ void restoreTerminal() {
     }
 }
 
-bool terminalKeysAvailable() {
-    return terminalRaw != 0 && terminal.usable;
-}
+bool terminalKeysAvailable() { return terminalRaw != 0 && terminal.usable; }
 
 namespace {
 
@@ -201,7 +199,7 @@ bool readAvailable(std::string& bytes, int waitMs) {
         return true;
     }
     if ((got < 0 && errno != EINTR && errno != EAGAIN) || (got == 0 && (input.revents & POLLHUP) != 0)) {
-        terminal.usable = false;   // the terminal went away
+        terminal.usable = false;  // the terminal went away
     }
     return false;
 }

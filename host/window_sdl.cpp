@@ -25,7 +25,7 @@ namespace {
 constexpr int windowWidthPx = 960, windowHeightPx = 720;
 constexpr std::string_view windowTitle = programName;
 constexpr int fallbackRefreshHz = 60;
-constexpr Uint32 letterboxColour = 0;   // black in every pixel format
+constexpr Uint32 letterboxColour = 0;  // black in every pixel format
 // The idle viewer sleeps in poll() on the X connection and on its wake-up
 // counter (wakeHostWait), so this long look is only a backstop. SDL's own
 // timed wait is not used: on X11 it posts the window a wake-up through a
@@ -41,7 +41,7 @@ struct HostWindow {
     bool needsRedraw = false;
     bool fullScreen = false;
     bool keysWanted = true;
-    std::vector<std::uint32_t> frame;   // the scaled picture, when the surface wants converting
+    std::vector<std::uint32_t> frame;  // the scaled picture, when the surface wants converting
 };
 HostWindow host;
 
@@ -49,8 +49,8 @@ HostWindow host;
 // wakeHostWait (called from other threads) adds to. Open while the window is.
 struct IdleWait {
     std::mutex lock;
-    int wakeFd = -1;         // guarded by lock
-    int connectionFd = -1;   // the X connection; -1 under another driver
+    int wakeFd = -1;        // guarded by lock
+    int connectionFd = -1;  // the X connection; -1 under another driver
 };
 IdleWait idleWait;
 
@@ -87,7 +87,7 @@ void sleepUntilWoken(int waitMs) {
     ::poll(watched, count, connectionWatched ? waitMs : std::min(waitMs, uncertainWaitMs));
     std::uint64_t wakeUps = 0;
     if (idleWait.wakeFd >= 0 && ::read(idleWait.wakeFd, &wakeUps, sizeof wakeUps) < 0) {
-        wakeUps = 0;   // none was waiting
+        wakeUps = 0;  // none was waiting
     }
 }
 
@@ -120,9 +120,7 @@ void toggleFullScreen() {
 
 void takeEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        requestWindowClose();
-        break;
+    case SDL_QUIT: requestWindowClose(); break;
     case SDL_KEYDOWN: {
         const HostKey key = hostKeyOf(event.key.keysym);
         if (togglesFullScreen(key)) {
@@ -145,15 +143,11 @@ void takeEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            host.needsRedraw = true;
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: host.needsRedraw = true; break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -230,9 +224,7 @@ void closeHostWindow() {
     SDL_Quit();
 }
 
-bool hostWindowOpen() {
-    return host.window != nullptr;
-}
+bool hostWindowOpen() { return host.window != nullptr; }
 
 void pumpHostEvents() {
     SDL_Event event;
@@ -256,9 +248,7 @@ void waitForHostEvent(int waitMs) {
     pumpHostEvents();
 }
 
-void setHostKeysWanted(bool wanted) {
-    host.keysWanted = wanted;
-}
+void setHostKeysWanted(bool wanted) { host.keysWanted = wanted; }
 
 void presentHostFrame(const ScreenImage& image) {
     if (host.window == nullptr) {
@@ -295,9 +285,7 @@ void presentHostFrame(const ScreenImage& image) {
     host.needsRedraw = false;
 }
 
-bool hostWindowNeedsRedraw() {
-    return host.needsRedraw;
-}
+bool hostWindowNeedsRedraw() { return host.needsRedraw; }
 
 int hostRefreshPeriodUs() {
     SDL_DisplayMode mode{};
@@ -316,7 +304,7 @@ void wakeHostWait() {
     if (idleWait.wakeFd >= 0) {
         const std::uint64_t one = 1;
         if (::write(idleWait.wakeFd, &one, sizeof one) < 0) {
-            return;   // the counter is full: a wake-up is waiting anyway
+            return;  // the counter is full: a wake-up is waiting anyway
         }
     }
 }

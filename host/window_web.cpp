@@ -23,7 +23,7 @@ struct PageWindow {
     bool open = false;
     bool keysWanted = true;
     bool needsRedraw = true;
-    std::vector<std::uint32_t> frame;   // the canvas's pixels, 0xAABBGGRR as ImageData holds them
+    std::vector<std::uint32_t> frame;  // the canvas's pixels, 0xAABBGGRR as ImageData holds them
 };
 PageWindow window;
 
@@ -88,7 +88,7 @@ void presentHostFrame(const ScreenImage& image) {
         return;
     }
     const DrawRect r = drawRectFor(widthPx, heightPx);
-    window.frame.assign(static_cast<std::size_t>(widthPx) * heightPx, opaque);   // the letterbox: black
+    window.frame.assign(static_cast<std::size_t>(widthPx) * heightPx, opaque);  // the letterbox: black
     if (r.widthPx > 0 && r.heightPx > 0) {
         std::uint32_t* at = window.frame.data() + static_cast<std::ptrdiff_t>(r.y) * widthPx + r.x;
         scaleScreenImageInto(image, r.widthPx, r.heightPx, at, widthPx);

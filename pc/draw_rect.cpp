@@ -25,10 +25,10 @@ DrawRect drawRectFor(int windowWidthPx, int windowHeightPx, Scaling scaling) {
     }
     int width = 0, height = 0;
     if (windowWidthPx * pictureHeightUnits >= windowHeightPx * pictureWidthUnits) {
-        height = windowHeightPx;   // window wider than the picture: bars left and right
+        height = windowHeightPx;  // window wider than the picture: bars left and right
         width = scaleRounded(height, pictureWidthUnits, pictureHeightUnits);
     } else {
-        width = windowWidthPx;     // taller: bars above and below
+        width = windowWidthPx;  // taller: bars above and below
         height = scaleRounded(width, pictureHeightUnits, pictureWidthUnits);
     }
 
@@ -36,8 +36,7 @@ DrawRect drawRectFor(int windowWidthPx, int windowHeightPx, Scaling scaling) {
     // of rows that are a pixel taller than their neighbours.
     const int rowHeight = height / screenRows;
     const int evenHeight = rowHeight * screenRows;
-    if (scaling == Scaling::integerRows && rowHeight >= 1 && evenHeight != height &&
-        evenHeight * 10 >= height * 9) {
+    if (scaling == Scaling::integerRows && rowHeight >= 1 && evenHeight != height && evenHeight * 10 >= height * 9) {
         height = evenHeight;
         width = scaleRounded(height, pictureWidthUnits, pictureHeightUnits);
     }

@@ -9,8 +9,8 @@ struct DrawRect {
 };
 
 enum class Scaling {
-    fit,           // as large as the window holds
-    integerRows,   // each screen row the same height, where that loses at most a tenth of the fit
+    fit,          // as large as the window holds
+    integerRows,  // each screen row the same height, where that loses at most a tenth of the fit
 };
 
 DrawRect drawRectFor(int windowWidthPx, int windowHeightPx, Scaling scaling = Scaling::integerRows);

@@ -16,7 +16,7 @@ Rgb6 cgaColourForRegister(int registerNumber) {
     Rgb6 colour{static_cast<std::uint8_t>((rgb & 4) ? on : 0), static_cast<std::uint8_t>((rgb & 2) ? on : 0),
                 static_cast<std::uint8_t>((rgb & 1) ? on : 0)};
     if (rgb == 6 && !bright) {
-        colour.green = brightStep;   // the monitor's brown: dark yellow with half the green
+        colour.green = brightStep;  // the monitor's brown: dark yellow with half the green
     }
     if (bright) {
         colour.red = static_cast<std::uint8_t>(colour.red + brightStep);
@@ -37,9 +37,7 @@ bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y 
 
 void outPort(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case sequencerIndexPort:
-        ega.sequencer.index = value;
-        break;
+    case sequencerIndexPort: ega.sequencer.index = value; break;
     case sequencerDataPort:
         if (ega.sequencer.index == mapMaskRegister) {
             ega.sequencer.mapMask = value & allPlanes;
@@ -61,13 +59,12 @@ void outPort(std::uint16_t port, std::uint8_t value) {
         }
         if (++ega.dac.component == 3) {
             ega.dac.component = 0;
-            ++ega.dac.writeIndex;   // wraps from 255 to 0 as the 8-bit index does
+            ++ega.dac.writeIndex;  // wraps from 255 to 0 as the 8-bit index does
         }
         noteChange();
         break;
     }
-    default:
-        break;   // no other port is modelled
+    default: break;  // no other port is modelled
     }
 }
 

@@ -11,8 +11,8 @@
 
 inline constexpr int screenWidthPx = 320;
 inline constexpr int screenHeightPx = 200;
-inline constexpr int bytesPerPlaneRow = screenWidthPx / pixelsPerPlaneByte;   // 40
-inline constexpr int bytesPerPlane = bytesPerPlaneRow * screenHeightPx;   // 8000
+inline constexpr int bytesPerPlaneRow = screenWidthPx / pixelsPerPlaneByte;  // 40
+inline constexpr int bytesPerPlane = bytesPerPlaneRow * screenHeightPx;      // 8000
 
 inline constexpr std::uint16_t sequencerIndexPort = 0x3C4;
 inline constexpr std::uint16_t sequencerDataPort = 0x3C5;
@@ -21,22 +21,22 @@ inline constexpr std::uint16_t dacDataPort = 0x3C9;
 inline constexpr std::uint8_t mapMaskRegister = 2;
 inline constexpr std::uint8_t allPlanes = 0x0F;
 
-inline constexpr int displayColourCount = 16;   // the colours a pixel of mode 0Dh can have
+inline constexpr int displayColourCount = 16;  // the colours a pixel of mode 0Dh can have
 inline constexpr int colourRegisterCount = 256;
 
 struct Rgb6 {
-    std::uint8_t red = 0, green = 0, blue = 0;   // 0 to 63 each
+    std::uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
 };
 
 struct Sequencer {
     std::uint8_t index = 0;
-    std::uint8_t mapMask = allPlanes;   // bit p enables plane p for stores
+    std::uint8_t mapMask = allPlanes;  // bit p enables plane p for stores
 };
 
 struct Dac {
     std::array<Rgb6, colourRegisterCount> registers{};
     std::uint8_t writeIndex = 0;
-    int component = 0;   // which of red, green, blue the next data byte sets
+    int component = 0;  // which of red, green, blue the next data byte sets
 };
 
 struct EgaCard {

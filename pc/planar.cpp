@@ -35,8 +35,8 @@ std::vector<std::uint8_t> encodeSpriteBlock(std::span<const std::uint8_t> pixels
     std::vector<std::uint8_t> block(planeBytes * planeCount, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(x);
+            const std::size_t index =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             if (index >= pixels.size()) {
                 return block;
             }

@@ -17,8 +17,8 @@ ScreenImage renderScreenImage() {
         const unsigned p0 = ega.planes[0][offset], p1 = ega.planes[1][offset];
         const unsigned p2 = ega.planes[2][offset], p3 = ega.planes[3][offset];
         for (int bit = 7; bit >= 0; --bit) {
-            const unsigned index = ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 | ((p2 >> bit) & 1) << 2 |
-                                   ((p3 >> bit) & 1) << 3;
+            const unsigned index =
+                ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 | ((p2 >> bit) & 1) << 2 | ((p3 >> bit) & 1) << 3;
             *out++ = colours[index];
         }
     }
@@ -39,8 +39,7 @@ std::vector<int> sourceIndices(int sourceCount, int targetCount) {
 
 }  // namespace
 
-void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target,
-                          int pitchPx) {
+void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target, int pitchPx) {
     if (widthPx <= 0 || heightPx <= 0 || source.widthPx <= 0 || source.heightPx <= 0) {
         return;
     }

@@ -18,5 +18,4 @@ ScreenImage renderScreenImage();
 // Nearest-neighbour scaling as the window does it, into caller-owned memory
 // of `pitchPx` pixels a row: target pixel (x, y) shows source pixel
 // (floor((x + 1/2) * sourceWidth / width), likewise for y).
-void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target,
-                          int pitchPx);
+void scaleScreenImageInto(const ScreenImage& source, int widthPx, int heightPx, std::uint32_t* target, int pitchPx);

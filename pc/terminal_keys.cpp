@@ -7,14 +7,13 @@
 namespace {
 
 constexpr char escape = 0x1B;
-constexpr char deleteCharacter = 0x7F;   // what most terminals send for Backspace
+constexpr char deleteCharacter = 0x7F;  // what most terminals send for Backspace
 constexpr std::uint16_t backspaceWord = 0x0E08;
 
 struct SequenceKey {
     PcKey key;
     KeyModifiers modifiers;
 };
-
 
 std::optional<std::uint8_t> functionKeyScanCode(int number) {
     if (number >= 1 && number <= 10) {
@@ -28,15 +27,26 @@ std::optional<std::uint8_t> functionKeyScanCode(int number) {
 // xterm's "ESC [ n ~" numbers: the editing keys, then F1-F12 with gaps.
 std::optional<PcKey> tildeKey(int number) {
     switch (number) {
-    case 1: case 7: return PcKey{scanCode::home, true};
+    case 1:
+    case 7: return PcKey{scanCode::home, true};
     case 2: return PcKey{scanCode::insert, true};
     case 3: return PcKey{scanCode::del, true};
-    case 4: case 8: return PcKey{scanCode::end, true};
+    case 4:
+    case 8: return PcKey{scanCode::end, true};
     case 5: return PcKey{scanCode::pageUp, true};
     case 6: return PcKey{scanCode::pageDown, true};
-    case 11: case 12: case 13: case 14: case 15: return PcKey{*functionKeyScanCode(number - 10), false};
-    case 17: case 18: case 19: case 20: case 21: return PcKey{*functionKeyScanCode(number - 11), false};
-    case 23: case 24: return PcKey{*functionKeyScanCode(number - 12), false};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return PcKey{*functionKeyScanCode(number - 10), false};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return PcKey{*functionKeyScanCode(number - 11), false};
+    case 23:
+    case 24: return PcKey{*functionKeyScanCode(number - 12), false};
     default: return std::nullopt;
     }
 }
@@ -49,8 +59,11 @@ std::optional<PcKey> finalLetterKey(char final) {
     case 'D': return PcKey{scanCode::left, true};
     case 'H': return PcKey{scanCode::home, true};
     case 'F': return PcKey{scanCode::end, true};
-    case 'P': case 'Q': case 'R': case 'S': return PcKey{static_cast<std::uint8_t>(scanCode::f1 + final - 'P'), false};
-    case 'Z': return PcKey{scanCode::tab, false};   // Shift+Tab
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return PcKey{static_cast<std::uint8_t>(scanCode::f1 + final - 'P'), false};
+    case 'Z': return PcKey{scanCode::tab, false};  // Shift+Tab
     default: return std::nullopt;
     }
 }
@@ -96,7 +109,7 @@ std::uint16_t characterWord(char c) {
 }
 
 struct DecodedSequence {
-    std::size_t length = 0;   // 0: cut off, the rest still to come
+    std::size_t length = 0;  // 0: cut off, the rest still to come
     std::uint16_t word = noKeyWord;
 };
 
@@ -151,7 +164,7 @@ std::vector<std::uint16_t> decodeTerminalBytes(TerminalKeyDecoder& decoder, std:
             continue;
         }
         if (i + 1 == all.size()) {
-            decoder.pending = all.substr(i);   // Esc, or the start of a sequence
+            decoder.pending = all.substr(i);  // Esc, or the start of a sequence
             break;
         }
         if (all[i + 1] != '[' && all[i + 1] != 'O') {

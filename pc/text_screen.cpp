@@ -33,34 +33,25 @@ void drawCell(int row, int column, unsigned char character, int colour) {
 
 }  // namespace
 
-void setTextColor(int colour) {
-    textScreen.textColour = colour & 15;
-}
+void setTextColor(int colour) { textScreen.textColour = colour & 15; }
 
 void setCursor(int row, int column) {
     textScreen.cursor.row = std::clamp(row, 1, textRows);
     setCursorColumn(column);
 }
 
-void setCursorColumn(int column) {
-    textScreen.cursor.column = std::clamp(column, 1, textColumns);
-}
+void setCursorColumn(int column) { textScreen.cursor.column = std::clamp(column, 1, textColumns); }
 
-void homeTextCursor() {
-    textScreen.cursor = TextCursor{};
-}
+void homeTextCursor() { textScreen.cursor = TextCursor{}; }
 
-void resetTextScreen() {
-    textScreen = TextScreen{};
-}
+void resetTextScreen() { textScreen = TextScreen{}; }
 
 void drawTextCells(std::string_view text, LineEnd lineEnd) {
     for (const char c : text) {
         if (textScreen.cursor.column == pendingWrapColumn) {
             newLine();
         }
-        drawCell(textScreen.cursor.row, textScreen.cursor.column, static_cast<unsigned char>(c),
-                 textScreen.textColour);
+        drawCell(textScreen.cursor.row, textScreen.cursor.column, static_cast<unsigned char>(c), textScreen.textColour);
         ++textScreen.cursor.column;
     }
     if (lineEnd == LineEnd::yes) {
@@ -89,6 +80,4 @@ void drawBox(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
-int readPixel(int x, int y) {
-    return planePixel(x, y);
-}
+int readPixel(int x, int y) { return planePixel(x, y); }

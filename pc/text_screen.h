@@ -26,8 +26,8 @@ struct TextScreen {
 extern TextScreen textScreen;
 
 void setTextColor(int colour);
-void setCursor(int row, int column);   // rows 1-25, columns 1-40
-void setCursorColumn(int column);       // keeps the row
+void setCursor(int row, int column);  // rows 1-25, columns 1-40
+void setCursorColumn(int column);     // keeps the row
 // The cursor to row 1, column 1; with the text colour too, as a mode set leaves them.
 void homeTextCursor();
 void resetTextScreen();

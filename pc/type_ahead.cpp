@@ -34,9 +34,7 @@ bool typeAheadPop(std::uint16_t& keyWord) {
 
 bool typeAheadEmpty() { return typeAhead.count == 0; }
 
-void typeAheadClear() {
-    typeAhead = TypeAheadBuffer{};
-}
+void typeAheadClear() { typeAhead = TypeAheadBuffer{}; }
 
 // The enhanced keyboard marks its grey keys with E0h instead of 0.
 std::string keyText(std::uint16_t keyWord) {

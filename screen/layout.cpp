@@ -12,14 +12,10 @@ namespace {
 
 // Each line ends by column 40, so a line end after it advances one row only.
 constexpr std::array<std::string_view, 5> titleLines{
-    "Mokkalith 2",
-    "Sprite dumper",
-    "mok2dump team",
-    "see README.md",
-    " 20 Feb 2007",
+    "Mokkalith 2", "Sprite dumper", "mok2dump team", "see README.md", " 20 Feb 2007",
 };
 
-constexpr int swatchSizePx = cellSizePx - 1;   // the second corner, relative to the first
+constexpr int swatchSizePx = cellSizePx - 1;  // the second corner, relative to the first
 
 }  // namespace
 
@@ -33,8 +29,7 @@ void drawPalettePanel() {
         writeNumber(colour, LineEnd::yes);
         // The swatch covers the number's leading blank, so it must come after
         // it: the blank's background would otherwise paint over it.
-        fillBoxRelative((swatchColumn - 1) * cellSizePx, (row - 1) * cellSizePx, swatchSizePx,
-                        swatchSizePx, colour);
+        fillBoxRelative((swatchColumn - 1) * cellSizePx, (row - 1) * cellSizePx, swatchSizePx, swatchSizePx, colour);
     }
 }
 

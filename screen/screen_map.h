@@ -4,7 +4,7 @@
 
 #include "host/display.h"
 
-inline constexpr int textColour = 6;   // all text, over a cell background of colour 0
+inline constexpr int textColour = 6;  // all text, over a cell background of colour 0
 inline constexpr int backgroundColour = 0;
 
 // The sprite area: the largest width and the largest height in the catalogue.
@@ -33,6 +33,6 @@ inline constexpr int titleBlockColumn = 28;
 // S000P0.bmp." is 28 characters).
 inline constexpr int messageLineRow = 23;
 inline constexpr int messageLineColumns = 28;
-inline constexpr int messageLineTopPx = (messageLineRow - 1) * cellSizePx;            // 176
-inline constexpr int messageLineBottomPx = messageLineTopPx + cellSizePx - 1;         // 183
-inline constexpr int messageLineRightPx = messageLineColumns * cellSizePx - 1;        // 223
+inline constexpr int messageLineTopPx = (messageLineRow - 1) * cellSizePx;      // 176
+inline constexpr int messageLineBottomPx = messageLineTopPx + cellSizePx - 1;   // 183
+inline constexpr int messageLineRightPx = messageLineColumns * cellSizePx - 1;  // 223

@@ -37,8 +37,7 @@ void drawSpriteBlock(std::int16_t width, std::int16_t height, std::int32_t offse
 
 }  // namespace
 
-void showSprite(std::int16_t index, std::int16_t width, std::int16_t height,
-                std::int32_t offset) {
+void showSprite(std::int16_t index, std::int16_t width, std::int16_t height, std::int32_t offset) {
     clearSpriteArea();
     fillBox(0, messageLineTopPx, messageLineRightPx, messageLineBottomPx, backgroundColour);
 

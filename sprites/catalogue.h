@@ -9,18 +9,16 @@ inline constexpr int spriteCount = 460;
 inline constexpr int lastSpriteIndex = spriteCount - 1;
 
 struct SpriteEntry {
-    std::int16_t width = 0;    // pixels, a multiple of 8
-    std::int16_t height = 0;   // pixel rows
-    std::int32_t offset = 0;   // first byte in the sprite data file
+    std::int16_t width = 0;   // pixels, a multiple of 8
+    std::int16_t height = 0;  // pixel rows
+    std::int32_t offset = 0;  // first byte in the sprite data file
 };
 
 using SpriteCatalogue = std::array<SpriteEntry, spriteCount>;
 
 // Four bit planes of height rows of width / 8 bytes each.
 constexpr std::int32_t spriteByteCount(int width, int height) { return width * height / 2; }
-constexpr std::int32_t spriteByteCount(const SpriteEntry& entry) {
-    return spriteByteCount(entry.width, entry.height);
-}
+constexpr std::int32_t spriteByteCount(const SpriteEntry& entry) { return spriteByteCount(entry.width, entry.height); }
 
 // Where the last sprite ends: the sprite data file holds every sprite in full
 // only when it is at least this long.

@@ -3,8 +3,7 @@
 #include "host/files.h"
 #include "sprites/catalogue.h"
 
-std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t height,
-                                          std::int32_t offset) {
+std::vector<std::uint8_t> readSpriteBlock(std::int16_t width, std::int16_t height, std::int32_t offset) {
     const std::int32_t byteCount = spriteByteCount(width, height);
     // Opening without replace creates the file empty if the decompressor made
     // none, so such sprites simply show in colour 0.

@@ -1,15 +1,15 @@
 #include "toolkit/command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <cctype>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
-#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -142,8 +142,8 @@ std::optional<CellSize> cellSizeOf(const std::string& text) {
     int height = 0;
     char x = 0;
     char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') ||
-        width < 1 || height < 1 || width > widestSheet || height > widestSheet || !std::isdigit(text.front())) {
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') || width < 1 ||
+        height < 1 || width > widestSheet || height > widestSheet || !std::isdigit(text.front())) {
         return std::nullopt;
     }
     return CellSize{width, height};
@@ -173,9 +173,10 @@ void addColourOptions(CLI::App& command, ColourOptions& colours) {
                           "colours not in the palette: exact refuses them (default), nearest takes the entry of "
                           "least CIE76 difference, dither too with the error spread (Floyd-Steinberg)"),
                       names);
-    command.add_option("--max-difference", colours.maxDifference,
-                       "warn of colours farther than ΔE D from every entry (default " +
-                           std::to_string(int(defaultMaxDifference)) + ")")
+    command
+        .add_option("--max-difference", colours.maxDifference,
+                    "warn of colours farther than ΔE D from every entry (default " +
+                        std::to_string(int(defaultMaxDifference)) + ")")
         ->option_text("D")
         ->check(CLI::PositiveNumber);
     command.add_flag("--by-index", colours.byIndex,
@@ -247,8 +248,8 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
         ->option_text("PX")
         ->check(CLI::Range(0, widestPadding));
     addTransparentOption(command, request.transparentIndex);
-    CLI::Option* grid = command.add_flag("--grid", request.grid,
-                                         "one sprite a cell of one size, as many columns as --width holds");
+    CLI::Option* grid =
+        command.add_flag("--grid", request.grid, "one sprite a cell of one size, as many columns as --width holds");
     command
         .add_option_function<std::string>(
             "--cell", [&request](const std::string& text) { request.cell = parseCellSize(text); },
@@ -289,8 +290,9 @@ void historyOptions(CLI::App& command, HistoryRequest& request) {
 
 void undoOptions(CLI::App& command, UndoRequest& request) {
     addFolderOption(command, request.folder);
-    command.add_option_function<int>(
-               "--to", [&request](int step) { request.to = step; }, "put the folder back as it was after step N")
+    command
+        .add_option_function<int>(
+            "--to", [&request](int step) { request.to = step; }, "put the folder back as it was after step N")
         ->option_text("N");
 }
 
@@ -373,7 +375,8 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app) {
 }
 
 void reportUsageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), printable(what, LineEnds::kept).c_str(), programName.data());
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), printable(what, LineEnds::kept).c_str(),
+                 programName.data());
 }
 
 // The command the line names, for messages: "export: -o is required".
@@ -390,7 +393,9 @@ bool namesCommand(const CLI::App& app, const std::string& word) {
     return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
 }
 
-void reportFailure(const std::string& what) { std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str()); }
+void reportFailure(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str());
+}
 
 // A listing or help that did not reach standard output (a full disk, a closed
 // pipe) is a failure, not a success.

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // The page reads a file of the chosen folder only when it is one of these:
 // a folder may hold others of any size.
 EM_ASYNC_JS(void, readPageGameFile, (const char* name), { await Module.page.readGameFile(UTF8ToString(name)); });

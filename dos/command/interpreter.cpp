@@ -10,9 +10,7 @@
 
 namespace {
 
-bool isBlank(char each) {
-    return each == ' ' || each == '\t' || each == '\r' || each == '\n';
-}
+bool isBlank(char each) { return each == ' ' || each == '\t' || each == '\r' || each == '\n'; }
 
 std::vector<std::string> wordsOf(const std::string& line) {
     std::vector<std::string> words;
@@ -62,8 +60,7 @@ int runCommandSwitch(std::span<const std::string> arguments) {
     }
     switch (found->kind) {
     case ProgramKind::notDos:
-        std::fprintf(stderr, "%s: not a DOS program; not run\n",
-                     std::filesystem::path(found->path).filename().c_str());
+        std::fprintf(stderr, "%s: not a DOS program; not run\n", std::filesystem::path(found->path).filename().c_str());
         return exitCode(ExitStatus::notRun);
     case ProgramKind::dosProgram: {
         const std::string tool = nativeToolFor(*found);

@@ -1,7 +1,7 @@
 #include "dos/command/program_search.h"
 
-#include "dos/rules/dos_names.h"
 #include "dos/posix/own_folder.h"
+#include "dos/rules/dos_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,9 +23,7 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isExecutable(const std::string& path) {
-    return access(path.c_str(), X_OK) == 0;
-}
+bool isExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 std::string_view extensionOf(std::string_view leaf) {
     const std::size_t dot = leaf.rfind('.');

@@ -6,10 +6,10 @@ namespace diet {
 
 const char* tokenName(TokenKind kind) {
     switch (kind) {
-        case TokenKind::Literal: return "literal";
-        case TokenKind::ShortCode: return "2-byte match or special code";
-        case TokenKind::SpecialCode: return "special code";
-        case TokenKind::LongMatch: return "match of 3 or more bytes";
+    case TokenKind::Literal: return "literal";
+    case TokenKind::ShortCode: return "2-byte match or special code";
+    case TokenKind::SpecialCode: return "special code";
+    case TokenKind::LongMatch: return "match of 3 or more bytes";
     }
     return "token";
 }

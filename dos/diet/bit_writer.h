@@ -37,9 +37,7 @@ inline void putBitsMsbFirst(BitWriter& writer, unsigned value, int count) {
     }
 }
 
-inline void putByte(BitWriter& writer, unsigned value) {
-    writer.bytes.push_back(static_cast<std::uint8_t>(value));
-}
+inline void putByte(BitWriter& writer, unsigned value) { writer.bytes.push_back(static_cast<std::uint8_t>(value)); }
 
 // Stores the last control word, even an empty one: after a stop code that
 // filled its word, the unpacker has already reloaded and expects it there.

@@ -8,18 +8,14 @@ namespace diet {
 namespace {
 
 bool isIgnoredSwitch(const std::string& name) {
-    return name == "B" || name == "V" || name == "P" || name == "Z" || name == "ZR" ||
-           name.starts_with("T");
+    return name == "B" || name == "V" || name == "P" || name == "Z" || name == "ZR" || name.starts_with("T");
 }
 
 // The switches that carry a value glued to them: -O<name>, -T<dir>.
-bool takesGluedValue(const std::string& name) {
-    return name.starts_with("O") || name.starts_with("T");
-}
+bool takesGluedValue(const std::string& name) { return name.starts_with("O") || name.starts_with("T"); }
 
 bool isKnownSwitch(const std::string& name) {
-    return name == "R" || name == "RA" || name == "?" || name == "H" || takesGluedValue(name) ||
-           isIgnoredSwitch(name);
+    return name == "R" || name == "RA" || name == "?" || name == "H" || takesGluedValue(name) || isIgnoredSwitch(name);
 }
 
 bool existsOnDisk(const std::string& path) {
@@ -27,9 +23,7 @@ bool existsOnDisk(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-bool isHelpWord(const std::string& argument) {
-    return argument == "--help";
-}
+bool isHelpWord(const std::string& argument) { return argument == "--help"; }
 
 constexpr const char* followLinksWord = "--follow-links";
 constexpr const char* versionWord = "--version";

@@ -20,8 +20,8 @@ enum class Action { Compress, Restore, ShowUsage, ShowVersion };
 struct Request {
     Action action = Action::Compress;
     std::string input;
-    std::string output;  // empty: the result replaces the input
-    bool followLinksOut = false;   // --follow-links: -O may lead out of its folder
+    std::string output;           // empty: the result replaces the input
+    bool followLinksOut = false;  // --follow-links: -O may lead out of its folder
 };
 
 // Throws UsageError for an unknown switch, a missing or second file name, or

@@ -21,13 +21,11 @@ struct Output {
     std::uint8_t* begin = nullptr;
     std::uint8_t* next = nullptr;
     std::uint8_t* end = nullptr;
-    std::size_t limit = 0;  // the output may never be longer
+    std::size_t limit = 0;       // the output may never be longer
     bool limitDeclared = false;  // the header gave it, rather than the format's maximum
 };
 
-std::size_t writtenBytes(const Output& out) {
-    return static_cast<std::size_t>(out.next - out.begin);
-}
+std::size_t writtenBytes(const Output& out) { return static_cast<std::size_t>(out.next - out.begin); }
 
 void resizeOutput(Output& out, std::size_t capacity) {
     const std::size_t written = out.begin ? writtenBytes(out) : 0;
@@ -45,16 +43,13 @@ Output startOutput(std::optional<std::size_t> exactBytes, std::size_t streamByte
     return out;
 }
 
-[[noreturn]] void failTooLong(const Output& out, const BitReader& in, TokenKind kind,
-                              std::size_t count) {
+[[noreturn]] void failTooLong(const Output& out, const BitReader& in, TokenKind kind, std::size_t count) {
     failAt(fileOffsetOf(in), tokenName(kind),
-           std::to_string(count) + " more bytes after " + std::to_string(writtenBytes(out)) +
-               " would pass " + (out.limitDeclared ? "the declared length of " : "the largest original, ") +
-               std::to_string(out.limit));
+           std::to_string(count) + " more bytes after " + std::to_string(writtenBytes(out)) + " would pass " +
+               (out.limitDeclared ? "the declared length of " : "the largest original, ") + std::to_string(out.limit));
 }
 
-[[gnu::noinline]] void growOutput(Output& out, std::size_t count, const BitReader& in,
-                                  TokenKind kind) {
+[[gnu::noinline]] void growOutput(Output& out, std::size_t count, const BitReader& in, TokenKind kind) {
     const std::size_t needed = writtenBytes(out) + count;
     if (needed > out.limit) {
         failTooLong(out, in, kind, count);
@@ -68,15 +63,13 @@ inline void makeRoom(Output& out, std::size_t count, const BitReader& in, TokenK
     }
 }
 
-[[noreturn]] void failBeforeStart(const Output& out, const BitReader& in, TokenKind kind,
-                                  std::size_t distance) {
+[[noreturn]] void failBeforeStart(const Output& out, const BitReader& in, TokenKind kind, std::size_t distance) {
     failAt(fileOffsetOf(in), tokenName(kind),
            "distance " + std::to_string(distance) + " reaches before the start of the output (" +
                std::to_string(writtenBytes(out)) + " bytes so far)");
 }
 
-inline void copyMatch(Output& out, std::size_t length, std::size_t distance, const BitReader& in,
-                      TokenKind kind) {
+inline void copyMatch(Output& out, std::size_t length, std::size_t distance, const BitReader& in, TokenKind kind) {
     if (distance > writtenBytes(out)) [[unlikely]] {
         failBeforeStart(out, in, kind, distance);
     }

@@ -19,13 +19,10 @@ namespace {
 // compress is held to the format's own limit before it is read.
 constexpr std::size_t maxArchiveBytes = std::size_t{64} << 20;
 
-
 // Errors and warnings go to standard error, named as this program's, for under
 // the viewer they share the screen with its own; the summary of a run that
 // worked goes to standard output.
-void report(const std::string& text) {
-    std::fprintf(stderr, "diet: %s\n", text.c_str());
-}
+void report(const std::string& text) { std::fprintf(stderr, "diet: %s\n", text.c_str()); }
 
 // Only a file that decodes whole is an archive: a plain file may start with a
 // signature by chance (era A's is six bytes).
@@ -38,13 +35,12 @@ bool isWholeArchive(const diet::Request& request, const std::vector<std::uint8_t
         return true;
     } catch (const diet::Error& error) {
         report("warning: " + request.input + ": starts like a DIET data file but is not one (" + error.what() +
-                              "); compressing it as it is");
+               "); compressing it as it is");
         return false;
     }
 }
 
-std::vector<std::uint8_t> convert(const diet::Request& request,
-                                  const std::vector<std::uint8_t>& input) {
+std::vector<std::uint8_t> convert(const diet::Request& request, const std::vector<std::uint8_t>& input) {
     if (request.action == diet::Action::Restore) {
         return diet::decompressFile(input);
     }
@@ -61,16 +57,15 @@ int run(const diet::Request& request) {
         request.action == diet::Action::Restore ? maxArchiveBytes : diet::maxOriginalBytes;
     try {
         // A file that may not be replaced is refused before any work.
-        const diet::LinksOut linksOut = request.output.empty() || request.followLinksOut
-                                            ? diet::LinksOut::followed
-                                            : diet::LinksOut::refused;
+        const diet::LinksOut linksOut =
+            request.output.empty() || request.followLinksOut ? diet::LinksOut::followed : diet::LinksOut::refused;
         const diet::OutputTarget target = diet::prepareOutput(outputPath, linksOut);
         const std::vector<std::uint8_t> input = diet::readWholeFile(diet::dosNameOnDisk(request.input), maxInputBytes);
         const std::vector<std::uint8_t> output = convert(request, input);
         diet::writeFileReplacing(target, output);
         // A result sent to standard output must not have the summary in it.
-        std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n",
-                     request.input.c_str(), outputPath.c_str(), input.size(), output.size(),
+        std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n", request.input.c_str(),
+                     outputPath.c_str(), input.size(), output.size(),
                      request.action == diet::Action::Restore ? "restored" : "compressed");
         return exitCode(ExitStatus::success);
     } catch (const diet::FileError& error) {

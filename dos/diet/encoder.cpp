@@ -15,9 +15,8 @@ namespace {
 // Called the moment the stream passes the limit, so that a hopeless input
 // costs no more work than it must; says how far into the input that was.
 [[noreturn]] void failStreamTooLong(std::size_t position, std::size_t inputBytes) {
-    throw Error("the compressed stream would be over the format's limit of " +
-                std::to_string(maxStreamBytes) + " bytes (passed at input byte " + std::to_string(position) +
-                " of " + std::to_string(inputBytes) + ")");
+    throw Error("the compressed stream would be over the format's limit of " + std::to_string(maxStreamBytes) +
+                " bytes (passed at input byte " + std::to_string(position) + " of " + std::to_string(inputBytes) + ")");
 }
 
 // Lazy step: a literal now and the match one byte on, if that costs fewer
@@ -35,8 +34,8 @@ bool betterOneByteOn(const Match& current, const Match& next) {
 
 std::vector<std::uint8_t> compressStream(std::span<const std::uint8_t> original) {
     if (original.size() > maxOriginalBytes) {
-        throw Error("input of " + std::to_string(original.size()) +
-                    " bytes is over the format's limit of " + std::to_string(maxOriginalBytes));
+        throw Error("input of " + std::to_string(original.size()) + " bytes is over the format's limit of " +
+                    std::to_string(maxOriginalBytes));
     }
     MatchFinder finder = startMatchFinder(original);
     BitWriter writer;

@@ -1,7 +1,7 @@
 #include "dos/diet/file_io.h"
 
-#include "dos/rules/dos_names.h"
 #include "dos/posix/replace_file.h"
+#include "dos/rules/dos_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,8 +80,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t max
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     if (size > maxBytes) {
-        throw FileError(path + ": too large (" + std::to_string(size) + " bytes, at most " +
-                        std::to_string(maxBytes) + ")");
+        throw FileError(path + ": too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
+                        ")");
     }
     std::vector<std::uint8_t> contents(size);
     std::size_t done = 0;
@@ -106,8 +106,8 @@ namespace {
 bool sameFolder(const std::string& one, const std::string& other) {
     struct stat first {};
     struct stat second {};
-    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -181,14 +181,10 @@ void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t
     const ReplaceOutcome outcome = ::writeFileReplacing(target.path, bytes, target.permissions);
     const std::string& path = target.path;
     switch (outcome.failedStep) {
-    case ReplaceStep::none:
-        return;
-    case ReplaceStep::followLink:
-        failSystem(path, "cannot follow the link", outcome.error);
-    case ReplaceStep::createTemporary:
-        failSystem(path, "cannot create a temporary file beside it", outcome.error);
-    case ReplaceStep::setMode:
-        failSystem(path, "cannot set the mode of the temporary file", outcome.error);
+    case ReplaceStep::none: return;
+    case ReplaceStep::followLink: failSystem(path, "cannot follow the link", outcome.error);
+    case ReplaceStep::createTemporary: failSystem(path, "cannot create a temporary file beside it", outcome.error);
+    case ReplaceStep::setMode: failSystem(path, "cannot set the mode of the temporary file", outcome.error);
     case ReplaceStep::write:
     case ReplaceStep::flush:
         // The file-size limit (ulimit -f) refuses a write as a full disk does.
@@ -196,8 +192,7 @@ void writeFileReplacing(const OutputTarget& target, std::span<const std::uint8_t
             failSystem(path, "Disk full", outcome.error);
         }
         failSystem(path, "cannot write", outcome.error);
-    case ReplaceStep::rename:
-        failSystem(path, "cannot replace", outcome.error);
+    case ReplaceStep::rename: failSystem(path, "cannot replace", outcome.error);
     }
 }
 

@@ -27,7 +27,7 @@ struct OutputTarget {
     std::string path;
     unsigned permissions = 0;
     bool writtenThrough = false;
-    bool standardOutput = false;   // the pipe or device that standard output is
+    bool standardOutput = false;  // the pipe or device that standard output is
 };
 
 // The name on disk that a DOS file name stands for: the path itself when it

@@ -31,12 +31,9 @@ constexpr std::array<EraLayout, 3> layouts{{
     {Era::C, 6},
 }};
 
-constexpr std::size_t dlzOffsetOf(Era era) {
-    return layouts[static_cast<std::size_t>(era)].dlzOffset;
-}
+constexpr std::size_t dlzOffsetOf(Era era) { return layouts[static_cast<std::size_t>(era)].dlzOffset; }
 
-bool startsWith(std::span<const std::uint8_t> bytes, std::size_t at,
-                std::span<const std::uint8_t> expected) {
+bool startsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::span<const std::uint8_t> expected) {
     return bytes.size() >= at + expected.size() &&
            std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -73,8 +70,7 @@ Header readEraA(std::span<const std::uint8_t> file) {
 Header readDlzBlock(std::span<const std::uint8_t> file, Era era) {
     const std::size_t dlz = dlzOffsetOf(era);
     if (file.size() < dlz + dlzBlockBytes) {
-        failAt(file.size(), "header",
-               "file ends inside the " + std::to_string(dlz + dlzBlockBytes) + "-byte header");
+        failAt(file.size(), "header", "file ends inside the " + std::to_string(dlz + dlzBlockBytes) + "-byte header");
     }
     Header header;
     header.era = era;
@@ -116,15 +112,14 @@ Header readHeader(std::span<const std::uint8_t> file) {
     return *era == Era::A ? readEraA(file) : readDlzBlock(file, *era);
 }
 
-std::vector<std::uint8_t> buildFile(Era era, std::span<const std::uint8_t> stream,
-                                    std::size_t originalBytes) {
+std::vector<std::uint8_t> buildFile(Era era, std::span<const std::uint8_t> stream, std::size_t originalBytes) {
     if (era != Era::A && stream.size() > maxStreamBytes) {
-        throw Error("compressed stream of " + std::to_string(stream.size()) +
-                    " bytes is over the format's limit of " + std::to_string(maxStreamBytes));
+        throw Error("compressed stream of " + std::to_string(stream.size()) + " bytes is over the format's limit of " +
+                    std::to_string(maxStreamBytes));
     }
     if (era != Era::A && originalBytes > maxOriginalBytes) {
-        throw Error("original of " + std::to_string(originalBytes) +
-                    " bytes is over the format's limit of " + std::to_string(maxOriginalBytes));
+        throw Error("original of " + std::to_string(originalBytes) + " bytes is over the format's limit of " +
+                    std::to_string(maxOriginalBytes));
     }
     const std::uint16_t crc = crc16Arc(stream);
     std::vector<std::uint8_t> file;

@@ -17,7 +17,7 @@ struct Header {
     std::size_t streamOffset = 0;  // file offset of the stream's first byte
     std::size_t streamBytes = 0;   // era A: up to the end of the file
     std::uint16_t storedCrc = 0;
-    std::uint8_t flags = 0;        // high nibble of the "dlz" block; 0 in era A
+    std::uint8_t flags = 0;                    // high nibble of the "dlz" block; 0 in era A
     std::optional<std::size_t> originalBytes;  // not kept in era A
 };
 
@@ -26,7 +26,6 @@ struct Header {
 Header readHeader(std::span<const std::uint8_t> file);
 
 // Header + stream. Throws Error when a length does not fit its field.
-std::vector<std::uint8_t> buildFile(Era era, std::span<const std::uint8_t> stream,
-                                    std::size_t originalBytes);
+std::vector<std::uint8_t> buildFile(Era era, std::span<const std::uint8_t> stream, std::size_t originalBytes);
 
 }  // namespace diet

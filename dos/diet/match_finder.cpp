@@ -20,9 +20,7 @@ static_assert(treeKeyBytes <= sizeof(std::uint64_t));
 // Small enough that the chains' heads for every length stay in a near cache.
 constexpr int maxGramHashBits = 13;
 
-int gramHashBits(const MatchFinder& finder) {
-    return std::min(finder.hashBits, maxGramHashBits);
-}
+int gramHashBits(const MatchFinder& finder) { return std::min(finder.hashBits, maxGramHashBits); }
 
 // Up to 8 bytes from `bytes` as one little-endian word, the rest zero.
 std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t available) {
@@ -63,8 +61,8 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
         std::memcpy(&wordA, a + length, sizeof wordA);
         std::memcpy(&wordB, b + length, sizeof wordB);
         if (const std::uint64_t differ = wordA ^ wordB) {
-            const int sameBits = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                            : std::countl_zero(differ);
+            const int sameBits =
+                std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
             return length + static_cast<std::size_t>(sameBits) / 8;
         }
     }
@@ -138,7 +136,8 @@ void chainGrams(MatchFinder& finder, std::size_t position) {
 
 // The nearest far position (from `oldest` on) whose first `length` bytes are
 // those at `position`: other strings with the same hash are passed over.
-std::int32_t nearestSharing(const MatchFinder& finder, std::size_t position, std::size_t length, std::ptrdiff_t oldest) {
+std::int32_t nearestSharing(const MatchFinder& finder, std::size_t position, std::size_t length,
+                            std::ptrdiff_t oldest) {
     const std::uint8_t* data = finder.data.data();
     std::int32_t candidate = finder.gramHead[gramHeadSlot(finder, position, length)];
     while (candidate != none && candidate >= oldest) {
@@ -234,9 +233,9 @@ Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::s
     const std::size_t reachBack = std::min(position, nearDistances - 1);
     // A near match shares the first atLeast bytes, so the newest with their hash is no farther back.
     const std::uint8_t* here = finder.data.data() + position;
-    const std::int32_t newest =
-        atLeast >= treeKeyBytes ? finder.keyNewest[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)]
-                                : finder.tripleNewest[tripleHash(here, finder.hashBits)];
+    const std::int32_t newest = atLeast >= treeKeyBytes
+                                    ? finder.keyNewest[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)]
+                                    : finder.tripleNewest[tripleHash(here, finder.hashBits)];
     if (atLeast >= nearDistances || newest == none || position - static_cast<std::size_t>(newest) > reachBack) {
         return far;
     }

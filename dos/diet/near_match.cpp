@@ -20,9 +20,7 @@ struct Candidates {
     alignas(laneCount) std::array<std::uint8_t, nearDistances> alive{};
 };
 
-constexpr std::size_t laneOf(std::size_t distance) {
-    return nearDistances - distance;
-}
+constexpr std::size_t laneOf(std::size_t distance) { return nearDistances - distance; }
 
 Lanes lanesAt(const std::uint8_t* bytes) {
     Lanes lanes;
@@ -60,8 +58,7 @@ std::size_t nearestLeft(const Candidates& candidates) {
 
 }  // namespace
 
-Match longestNearMatch(const std::uint8_t* here, std::size_t reachBack, std::size_t maxLength,
-                       std::size_t atLeast) {
+Match longestNearMatch(const std::uint8_t* here, std::size_t reachBack, std::size_t maxLength, std::size_t atLeast) {
     if (reachBack < atLeast || maxLength < atLeast) {
         return Match{};
     }

@@ -25,7 +25,6 @@ inline constexpr std::size_t nearDistances = maxMatchLength;
 // or more; among equally long ones the nearest. `reachBack` (< nearDistances)
 // is how many bytes before `here` are data, and nearDistances bytes before it
 // must be readable (bytes before the data are never matched).
-Match longestNearMatch(const std::uint8_t* here, std::size_t reachBack, std::size_t maxLength,
-                       std::size_t atLeast);
+Match longestNearMatch(const std::uint8_t* here, std::size_t reachBack, std::size_t maxLength, std::size_t atLeast);
 
 }  // namespace diet

@@ -129,8 +129,8 @@ std::vector<std::uint8_t> encodeTokens(std::span<const Token> tokens) {
         } else if (isEncodableMatch(token.length, token.distance)) {
             putMatch(writer, token.length, token.distance);
         } else {
-            throw Error("no code for a match of length " + std::to_string(token.length) +
-                        " at distance " + std::to_string(token.distance));
+            throw Error("no code for a match of length " + std::to_string(token.length) + " at distance " +
+                        std::to_string(token.distance));
         }
     }
     putStopCode(writer);

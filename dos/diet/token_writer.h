@@ -20,9 +20,7 @@ struct Token {
     std::size_t distance = 0;  // matches: 1..8192 back (2..2304 for length 2)
 };
 
-constexpr Token literalToken(std::uint8_t value) {
-    return Token{TokenType::Literal, value, 0, 0};
-}
+constexpr Token literalToken(std::uint8_t value) { return Token{TokenType::Literal, value, 0, 0}; }
 
 constexpr Token matchToken(std::size_t length, std::size_t distance) {
     return Token{TokenType::Match, 0, length, distance};

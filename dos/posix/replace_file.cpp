@@ -32,8 +32,7 @@ ReplaceOutcome flushFolder(const std::filesystem::path& folder) {
 }
 
 // The steps between making the temporary and closing it.
-ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions,
-                    Durability durability) {
+ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigned permissions, Durability durability) {
     if (!writeAllBytes(descriptor, bytes)) {
         return failedAt(ReplaceStep::write);
     }
@@ -46,7 +45,6 @@ ReplaceOutcome fill(int descriptor, std::span<const std::uint8_t> bytes, unsigne
     }
     return {};
 }
-
 
 // A temporary's lock is taken on a descriptor of its own, so that closing
 // the one it was written through (which reports a late write's failure)
@@ -121,9 +119,7 @@ std::filesystem::path fileReplacedAt(const std::filesystem::path& path) {
     return {};
 }
 
-bool isReadOnlyMode(unsigned mode) {
-    return S_ISREG(mode) && (mode & 0222) == 0;
-}
+bool isReadOnlyMode(unsigned mode) { return S_ISREG(mode) && (mode & 0222) == 0; }
 
 bool isReadOnlyFile(const std::filesystem::path& path) {
     struct stat status {};
@@ -137,8 +133,7 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     if (target.empty()) {
         return failedAt(ReplaceStep::followLink);
     }
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     // Built in steps: GCC 12 warns falsely about "." + string in Release builds.
     std::string hiddenName = ".";
     hiddenName += target.filename().string();
@@ -221,8 +216,8 @@ bool removeIfLeftBehind(const std::filesystem::path& temporary) {
 }
 
 bool isReplacementTemporary(std::string_view entry, std::string_view kind) {
-    constexpr std::size_t uniqueChars = 6;   // mkostemp's XXXXXX
-    const std::size_t suffix = kind.size() + 2 + uniqueChars;   // ".KIND-XXXXXX"
+    constexpr std::size_t uniqueChars = 6;                     // mkostemp's XXXXXX
+    const std::size_t suffix = kind.size() + 2 + uniqueChars;  // ".KIND-XXXXXX"
     return entry.size() > suffix + 1 && entry.front() == '.' && entry[entry.size() - suffix] == '.' &&
            entry.substr(entry.size() - suffix + 1, kind.size()) == kind && entry[entry.size() - uniqueChars - 1] == '-';
 }

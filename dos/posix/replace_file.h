@@ -12,7 +12,7 @@ enum class ReplaceStep { none, followLink, createTemporary, write, setMode, flus
 
 struct ReplaceOutcome {
     ReplaceStep failedStep = ReplaceStep::none;
-    int error = 0;   // the errno of that step
+    int error = 0;  // the errno of that step
     bool succeeded() const { return failedStep == ReplaceStep::none; }
 };
 
@@ -50,11 +50,11 @@ ReplaceOutcome writeFileReplacing(const std::filesystem::path& path, std::span<c
 // noted for endBySignal (dos/posix/ending_signals.h) until it is renamed or
 // removed.
 struct PreparedReplacement {
-    std::filesystem::path temporary;   // made whole and flushed, not yet in place
-    std::filesystem::path target;      // the file it replaces (through links)
+    std::filesystem::path temporary;  // made whole and flushed, not yet in place
+    std::filesystem::path target;     // the file it replaces (through links)
     Durability durability = Durability::flushed;
-    int notedSlot = -1;                // its note for a signal to remove it
-    int lockDescriptor = -1;           // holds its lock until it is in place or removed
+    int notedSlot = -1;       // its note for a signal to remove it
+    int lockDescriptor = -1;  // holds its lock until it is in place or removed
 };
 
 // The first step: the bytes under a temporary name beside the file `path`
@@ -63,8 +63,7 @@ struct PreparedReplacement {
 // disk. On failure nothing is left and `prepared` is untouched.
 ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                   unsigned permissions, std::string_view kind, PreparedReplacement& prepared,
-                                  Durability durability = Durability::flushed,
-                                  LinkAtName links = LinkAtName::followed);
+                                  Durability durability = Durability::flushed, LinkAtName links = LinkAtName::followed);
 // The second: the temporary renamed over its target, and the folder flushed.
 // A failed rename leaves the temporary for discardReplacement.
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);

@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int countDrawn(const Canvas& canvas) {
-    return static_cast<int>(std::count_if(canvas.pixels.begin(), canvas.pixels.end(),
-                                          [](std::uint8_t p) { return p != 0; }));
+    return static_cast<int>(
+        std::count_if(canvas.pixels.begin(), canvas.pixels.end(), [](std::uint8_t p) { return p != 0; }));
 }
 
 constexpr std::size_t spriteDataBytes = 156984;
@@ -64,9 +64,7 @@ Canvas spriteFromData(int index) {
     return unpackPlanes(blockOf(demoSpriteData(), index), entry.width, entry.height);
 }
 
-int brightness(const Colour& c) {
-    return 299 * c.red + 587 * c.green + 114 * c.blue;
-}
+int brightness(const Colour& c) { return 299 * c.red + 587 * c.green + 114 * c.blue; }
 
 TEST(DemoPlanes, EachPixelLandsInItsPlaneBits) {
     struct Case {
@@ -74,10 +72,10 @@ TEST(DemoPlanes, EachPixelLandsInItsPlaneBits) {
         std::map<int, std::uint8_t> setBytes;  // byte index -> value; all other bytes 0
     };
     const Case cases[] = {
-        {8, 5, 0, 0, 5, {{0, 0x80}, {10, 0x80}}},                       // planes 0 and 2, first byte
-        {8, 5, 7, 4, 8, {{19, 0x01}}},                                  // plane 3, last byte, rightmost bit
+        {8, 5, 0, 0, 5, {{0, 0x80}, {10, 0x80}}},                           // planes 0 and 2, first byte
+        {8, 5, 7, 4, 8, {{19, 0x01}}},                                      // plane 3, last byte, rightmost bit
         {16, 3, 9, 1, 15, {{3, 0x40}, {9, 0x40}, {15, 0x40}, {21, 0x40}}},  // second byte of row 1
-        {24, 2, 23, 1, 2, {{11, 0x01}}},                                // plane 1 starts at byte 6
+        {24, 2, 23, 1, 2, {{11, 0x01}}},                                    // plane 1 starts at byte 6
     };
     for (const Case& c : cases) {
         Canvas canvas = makeCanvas(c.width, c.height);
@@ -139,12 +137,12 @@ TEST(DemoSprites, AllSixteenColoursAreUsedAcrossTheSet) {
 TEST(DemoSprites, LookingAlikeCountsOnlyPaintedPixels) {
     struct Case {
         const char* what;
-        int sameOfTwenty;   // painted pixels that agree, of 20 painted in both
+        int sameOfTwenty;  // painted pixels that agree, of 20 painted in both
         bool alike;
     };
     const Case cases[] = {{"all the same", 20, true}, {"16 of 20 (80%)", 16, true}, {"15 of 20", 15, false}};
     for (const Case& c : cases) {
-        Canvas first = makeCanvas(16, 16), second = makeCanvas(16, 16);   // 236 background pixels in both
+        Canvas first = makeCanvas(16, 16), second = makeCanvas(16, 16);  // 236 background pixels in both
         for (int k = 0; k < 20; ++k) {
             plot(first, k % 16, k / 16, 3);
             plot(second, k % 16, k / 16, k < c.sameOfTwenty ? 3 : 4);
@@ -171,10 +169,22 @@ TEST(DemoPalettes, TenPalettesInBmpColourTableOrderClassicColoursFirst) {
     ASSERT_EQ(bytes.size(), 640u);
     // blue, green, red of the 16 classic colours, brown being AA5500.
     constexpr std::array<std::array<std::uint8_t, 3>, 16> classic{{
-        {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0xAA, 0x00},
-        {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0x55, 0xAA}, {0xAA, 0xAA, 0xAA},
-        {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-        {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+        {0x00, 0x00, 0x00},
+        {0xAA, 0x00, 0x00},
+        {0x00, 0xAA, 0x00},
+        {0xAA, 0xAA, 0x00},
+        {0x00, 0x00, 0xAA},
+        {0xAA, 0x00, 0xAA},
+        {0x00, 0x55, 0xAA},
+        {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55},
+        {0xFF, 0x55, 0x55},
+        {0x55, 0xFF, 0x55},
+        {0xFF, 0xFF, 0x55},
+        {0x55, 0x55, 0xFF},
+        {0xFF, 0x55, 0xFF},
+        {0x55, 0xFF, 0xFF},
+        {0xFF, 0xFF, 0xFF},
     }};
     for (std::size_t k = 0; k < 16; ++k) {
         EXPECT_EQ(bytes[4 * k], classic[k][0]) << "blue of colour " << k;
@@ -271,7 +281,8 @@ TEST_F(DemoFolder, ItsDietExeIsAWholeDosProgram) {
     const std::size_t imageBytes = program.size() - headerBytes;
     EXPECT_LT(word(22) * 16u + word(20), imageBytes) << "the entry point lies in the image";
     EXPECT_LE(word(14) * 16u + word(16), imageBytes + word(10) * 16u) << "the stack lies in the memory given";
-    const std::span<const std::uint8_t> image(program.begin() + static_cast<std::ptrdiff_t>(headerBytes), program.end());
+    const std::span<const std::uint8_t> image(program.begin() + static_cast<std::ptrdiff_t>(headerBytes),
+                                              program.end());
     EXPECT_EQ(image.back(), '$');
     const std::array<std::uint8_t, 5> endingCall = {0xB8, 0x01, 0x4C, 0xCD, 0x21};  // mov ax,4C01h; int 21h
     EXPECT_NE(std::search(image.begin(), image.end(), endingCall.begin(), endingCall.end()), image.end());
@@ -292,8 +303,8 @@ TEST_F(DemoFolder, EveryRunWritesTheSameBytes) {
 TEST_F(DemoFolder, AGameFileItDidNotMakeIsLeftAloneUnlessForced) {
     ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"own"}).exitStatus, 0);
     struct Case {
-        const char* name;   // a file of someone else's, in any case
-        const char* own;    // the name the maker gives it
+        const char* name;  // a file of someone else's, in any case
+        const char* own;   // the name the maker gives it
     };
     const Case cases[] = {
         {"Diet.exe", "Diet.exe"}, {"SPRITES.SQZ", "Sprites.sqz"}, {"mok2.pal", "Mok2.pal"}, {"MOK2.PAL", "Mok2.pal"}};
@@ -304,7 +315,7 @@ TEST_F(DemoFolder, AGameFileItDidNotMakeIsLeftAloneUnlessForced) {
             if (sameNameIgnoringCase(entry.path().filename().string(), c.name)) fs::remove(entry.path());
         }
         writeFileBytes(fs::path("game") / c.name, {'r', 'e', 'a', 'l'});
-        fs::remove("game/Sprites.sqz");   // one to make, so a refusal that writes anything shows
+        fs::remove("game/Sprites.sqz");  // one to make, so a refusal that writes anything shows
         std::map<std::string, std::vector<std::uint8_t>> before;
         for (const auto& entry : fs::directory_iterator("game")) before[entry.path().filename()] = readFileBytes(entry);
 
@@ -333,7 +344,7 @@ TEST_F(DemoFolder, ForcedItReplacesALinkAndNeverWritesThroughIt) {
     struct Case {
         const char* what;
         const char* name;
-        const char* leadsTo;   // from the game folder
+        const char* leadsTo;  // from the game folder
         bool hard;
     };
     const Case cases[] = {

@@ -59,8 +59,7 @@ TEST(DietBadArchive, RefusalsNameTheFaultAndWhere) {
          "offset 9, header flags: flag 80h (another block follows) is not supported"},
         {"compressed length past the end", withByte(hello, 10, 0x11),
          "offset 10, header compressed length: 17 bytes run past the end of the file (16 bytes follow"},
-        {"wrong CRC", withByte(hello, 12, 0xD9),
-         "offset 17, stream: CRC mismatch (stored ECD9h, computed ECD8h)"},
+        {"wrong CRC", withByte(hello, 12, 0xD9), "offset 17, stream: CRC mismatch (stored ECD9h, computed ECD8h)"},
         {"flipped stream bit", withByte(hello, 20, 0x64), "offset 17, stream: CRC mismatch"},
         {"stream cut inside a match", cutInsideMatch,
          "offset 27, match of 3 or more bytes: stream ends before the stop code"},
@@ -143,8 +142,7 @@ TEST(DietBadArchive, DamagedStreamBehindAGoodCrcStaysWithinTheDeclaredLength) {
         fixUpHeader(flipped, header.streamOffset, header.streamBytes);
         try {
             EXPECT_EQ(decompressFile(flipped).size(), original.size()) << "bit " << bit;
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
 }
 

@@ -54,9 +54,7 @@ std::vector<FileExample> fileExamples() {
     };
 }
 
-TEST(DietExamples, CrcCheckValue) {
-    EXPECT_EQ(crc16Arc(textBytes("123456789")), 0xBB3D);
-}
+TEST(DietExamples, CrcCheckValue) { EXPECT_EQ(crc16Arc(textBytes("123456789")), 0xBB3D); }
 
 TEST(DietExamples, FilesDecodeAndTokensEncodeByteForByte) {
     for (const FileExample& example : fileExamples()) {
@@ -99,8 +97,7 @@ TEST(DietExamples, LengthsAboveSixteenBits) {
         done += length;
     }
     const Bytes file = buildFile(Era::C, encodeTokens(tokens), zeroCount);
-    EXPECT_EQ(hexText(Bytes(file.begin(), file.begin() + 17)),
-              "b4 4c cd 21 9d 89 64 6c 7a 00 f5 0e 41 98 10 e0 93");
+    EXPECT_EQ(hexText(Bytes(file.begin(), file.begin() + 17)), "b4 4c cd 21 9d 89 64 6c 7a 00 f5 0e 41 98 10 e0 93");
     EXPECT_EQ(decompressFile(file), Bytes(zeroCount, 0));
 
     // The encoder's own parse differs but keeps the length fields and does no worse.
@@ -114,8 +111,7 @@ TEST(DietExamples, EveryCodePathVectorByItsHashes) {
     const std::vector<Token> tokens = everyCodePathTokens();
     const Bytes file = buildFile(Era::C, encodeTokens(tokens), 8860);
     EXPECT_EQ(file.size(), 9304u);
-    EXPECT_EQ(hexText(Bytes(file.begin(), file.begin() + 17)),
-              "b4 4c cd 21 9d 89 64 6c 7a 00 47 24 c5 03 00 9c 22");
+    EXPECT_EQ(hexText(Bytes(file.begin(), file.begin() + 17)), "b4 4c cd 21 9d 89 64 6c 7a 00 47 24 c5 03 00 9c 22");
     EXPECT_EQ(sha256Hex(file), "3d1872c5f2608c85fffbea663ad1366270645107bd0a454c8b10f85800396ad2");
 
     const Bytes output = decompressFile(file);

@@ -49,7 +49,8 @@ Bytes shortPeriods(std::size_t count, std::uint32_t seed) {
     for (std::size_t i = 0; bytes.size() < count; ++i) {
         const std::size_t period = choice[i] % 7 + 1;
         const std::size_t length = choice[i] * 2u % 400 + 1;
-        for (std::size_t j = 0; j < length; ++j) bytes.push_back(static_cast<std::uint8_t>('a' + (j % period) * (i % 2 + 1)));
+        for (std::size_t j = 0; j < length; ++j)
+            bytes.push_back(static_cast<std::uint8_t>('a' + (j % period) * (i % 2 + 1)));
     }
     bytes.resize(count);
     return bytes;

@@ -20,13 +20,18 @@ void mutate(std::vector<std::uint8_t>& bytes, Lcg& random) {
     const std::size_t kind = random.below(bytes.empty() ? 1 : 6);
     const std::size_t at = bytes.empty() ? 0 : random.below(bytes.size());
     switch (kind) {
-        case 0: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random.below(256))); break;
-        case 1: bytes[at] ^= static_cast<std::uint8_t>(1u << random.below(8)); break;
-        case 2: bytes[at] = static_cast<std::uint8_t>(random.below(256)); break;
-        case 3: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        case 4: bytes.resize(at); break;
-        // The header's length fields sit in the first 17 bytes; nudge one.
-        case 5: bytes[random.below(std::min<std::size_t>(bytes.size(), 17))] += static_cast<std::uint8_t>(random.below(3) + 255); break;
+    case 0:
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random.below(256)));
+        break;
+    case 1: bytes[at] ^= static_cast<std::uint8_t>(1u << random.below(8)); break;
+    case 2: bytes[at] = static_cast<std::uint8_t>(random.below(256)); break;
+    case 3: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
+    case 4: bytes.resize(at); break;
+    // The header's length fields sit in the first 17 bytes; nudge one.
+    case 5:
+        bytes[random.below(std::min<std::size_t>(bytes.size(), 17))] +=
+            static_cast<std::uint8_t>(random.below(3) + 255);
+        break;
     }
 }
 

@@ -102,13 +102,20 @@ void decodeInto(ReferenceResult& result, Stream& in, std::size_t limit, Referenc
             }
         }
         std::size_t length = 0;
-        if (in.bit()) length = 3;
-        else if (in.bit()) length = 4;
-        else if (in.bit()) length = 5;
-        else if (in.bit()) length = 6;
-        else if (in.bit()) length = 7 + in.bit();
-        else if (in.bit() == 0) length = 9 + (in.bit() << 2 | in.bit() << 1 | in.bit());
-        else length = 17 + in.byte();
+        if (in.bit())
+            length = 3;
+        else if (in.bit())
+            length = 4;
+        else if (in.bit())
+            length = 5;
+        else if (in.bit())
+            length = 6;
+        else if (in.bit())
+            length = 7 + in.bit();
+        else if (in.bit() == 0)
+            length = 9 + (in.bit() << 2 | in.bit() << 1 | in.bit());
+        else
+            length = 17 + in.byte();
         copy(length, distance);
     }
     if (in.starved && rules.requireClosingWord) throw Refused{"closing word missing"};
@@ -123,7 +130,10 @@ ReferenceResult referenceDecodeFile(std::span<const std::uint8_t> file, Referenc
             return file.size() >= at + n && std::memcmp(file.data() + at, text, n) == 0;
         };
         std::size_t dlz = 0;
-        if (has(0, "\x9D\x89" "dlz", 5)) {
+        if (has(0,
+                "\x9D\x89"
+                "dlz",
+                5)) {
             dlz = 2;
         } else if (has(0, "\xB4\x4C\xCD\x21\x9D\x89", 6)) {
             dlz = has(6, "dlz", 3) ? 6 : 0;

@@ -15,8 +15,8 @@
 namespace diet::testing {
 
 struct ReferenceRules {
-    bool allowOverlap = false;          // a match longer than its distance
-    bool requireClosingWord = true;     // the word loaded after a stop code's 16th bit
+    bool allowOverlap = false;       // a match longer than its distance
+    bool requireClosingWord = true;  // the word loaded after a stop code's 16th bit
 };
 
 struct ReferenceMatch {

@@ -114,8 +114,8 @@ TEST(DietRoundTrip, FindsMatchesAcrossTheWholeWindow) {
 
 TEST(DietRoundTrip, PrefersTheLongestMatchOverTheNearest) {
     const Bytes wanted = randomBytes(200, 9);
-    const Bytes original = concatenate({wanted, randomBytes(4800, 10), Bytes(wanted.begin(), wanted.begin() + 50),
-                                        randomBytes(50, 11), wanted});
+    const Bytes original = concatenate(
+        {wanted, randomBytes(4800, 10), Bytes(wanted.begin(), wanted.begin() + 50), randomBytes(50, 11), wanted});
     const ReferenceResult strict = expectRoundTrip(original);
     ASSERT_FALSE(strict.matches.empty());
     EXPECT_EQ(strict.matches.back().length, 200u);

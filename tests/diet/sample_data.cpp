@@ -35,8 +35,7 @@ struct Picture {
 void drawFigure(Picture& picture, Random& random) {
     const int centre = picture.width / 2;
     const std::array<std::uint8_t, 3> tones{static_cast<std::uint8_t>(1 + random.below(7)),
-                                            static_cast<std::uint8_t>(9 + random.below(6)),
-                                            15};
+                                            static_cast<std::uint8_t>(9 + random.below(6)), 15};
     const auto outline = static_cast<std::uint8_t>(random.below(2) ? 8 : 0);
     std::vector<int> extent(static_cast<std::size_t>(picture.height));
     int reach = 1 + random.below(std::max(1, centre / 2));
@@ -92,8 +91,8 @@ Picture nextFrame(const Picture& previous, Random& random) {
 
 void appendText(std::vector<std::uint8_t>& out, std::size_t byteCount, Random& random) {
     constexpr std::array<std::string_view, 16> words{
-        "the ", "sprite ", "of ", "a ", "dragon ", "palette ", "colour ", "and ",
-        "plane ", "tile ", "is ", "drawn ", "with ", "outline ", "shade ", "Mokkalith\r\n"};
+        "the ",   "sprite ", "of ", "a ",     "dragon ", "palette ", "colour ", "and ",
+        "plane ", "tile ",   "is ", "drawn ", "with ",   "outline ", "shade ",  "Mokkalith\r\n"};
     while (out.size() < byteCount) {
         const std::string_view word = words[static_cast<std::size_t>(random.below(16))];
         out.insert(out.end(), word.begin(), word.end());
@@ -107,10 +106,22 @@ void appendTable(std::vector<std::uint8_t>& out, std::size_t byteCount, Random& 
     for (unsigned number = 0; out.size() < byteCount; ++number) {
         const unsigned kind = static_cast<unsigned>(random.below(8));
         const unsigned value = static_cast<unsigned>(random.below(100));
-        const std::array<std::uint8_t, 16> record{
-            static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>(number >> 8),
-            static_cast<std::uint8_t>(kind), 0, 0, 0, 0, 0,
-            static_cast<std::uint8_t>(value), 0, 0xFF, 0xFF, 0, 0, 0, 0};
+        const std::array<std::uint8_t, 16> record{static_cast<std::uint8_t>(number & 0xFF),
+                                                  static_cast<std::uint8_t>(number >> 8),
+                                                  static_cast<std::uint8_t>(kind),
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  static_cast<std::uint8_t>(value),
+                                                  0,
+                                                  0xFF,
+                                                  0xFF,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0};
         out.insert(out.end(), record.begin(), record.end());
     }
     out.resize(byteCount);
@@ -181,18 +192,18 @@ std::vector<std::uint8_t> mixedData(std::size_t byteCount, std::uint32_t seed) {
         const std::size_t end = out.size() + partBytes;
         const auto partSeed = static_cast<std::uint32_t>(seed * 977 + part);
         switch (part % 16) {
-            case 5: {
-                const std::vector<std::uint8_t> noise = randomBytes(partBytes, partSeed);
-                out.insert(out.end(), noise.begin(), noise.end());
-                break;
-            }
-            case 9: appendText(out, end, random); break;
-            case 13: appendTable(out, end, random); break;
-            default: {
-                const std::vector<std::uint8_t> sprites = spriteLikeData(partBytes, partSeed);
-                out.insert(out.end(), sprites.begin(), sprites.end());
-                break;
-            }
+        case 5: {
+            const std::vector<std::uint8_t> noise = randomBytes(partBytes, partSeed);
+            out.insert(out.end(), noise.begin(), noise.end());
+            break;
+        }
+        case 9: appendText(out, end, random); break;
+        case 13: appendTable(out, end, random); break;
+        default: {
+            const std::vector<std::uint8_t> sprites = spriteLikeData(partBytes, partSeed);
+            out.insert(out.end(), sprites.begin(), sprites.end());
+            break;
+        }
         }
     }
     out.resize(byteCount);
@@ -204,9 +215,22 @@ std::vector<Token> everyCodePathTokens() {
     for (unsigned i = 0; i < 8200; ++i) {
         tokens.push_back(literalToken(static_cast<std::uint8_t>((i * 167 + (i >> 8) * 13) & 0xFF)));
     }
-    constexpr std::array<std::array<std::size_t, 2>, 16> matches{{
-        {2, 2}, {2, 256}, {2, 257}, {2, 2304}, {3, 3}, {4, 512}, {5, 513}, {6, 1024},
-        {7, 1025}, {8, 2048}, {9, 2049}, {16, 4096}, {17, 4097}, {272, 8192}, {18, 600}, {271, 5000}}};
+    constexpr std::array<std::array<std::size_t, 2>, 16> matches{{{2, 2},
+                                                                  {2, 256},
+                                                                  {2, 257},
+                                                                  {2, 2304},
+                                                                  {3, 3},
+                                                                  {4, 512},
+                                                                  {5, 513},
+                                                                  {6, 1024},
+                                                                  {7, 1025},
+                                                                  {8, 2048},
+                                                                  {9, 2049},
+                                                                  {16, 4096},
+                                                                  {17, 4097},
+                                                                  {272, 8192},
+                                                                  {18, 600},
+                                                                  {271, 5000}}};
     for (const auto& [length, distance] : matches) {
         tokens.push_back(matchToken(length, distance));
         tokens.push_back(literalToken(0x5A));

@@ -17,9 +17,7 @@ constexpr std::array<std::uint32_t, 64> roundConstants{
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr std::uint32_t rotateRight(std::uint32_t value, int count) {
-    return value >> count | value << (32 - count);
-}
+constexpr std::uint32_t rotateRight(std::uint32_t value, int count) { return value >> count | value << (32 - count); }
 
 void compressBlock(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
     std::array<std::uint32_t, 64> schedule{};
@@ -28,10 +26,10 @@ void compressBlock(std::array<std::uint32_t, 8>& state, const std::uint8_t* bloc
                       std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
     }
     for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0 = rotateRight(schedule[i - 15], 7) ^ rotateRight(schedule[i - 15], 18) ^
-                                 schedule[i - 15] >> 3;
-        const std::uint32_t s1 = rotateRight(schedule[i - 2], 17) ^ rotateRight(schedule[i - 2], 19) ^
-                                 schedule[i - 2] >> 10;
+        const std::uint32_t s0 =
+            rotateRight(schedule[i - 15], 7) ^ rotateRight(schedule[i - 15], 18) ^ schedule[i - 15] >> 3;
+        const std::uint32_t s1 =
+            rotateRight(schedule[i - 2], 17) ^ rotateRight(schedule[i - 2], 19) ^ schedule[i - 2] >> 10;
         schedule[i] = schedule[i - 16] + s0 + schedule[i - 7] + s1;
     }
     std::array<std::uint32_t, 8> v = state;

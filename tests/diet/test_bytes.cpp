@@ -10,10 +10,14 @@ Bytes hexBytes(std::string_view hex) {
     int pending = -1;
     for (const char c : hex) {
         int value = -1;
-        if (c >= '0' && c <= '9') value = c - '0';
-        else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-        else continue;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        else
+            continue;
         if (pending < 0) {
             pending = value;
         } else {
@@ -25,9 +29,7 @@ Bytes hexBytes(std::string_view hex) {
     return bytes;
 }
 
-Bytes textBytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 std::string hexText(const Bytes& bytes) {
     std::string text;

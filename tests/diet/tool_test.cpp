@@ -89,7 +89,8 @@ protected:
         if (child == 0) {
             const int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(126);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0)
+                _exit(126);
             // A run that blocks ends by the alarm and fails its test, rather than hanging the suite.
             ::alarm(60);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
@@ -337,7 +338,10 @@ TEST_F(DietTool, ALinkIsFollowedOutOfItsFolderOnlyWhenAsked) {
     const Case cases[] = {
         {"-O names a link beside it", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "Beside.m2", true},
         {"-O names a link out of its folder", {"-OOut.m2", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", false},
-        {"-O names a link to nothing out of its folder", {"-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2",
+        {"-O names a link to nothing out of its folder",
+         {"-ONew.m2", "-R", "Good.sqz"},
+         "New.m2",
+         "real/Made.m2",
          false},
         {"asked to follow it", {"-OOut.m2", "--follow-links", "-R", "Good.sqz"}, "Out.m2", "real/Target.m2", true},
         {"asked, to nothing", {"--follow-links", "-ONew.m2", "-R", "Good.sqz"}, "New.m2", "real/Made.m2", true},
@@ -359,7 +363,8 @@ TEST_F(DietTool, ALinkIsFollowedOutOfItsFolderOnlyWhenAsked) {
         } else {
             EXPECT_EQ(result.errors, "diet: " + c.link + ": a link to " + c.leadsTo +
                                          ", out of its folder; not followed (--follow-links follows it)\n");
-            EXPECT_TRUE(c.leadsTo == "real/Made.m2" ? !fileExists(c.leadsTo) : readFile(c.leadsTo) == textBytes("older"));
+            EXPECT_TRUE(c.leadsTo == "real/Made.m2" ? !fileExists(c.leadsTo)
+                                                    : readFile(c.leadsTo) == textBytes("older"));
         }
         struct stat status {};
         ASSERT_EQ(::lstat(path(c.link).c_str(), &status), 0);
@@ -380,8 +385,8 @@ TEST_F(DietTool, AnOutputNameThatLeadsToAPipeIsWrittenIntoAsItIs) {
     for (const char* output : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(output);
         const std::string errLog = folder + ".err";
-        const std::string command = "cd '" + folder + "' && " MOK2_BIN_DIR "/diet -O" + output +
-                                    " -R Good.sqz 2>'" + errLog + "'";
+        const std::string command =
+            "cd '" + folder + "' && " MOK2_BIN_DIR "/diet -O" + output + " -R Good.sqz 2>'" + errLog + "'";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         Bytes received;
@@ -511,7 +516,8 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
         bool temporaryMade = false;
         for (int tries = 0; tries < 400 && !temporaryMade; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            const std::string children = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+            const std::string children =
+                "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
             std::ifstream(children) >> diet;
             temporaryMade = folderContents().size() > before.size();
         }

@@ -84,17 +84,17 @@ TEST_F(CommandInterpreterTest, ADosProgramRunsTheNativeToolBesideTheInterpreterW
 TEST_F(CommandInterpreterTest, AFileThatIsNotADosProgramIsRefusedAndNotRun) {
     writeEcho("tools/diet");
     const std::string script = "#!/bin/sh\ntouch ran\n";
-    const std::string elf = "\x7f" "ELF\x02\x01\x01";
+    const std::string elf =
+        "\x7f"
+        "ELF\x02\x01\x01";
     struct Case {
         const char* program;
         std::string bytes;
     };
     const Case cases[] = {
-        {"Diet.exe", script},
-        {"DIET.EXE", elf},
+        {"Diet.exe", script},     {"DIET.EXE", elf},
         {"diet.com", "\xEB\xFE"},  // a .COM image has no header to tell it from anything else
-        {"Diet.exe", "M"},
-        {"Diet.exe", ""},
+        {"Diet.exe", "M"},        {"Diet.exe", ""},
     };
     for (const Case& each : cases) {
         emptyFolder(".");
@@ -212,11 +212,7 @@ TEST_F(CommandInterpreterTest, OnlyTheRunSwitchIsUnderstood) {
         int status;
     };
     const Case cases[] = {
-        {{}, 2},
-        {{"hello"}, 2},
-        {{"/K", "hello"}, 2},
-        {{"/C"}, 0},
-        {{"/C", "   "}, 0},
+        {{}, 2}, {{"hello"}, 2}, {{"/K", "hello"}, 2}, {{"/C"}, 0}, {{"/C", "   "}, 0},
     };
     for (const Case& each : cases) {
         ProgramRun run;

@@ -52,8 +52,7 @@ TEST_F(ReplaceFile, AFailureNamesItsStepAndRemovesTheTemporary) {
     EXPECT_NE(overFolder.error, 0);
     EXPECT_EQ(names("."), std::set<std::string>{"taken"});
 
-    const ReplaceOutcome noFolder =
-        writeFileReplacing("no-such-folder/out.bin", std::vector<std::uint8_t>{1}, 0644);
+    const ReplaceOutcome noFolder = writeFileReplacing("no-such-folder/out.bin", std::vector<std::uint8_t>{1}, 0644);
     EXPECT_EQ(noFolder.failedStep, ReplaceStep::createTemporary);
 }
 
@@ -118,12 +117,12 @@ TEST(ReplacementTemporaries, OnlyHiddenNamesOfTheKindWithSixUniqueCharactersAreT
     } cases[] = {
         {".Sprites.sqz.import-AbC123", true},
         {".Sprites.m2.orig.import-x_Y9z0", true},
-        {".Sprites.sqz.partial-AbC123", false},   // another kind
-        {"Sprites.sqz.import-AbC123", false},     // not hidden
-        {".Sprites.sqz.import-AbC12", false},     // five characters
-        {".Sprites.sqz.import-AbC1234", false},   // seven
+        {".Sprites.sqz.partial-AbC123", false},  // another kind
+        {"Sprites.sqz.import-AbC123", false},    // not hidden
+        {".Sprites.sqz.import-AbC12", false},    // five characters
+        {".Sprites.sqz.import-AbC1234", false},  // seven
         {".Sprites.sqz.simport-AbC123", false},
-        {".import-AbC123", false},                // no file's name
+        {".import-AbC123", false},  // no file's name
         {".Sprites.sqz", false},
     };
     for (const auto& c : cases) {

@@ -4,14 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/picture_fixtures.h"
 #include "formats/read_picture.h"
+#include "toolkit/picture_fixtures.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-constexpr int width = 7;   // rows of every depth end with padding
+constexpr int width = 7;  // rows of every depth end with padding
 constexpr int height = 3;
 
 Colour fromPacked(std::uint32_t argb, bool withAlpha) {

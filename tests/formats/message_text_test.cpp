@@ -25,15 +25,24 @@ TEST(MessageText, WhatATerminalWouldActOnIsEscapedAndTheRestKept) {
         {"a NUL inside a key", "S0\0\x1B"s, "S0\\x00\\x1B"},
         {"line ends and a tab", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
         {"DEL", "a\x7F", "a\\x7F"},
-        {"the C1 escape U+009B, a CSI to some terminals", "\xC2\x9B" "31m", "\\xC2\\x9B31m"},
+        {"the C1 escape U+009B, a CSI to some terminals",
+         "\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B31m"},
         {"the right-to-left override", "gnp.\xE2\x80\xAEpng", "gnp.\\xE2\\x80\\xAEpng"},
         {"letters of other scripts", "édition/スプライト", "édition/スプライト"},
-        {"a byte that starts no character", "a\xFF" "b", "a\\xFFb"},
+        {"a byte that starts no character",
+         "a\xFF"
+         "b",
+         "a\\xFFb"},
         {"a character cut short", "\xE2\x82", "\\xE2\\x82"},
         {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
         {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-        {"a chunk type that lies, as PNG files may hold", "\x89\x08" "8M", "\\x89\\x088M"},
+        {"a chunk type that lies, as PNG files may hold",
+         "\x89\x08"
+         "8M",
+         "\\x89\\x088M"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -17,14 +17,14 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
         const char* name;
         std::optional<int> sprite;
         std::optional<int> palette;
-        std::string_view format;   // its --format name
+        std::string_view format;  // its --format name
     } cases[] = {
         {"S042P3.png", 42, 3, "png"},
         {"s042p3.PNG", 42, 3, "png"},
         {"S042.bmp", 42, std::nullopt, "bmp"},
         {"S000P0.BMP", 0, 0, "bmp"},
-        {"S460.png", 460, std::nullopt, "png"},    // read, refused later as no sprite
-        {"S042P12.png", 42, 12, "png"},            // likewise no palette 12
+        {"S460.png", 460, std::nullopt, "png"},  // read, refused later as no sprite
+        {"S042P12.png", 42, 12, "png"},          // likewise no palette 12
         {"S7.png", 7, std::nullopt, "png"},
         {"hero.png", std::nullopt, std::nullopt, "png"},
         {"S042P3.gif", 42, 3, "gif"},
@@ -108,7 +108,7 @@ TEST(PaletteFileName, ReadsTheNamesPalettesWritesInAnyCase) {
         {"Palette0.PAL", 0, "pal"},
         {"palette9.act", 9, "act"},
         {"PALETTE7.png", 7, "png"},
-        {"palette10.gpl", std::nullopt, "gpl"},   // there are ten, 0 to 9
+        {"palette10.gpl", std::nullopt, "gpl"},  // there are ten, 0 to 9
         {"palette.gpl", std::nullopt, "gpl"},
         {"palette3.txt", 3, "txt"},
         {"palette3.hex", 3, "hex"},
@@ -145,8 +145,7 @@ TEST(AtlasRead, ReadsTheFramesInSpriteOrder) {
     EXPECT_EQ(read.atlas.frames[0].place.sprite, 0);
     EXPECT_EQ(read.atlas.frames[1].name, "S001");
     EXPECT_EQ(second.sprite, 1);
-    EXPECT_EQ(std::vector<int>({second.x, second.y, second.width, second.height}),
-              std::vector<int>({41, 0, 16, 8}));
+    EXPECT_EQ(std::vector<int>({second.x, second.y, second.width, second.height}), std::vector<int>({41, 0, 16, 8}));
 }
 
 // The array form as Aseprite writes it (its durations, tags and layers
@@ -172,7 +171,7 @@ TEST(AtlasRead, ReadsOtherPackersDialects) {
         return std::vector<int>({f.place.sprite, f.place.x, f.place.y, f.place.width, f.place.height});
     };
     const AtlasFrame& rotated = read.atlas.frames[0];
-    EXPECT_EQ(rectangle(rotated), std::vector<int>({1, 6, 0, 3, 5}));   // lies 3 wide, 5 high
+    EXPECT_EQ(rectangle(rotated), std::vector<int>({1, 6, 0, 3, 5}));  // lies 3 wide, 5 high
     EXPECT_TRUE(rotated.rotated);
     EXPECT_FALSE(isTrimmed(rotated));
     EXPECT_EQ(rotated.palette, 2);
@@ -280,13 +279,15 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         {"frame wider than its source", frame("S003", std::string("{") + rect + R"(, "sourceSize": {"w": 4, "h": 5}})"),
          "frame S003: frame is 8 × 5 at 0, 0 but sourceSize is 4 × 5; the frame must lie inside it"},
         {"frame placed past its source's edge",
-         frame("S003", std::string("{") + rect +
-                           R"(, "spriteSourceSize": {"x": 3, "y": 0, "w": 8, "h": 5}, "sourceSize": {"w": 10, "h": 5}})"),
+         frame("S003",
+               std::string("{") + rect +
+                   R"(, "spriteSourceSize": {"x": 3, "y": 0, "w": 8, "h": 5}, "sourceSize": {"w": 10, "h": 5}})"),
          "frame S003: frame is 8 × 5 at 3, 0 but sourceSize is 10 × 5; the frame must lie inside it"},
         {"source rectangle of another size",
          frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 0, "y": 0, "w": 9, "h": 5}})"),
          "frame S003: frame is 8 × 5 but spriteSourceSize is 9 × 5; the two must agree"},
-        {"offset source of no size", frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 1, "y": 0, "w": 8, "h": 5}})"),
+        {"offset source of no size",
+         frame("S003", std::string("{") + rect + R"(, "spriteSourceSize": {"x": 1, "y": 0, "w": 8, "h": 5}})"),
          "frame S003: spriteSourceSize places the frame at 1, 0 but there is no sourceSize"},
         {"rotated as text", frame("S003", std::string("{") + rect + R"(, "rotated": "yes"})"),
          "frame S003: rotated is \"yes\"; it must be true or false"},
@@ -295,7 +296,8 @@ TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
         // A JSON reader keeps one of two equal keys, and not every reader the same one.
         {"frame given twice", R"({"meta": {"image": "a.png"}, "frames": {
              "S001": {"frame": {"x": 0, "y": 0, "w": 8, "h": 5}},
-             "S001": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})", "frame S001 is given twice"},
+             "S001": {"frame": {"x": 8, "y": 0, "w": 8, "h": 5}}}})",
+         "frame S001 is given twice"},
         {"field given twice", frame("S003", R"({"frame": {"x": 0, "y": 0, "w": 8, "h": 5, "x": 4}})"),
          "\"x\" is given twice in frames.S003.frame"},
         {"meta given twice", R"({"meta": {"image": "a.png"}, "frames": {}, "meta": {"image": "b.png"}})",

@@ -55,12 +55,10 @@ TEST(PaletteFiles, ReadersTakeFilesAsOtherProgramsWriteThem) {
     const std::string gimp =
         "GIMP Palette\r\nName: Dungeon\r\nColumns: 4\r\n# made elsewhere\r\n"
         "  0   0   0\tBlack\r\n255 128\t 7   Orange glow\r\n\r\n 12  34  56\r\n";
-    EXPECT_EQ(named("gpl").read(bytesOf(gimp)),
-              (std::vector<Colour>{{0, 0, 0}, {255, 128, 7}, {12, 34, 56}}));
+    EXPECT_EQ(named("gpl").read(bytesOf(gimp)), (std::vector<Colour>{{0, 0, 0}, {255, 128, 7}, {12, 34, 56}}));
 
     const std::string jascLf = "JASC-PAL\n0100\n2\n1 2 3\n250 251 252\n";
-    EXPECT_EQ(named("pal").read(bytesOf(jascLf)),
-              (std::vector<Colour>{{1, 2, 3}, {250, 251, 252}}));
+    EXPECT_EQ(named("pal").read(bytesOf(jascLf)), (std::vector<Colour>{{1, 2, 3}, {250, 251, 252}}));
 
     // Without the count, a table lists all 256 colours.
     std::vector<std::uint8_t> bareTable(768, 0);
@@ -113,7 +111,7 @@ TEST(PaletteFiles, ReadersRefuseWhatIsNotSuchAFile) {
     countTooBig[768] = 0x01;
     countTooBig[769] = 0x01;
     std::vector<std::uint8_t> notIndexed = named("png").write(patternPalette(1), 1);
-    notIndexed[25] = 0;   // IHDR's colour type: grey, with the chunk's checksum made good
+    notIndexed[25] = 0;  // IHDR's colour type: grey, with the chunk's checksum made good
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), &notIndexed[12], 17);
     for (int i = 0; i < 4; ++i) {
         notIndexed[29 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));

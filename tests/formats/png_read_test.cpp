@@ -6,9 +6,9 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "toolkit/picture_fixtures.h"
 #include "formats/png_chunk_codec.h"
 #include "formats/read_picture.h"
+#include "toolkit/picture_fixtures.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
     static Picture readPng(std::span<const std::uint8_t> bytes) { return GetParam()(bytes); }
 };
 
-constexpr int width = 5;    // odd, so that packed rows end part-way into a byte
+constexpr int width = 5;  // odd, so that packed rows end part-way into a byte
 constexpr int height = 3;
 
 struct DepthCase {
@@ -30,9 +30,7 @@ struct DepthCase {
     bool interlaced;
 };
 
-int channelsOf(int colourType) {
-    return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-}
+int channelsOf(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
 
 // A sample for every channel of every pixel, using the whole range of the depth.
 std::vector<std::uint16_t> samplesFor(const DepthCase& c) {
@@ -51,9 +49,7 @@ std::uint8_t toEightBits(std::uint16_t sample, int bitDepth) {
 
 Colour expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samples, int pixel) {
     const int channels = channelsOf(c.colourType);
-    auto s = [&](int channel) {
-        return toEightBits(samples[std::size_t(pixel * channels + channel)], c.bitDepth);
-    };
+    auto s = [&](int channel) { return toEightBits(samples[std::size_t(pixel * channels + channel)], c.bitDepth); };
     switch (c.colourType) {
     case 0: return {s(0), s(0), s(0), 255};
     case 4: return {s(0), s(0), s(0), s(1)};
@@ -63,13 +59,12 @@ Colour expectedColour(const DepthCase& c, const std::vector<std::uint16_t>& samp
 }
 
 TEST_P(PngRead, EveryDirectColourTypeAndDepthComesBackAsEightBitRgba) {
-    const DepthCase cases[] = {
-        {0, 1, false}, {0, 2, false}, {0, 4, false}, {0, 8, false}, {0, 16, false},
-        {4, 8, false}, {4, 16, false}, {2, 8, false}, {2, 16, false}, {6, 8, false},
-        {6, 16, false}, {2, 8, true}, {0, 2, true}};
+    const DepthCase cases[] = {{0, 1, false},  {0, 2, false},  {0, 4, false}, {0, 8, false},  {0, 16, false},
+                               {4, 8, false},  {4, 16, false}, {2, 8, false}, {2, 16, false}, {6, 8, false},
+                               {6, 16, false}, {2, 8, true},   {0, 2, true}};
     for (const DepthCase& c : cases) {
-        SCOPED_TRACE("colour type " + std::to_string(c.colourType) + ", depth " +
-                     std::to_string(c.bitDepth) + (c.interlaced ? ", interlaced" : ""));
+        SCOPED_TRACE("colour type " + std::to_string(c.colourType) + ", depth " + std::to_string(c.bitDepth) +
+                     (c.interlaced ? ", interlaced" : ""));
         PngRecipe recipe{width, height, c.colourType, c.bitDepth, c.interlaced, samplesFor(c), {}, {}};
         const Picture picture = readPng(makePng(recipe));
         ASSERT_EQ(picture.width, width);
@@ -94,7 +89,7 @@ TEST_P(PngRead, PaletteFilesKeepTheirIndicesAndPaletteOrderAtEveryDepth) {
             for (int i = 0; i < width * height; ++i) {
                 recipe.samples.push_back(static_cast<std::uint16_t>((i * 5 + 1) % entries));
             }
-            recipe.transparency = {255, 0};   // entry 1 transparent, the rest opaque
+            recipe.transparency = {255, 0};  // entry 1 transparent, the rest opaque
             const Picture picture = readPng(makePng(recipe));
             ASSERT_EQ(picture.fileColours.size(), std::size_t(entries));
             EXPECT_EQ(picture.fileColours[1], (Colour{16, 254, 7, 0}));
@@ -129,17 +124,18 @@ std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> png, std::uint3
 }
 
 TEST_P(PngRead, DamagedFilesAreRefusedWithTheReason) {
-    PngRecipe good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
-                 std::vector<std::uint8_t>(3 * 4, 9), {}};
+    PngRecipe good{
+        width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2), std::vector<std::uint8_t>(3 * 4, 9),
+        {}};
     const std::vector<std::uint8_t> file = makePng(good);
 
     std::vector<std::uint8_t> badCrc = file;
-    badCrc[20] ^= 1;   // inside IHDR's data
+    badCrc[20] ^= 1;  // inside IHDR's data
     std::vector<std::uint8_t> badSignature = file;
     badSignature[1] = 'Q';
-    std::vector<std::uint8_t> truncated(file.begin(), file.end() - 20);   // IDAT cut short
+    std::vector<std::uint8_t> truncated(file.begin(), file.end() - 20);  // IDAT cut short
     PngRecipe beyondPalette = good;
-    beyondPalette.samples[7] = 6;   // the palette has four entries
+    beyondPalette.samples[7] = 6;  // the palette has four entries
     PngRecipe noPalette = good;
     noPalette.palette.clear();
 
@@ -178,7 +174,7 @@ std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, const 
     chunk.insert(chunk.end(), data.begin(), data.end());
     put32(chunk, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4))));
     std::vector<std::uint8_t> out;
-    out.reserve(png.size() + chunk.size());   // no regrowth: GCC 12 falsely sees the move overrun
+    out.reserve(png.size() + chunk.size());  // no regrowth: GCC 12 falsely sees the move overrun
     out.assign(png.begin(), png.begin() + 33);
     out.insert(out.end(), chunk.begin(), chunk.end());
     out.insert(out.end(), png.begin() + 33, png.end());
@@ -189,8 +185,9 @@ std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, const 
 // (2 GB for each such file, before); the chunks import does not use are
 // skipped whatever they hold.
 TEST_P(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
-    const PngRecipe good{width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2),
-                         std::vector<std::uint8_t>(3 * 4, 9), {}};
+    const PngRecipe good{
+        width, height, 3, 4, false, std::vector<std::uint16_t>(width * height, 2), std::vector<std::uint8_t>(3 * 4, 9),
+        {}};
     const std::vector<std::uint8_t> file = makePng(good);
     for (const char* type : {"tEXt", "zTXt", "iCCP", "prVt"}) {
         SCOPED_TRACE(type);
@@ -199,9 +196,9 @@ TEST_P(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
         for (int i = 0; i < 4; ++i) lying.push_back(static_cast<std::uint8_t>(type[i]));
         lying.resize(lying.size() + 10, '0');
         EXPECT_EQ(refusalOf(GetParam(), lying), std::string("not a readable PNG file: the ") + type +
-                                                 " chunk at byte 33 claims 2147483647 bytes, and only 6 are left");
+                                                    " chunk at byte 33 claims 2147483647 bytes, and only 6 are left");
     }
-    const std::vector<std::uint8_t> garbage(300000, 'x');   // no text, profile or zlib stream
+    const std::vector<std::uint8_t> garbage(300000, 'x');  // no text, profile or zlib stream
     for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "prVt"}) {
         SCOPED_TRACE(type);
         const Picture picture = readPng(withChunk(file, type, garbage));

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "support/test_data.h"
 #include "formats/png_chunk_codec.h"
 #include "formats/png_write.h"
 #include "formats/read_picture.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -42,10 +42,11 @@ TEST(PngWrite, EnlargingRepeatsEachPixel) {
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunksOf(const std::vector<std::uint8_t>& png) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
-                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
-        chunks.emplace_back(std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)),
-                            std::vector<std::uint8_t>(png.begin() + long(at + 8), png.begin() + long(at + 12 + length)));
+        const std::size_t length =
+            std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 | std::size_t{png[at + 2]} << 8 | png[at + 3];
+        chunks.emplace_back(
+            std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)),
+            std::vector<std::uint8_t>(png.begin() + long(at + 8), png.begin() + long(at + 12 + length)));
         at += 12 + length;
     }
     return chunks;
@@ -60,7 +61,8 @@ TEST(PngWrite, ThePagesWriterMakesTheSameChunksAndPixelsAsLibpngs) {
         for (std::size_t i = 0; i < image.pixels.size(); ++i) {
             image.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 13) % 16);
         }
-        for (const std::optional<int> transparent : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{9}}) {
+        for (const std::optional<int> transparent :
+             {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{9}}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", transparent " +
                          (transparent ? std::to_string(*transparent) : std::string("none")));
             const std::vector<std::uint8_t> page = indexedPngByChunks(image, bank[3], transparent);

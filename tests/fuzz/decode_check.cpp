@@ -24,8 +24,7 @@ Outcome decodeWithCodec(std::span<const std::uint8_t> file) {
     try {
         outcome.output = decompressFile(file);
         outcome.accepted = true;
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return outcome;
 }
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: diet_make_seeds DECODER_DIR ENCODER_DIR\n", stderr);
         return 2;
     }
-    const bool written = writeSeeds(argv[1], diet::testing::seedFiles()) &&
-                         writeSeeds(argv[2], diet::testing::encodeSeedFiles());
+    const bool written =
+        writeSeeds(argv[1], diet::testing::seedFiles()) && writeSeeds(argv[2], diet::testing::encodeSeedFiles());
     return written ? 0 : 1;
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "formats/palette_files.h"
 #include "formats/format_error.h"
+#include "formats/palette_files.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              colours.size());
                 std::abort();
             }
-        } catch (const FormatError&) {
-        }
+        } catch (const FormatError&) {}
     }
     return 0;
 }

@@ -79,7 +79,8 @@ bool writeAtlases(const std::string& folder) {
     for (const auto& sheet : sheets) {
         const SheetLayout layout = layOutSheet(catalogue, sheet.sprites, sheet.width, sheet.padding);
         const AtlasMeta meta{"sheet.png", 3, sheet.transparentIndex};
-        if (!writeSeed(folder + "/" + sheet.name, textBytes(atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(1) + "\n"))) {
+        if (!writeSeed(folder + "/" + sheet.name,
+                       textBytes(atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(1) + "\n"))) {
             return false;
         }
     }
@@ -173,7 +174,8 @@ bool writeGifs(const std::string& folder) {
     twoFrames.insert(twoFrames.end(), plain.begin() + afterColourTable, plain.end());
     return writeSeed(folder + "/export.gif", plain) &&
            writeSeed(folder + "/export-transparent.gif", indexedGifBytes(sprite, seedPalette(3), 0)) &&
-           writeSeed(folder + "/export-scale-3.gif", indexedGifBytes(enlargedImage(sprite, 3), seedPalette(3), std::nullopt)) &&
+           writeSeed(folder + "/export-scale-3.gif",
+                     indexedGifBytes(enlargedImage(sprite, 3), seedPalette(3), std::nullopt)) &&
            writeSeed(folder + "/two-frames.gif", twoFrames);
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "host/display.h"
-#include "pc/ega.h"
-#include "pc/glyphs.h"
 #include "host/host_window.h"
 #include "host/keyboard.h"
 #include "host/screen_dump.h"
+#include "pc/ega.h"
+#include "pc/glyphs.h"
 #include "pc/screen_image.h"
 #include "pc/text_screen.h"
 
@@ -21,8 +21,7 @@ namespace {
 
 // The scaled picture as a whole, as the window's frame holds it.
 ScreenImage scaleScreenImage(const ScreenImage& source, int widthPx, int heightPx) {
-    ScreenImage image{widthPx, heightPx,
-                      std::vector<std::uint32_t>(static_cast<std::size_t>(widthPx) * heightPx)};
+    ScreenImage image{widthPx, heightPx, std::vector<std::uint32_t>(static_cast<std::size_t>(widthPx) * heightPx)};
     scaleScreenImageInto(source, widthPx, heightPx, image.pixels.data(), widthPx);
     return image;
 }
@@ -42,9 +41,7 @@ protected:
     void TearDown() override { restoreStartupMode(); }
 };
 
-bool glyphBit(unsigned char code, int x, int y) {
-    return (cp437Glyphs[code][y] >> (7 - x)) & 1;
-}
+bool glyphBit(unsigned char code, int x, int y) { return (cp437Glyphs[code][y] >> (7 - x)) & 1; }
 
 // Whether the cell shows exactly this glyph in this colour over colour 0.
 bool cellShows(int row, int column, unsigned char code, int colour) {
@@ -81,8 +78,8 @@ TEST_F(Display, ACharacterReplacesItsWholeCell) {
         int colour, row, column;
     };
     const Case cases[] = {
-        {'A', 6, 1, 1}, {'g', 15, 25, 40}, {26, 6, 11, 4}, {27, 6, 12, 4}, {219, 1, 9, 13}, {0, 6, 5, 5},
-        {'0', 8, 2, 33},
+        {'A', 6, 1, 1},  {'g', 15, 25, 40}, {26, 6, 11, 4},  {27, 6, 12, 4},
+        {219, 1, 9, 13}, {0, 6, 5, 5},      {'0', 8, 2, 33},
     };
     for (const Case& c : cases) {
         const int left = (c.column - 1) * cellSizePx, top = (c.row - 1) * cellSizePx;
@@ -107,11 +104,11 @@ TEST(Glyphs, HaveTheShapesOfTheCodePage) {
         {0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {' ', {0, 0, 0, 0, 0, 0, 0, 0}},
         {255, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},                 // full block
-        {223, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},                             // upper half
-        {220, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},                             // lower half
-        {221, {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}},                 // left half
-        {222, {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}},                 // right half
+        {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // full block
+        {223, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},              // upper half
+        {220, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},              // lower half
+        {221, {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}},  // left half
+        {222, {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}},  // right half
     };
     for (const auto& [code, glyph] : cases) {
         EXPECT_EQ(cp437Glyphs[code], glyph) << "code " << int{code};
@@ -218,8 +215,8 @@ struct NumberCase {
     std::string asNumber, asField;
 };
 const NumberCase numberCases[] = {
-    {7, " 7 ", "  7"},       {12, " 12 ", " 12"}, {0, " 0 ", "  0"},     {438, " 438 ", "438"},
-    {-7, "-7 ", " -7"},      {-12, "-12 ", "-12"}, {1000, " 1000 ", "1000"},
+    {7, " 7 ", "  7"},  {12, " 12 ", " 12"},  {0, " 0 ", "  0"},        {438, " 438 ", "438"},
+    {-7, "-7 ", " -7"}, {-12, "-12 ", "-12"}, {1000, " 1000 ", "1000"},
 };
 
 TEST_F(Display, NumbersAreWrittenInTheirTwoFormats) {
@@ -275,7 +272,7 @@ TEST_F(Display, BoxesIncludeBothCornersAndAreClipped) {
         const char* what;
         int x1, y1, x2, y2;
         bool relative;
-        int left, top, right, bottom;   // what is filled; left > right for nothing
+        int left, top, right, bottom;  // what is filled; left > right for nothing
     };
     const Case cases[] = {
         {"3 x 3", 10, 20, 12, 22, false, 10, 20, 12, 22},
@@ -351,7 +348,8 @@ TEST(ScreenImageScaling, SamplesTheNearestSourcePixel) {
             for (int x = 0; x < w; ++x) {
                 const int sx = static_cast<int>((x + 0.5) * 320.0 / w);
                 const int sy = static_cast<int>((y + 0.5) * 200.0 / h);
-                wrong += scaled.pixels[static_cast<std::size_t>(y) * w + x] != static_cast<std::uint32_t>(sy << 16 | sx);
+                wrong +=
+                    scaled.pixels[static_cast<std::size_t>(y) * w + x] != static_cast<std::uint32_t>(sy << 16 | sx);
             }
         }
         EXPECT_EQ(wrong, 0) << w << "x" << h;

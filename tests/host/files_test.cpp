@@ -1,7 +1,7 @@
+#include "host/files.h"
 #include "dos/rules/dos_wildcards.h"
 #include "host/command_runner.h"
 #include "host/file_names.h"
-#include "host/files.h"
 
 #include "support/scratch_dir.h"
 
@@ -27,13 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::string textOf(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string textOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The text as a death test's pattern that matches only itself.
 std::string regexQuoted(std::string_view text) {
@@ -58,9 +54,7 @@ std::set<std::string> namesInCurrentDir() {
 // The fatal report goes to the screen. Sending the screen to the error
 // stream lets the death test read it, and a redirected screen means the
 // report does not wait for a key.
-void screenToErrorStream() {
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-}
+void screenToErrorStream() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 constexpr uid_t nobodyId = 65534;
 constexpr int childCheckFailed = 3;
@@ -115,7 +109,7 @@ TEST_F(FilesTest, PrefersTheExactSpellingWhenSeveralExist) {
 }
 
 TEST_F(FilesTest, ANameAnotherProcessCreatesInOtherCaseIsFoundAfterTheFolderWasListed) {
-    ASSERT_FALSE(hostNameFor("report.txt").exists);   // lists the folder and keeps the listing
+    ASSERT_FALSE(hostNameFor("report.txt").exists);  // lists the folder and keeps the listing
     // The folder's change time comes from a clock that ticks every few
     // milliseconds: the other process writes on a later tick.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -204,14 +198,14 @@ TEST_F(FilesTest, ReplacingAFileWholeKeepsWhatTheFileIs) {
     struct Case {
         const char* what;
         void (*make)();
-        const char* name;        // the name replaced
-        const char* written;     // where the bytes must be found
-        bool sameFile;           // the file is rewritten in place, not renamed over
+        const char* name;     // the name replaced
+        const char* written;  // where the bytes must be found
+        bool sameFile;        // the file is rewritten in place, not renamed over
     };
     const Case cases[] = {
         {"a new file", [] {}, "NEW.BMP", "NEW.BMP", false},
-        {"a longer file, another case", [] { writeFileBytes("OLD.BMP", bytesOf("a longer old file")); },
-         "old.bmp", "OLD.BMP", false},
+        {"a longer file, another case", [] { writeFileBytes("OLD.BMP", bytesOf("a longer old file")); }, "old.bmp",
+         "OLD.BMP", false},
     };
     for (const Case& each : cases) {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
@@ -301,7 +295,7 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
     writeFileBytes("PLAIN.BIN", bytesOf("x"));
     struct Case {
         const char* name;
-        const char* message;   // the report, then the host's reason for it
+        const char* message;  // the report, then the host's reason for it
     };
     const Case cases[] = {
         {"missing/FILE.BIN",
@@ -311,8 +305,7 @@ TEST_F(FilesDeathTest, OpenFailuresEndWithTheirDosMessage) {
     };
     for (const Case& each : cases) {
         EXPECT_EXIT((screenToErrorStream(), openByteFile(each.name, ExistingContents::keep)),
-                    testing::ExitedWithCode(1),
-                    each.message)
+                    testing::ExitedWithCode(1), each.message)
             << each.name;
     }
 }
@@ -348,9 +341,9 @@ TEST_F(FilesDeathTest, AFileSizeLimitIsAFullDiskAndACutNewFileIsTakenBack) {
     constexpr rlim_t roomBytes = 4096;
     struct Case {
         const char* what;
-        const char* before;   // the file's bytes before the open; null: no file
+        const char* before;  // the file's bytes before the open; null: no file
         ExistingContents contents;
-        bool left;            // the cut file is still there afterwards
+        bool left;  // the cut file is still there afterwards
     };
     const Case cases[] = {
         {"a new file", nullptr, ExistingContents::keep, false},
@@ -441,8 +434,8 @@ TEST_F(FilesTest, DeleteMatchingTakesWildcardsAndIgnoresCase) {
         const char* pattern;
         std::set<std::string> left;
     };
-    const std::set<std::string> everything = {"S000P0.BMP", "s001p1.bmp", "S010P2.bmp", "NOTES.TXT",
-                                              ".hidden.bmp", "[1].bmp", "DIR.BMP"};
+    const std::set<std::string> everything = {"S000P0.BMP",  "s001p1.bmp", "S010P2.bmp", "NOTES.TXT",
+                                              ".hidden.bmp", "[1].bmp",    "DIR.BMP"};
     const Case cases[] = {
         {"S00?P?.BMP", {"S010P2.bmp", "NOTES.TXT", ".hidden.bmp", "[1].bmp", "DIR.BMP"}},
         // Folders and hidden files are not ordinary files.
@@ -472,27 +465,18 @@ TEST(DosWildcards, NameAndExtensionAreMatchedApartAsDosPadsThem) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.*", "S000P0.BMP", true},
-        {"*.*", "README", true},              // no extension: the padding matches
-        {"*.BMP", "README", false},
-        {"*", "README", true},                // no dot: no extension asked for
-        {"*", "NOTES.TXT", false},
-        {"*.", "README", true},
-        {"*.", "NOTES.TXT", false},
-        {"FILE?.TXT", "FILE.TXT", true},      // a trailing ? may match nothing
-        {"FILE?.TXT", "FILE1.TXT", true},
-        {"FILE?.TXT", "FILE12.TXT", false},
-        {"FILE.TX?", "FILE.TX", true},
-        {"F?LE.TXT", "FLE.TXT", false},       // within a part ? is one character
-        {"A*Z.TXT", "ABC.TXT", true},         // what follows * in its part is ignored
-        {"S*.BMP", "S000P0.BMP", true},
-        {"s???p?.bmp", "S000P0.BMP", true},   // letter case aside
-        {"*.B*", "S000P0.BMP", true},
-        {"*.B*", "S000P0", false},
-        {"[1].*", "[1].bmp", true},           // brackets are name characters
-        {"[1].*", "1.bmp", false},
-        {"*.*", ".hidden.bmp", false},        // hidden names match no pattern
-        {"*.GZ", "ARCHIVE.TAR.GZ", true},     // the extension follows the last dot
+        {"*.*", "S000P0.BMP", true},      {"*.*", "README", true},  // no extension: the padding matches
+        {"*.BMP", "README", false},       {"*", "README", true},    // no dot: no extension asked for
+        {"*", "NOTES.TXT", false},        {"*.", "README", true},
+        {"*.", "NOTES.TXT", false},       {"FILE?.TXT", "FILE.TXT", true},  // a trailing ? may match nothing
+        {"FILE?.TXT", "FILE1.TXT", true}, {"FILE?.TXT", "FILE12.TXT", false},
+        {"FILE.TX?", "FILE.TX", true},    {"F?LE.TXT", "FLE.TXT", false},      // within a part ? is one character
+        {"A*Z.TXT", "ABC.TXT", true},                                          // what follows * in its part is ignored
+        {"S*.BMP", "S000P0.BMP", true},   {"s???p?.bmp", "S000P0.BMP", true},  // letter case aside
+        {"*.B*", "S000P0.BMP", true},     {"*.B*", "S000P0", false},
+        {"[1].*", "[1].bmp", true},                                       // brackets are name characters
+        {"[1].*", "1.bmp", false},        {"*.*", ".hidden.bmp", false},  // hidden names match no pattern
+        {"*.GZ", "ARCHIVE.TAR.GZ", true},                                 // the extension follows the last dot
     };
     for (const Case& each : cases) {
         EXPECT_EQ(matchesDosWildcard(each.pattern, each.name), each.matches) << each.pattern << " " << each.name;
@@ -503,9 +487,9 @@ TEST_F(FilesDeathTest, DeleteMatchingNothingIsFileNotFound) {
     fs::create_directory("DIR.BMP");
     writeFileBytes("S000P0.BMP", bytesOf("x"));
     for (const char* pattern : {"Sprites.m2", "*.txt", "dir.bmp", "*"}) {
-        EXPECT_EXIT((screenToErrorStream(), deleteMatching(pattern)), testing::ExitedWithCode(1),
-                    "File not found in module.*\nmok2dump: " + regexQuoted(pattern) +
-                        ": delete: No such file or directory\n")
+        EXPECT_EXIT(
+            (screenToErrorStream(), deleteMatching(pattern)), testing::ExitedWithCode(1),
+            "File not found in module.*\nmok2dump: " + regexQuoted(pattern) + ": delete: No such file or directory\n")
             << pattern;
     }
 }
@@ -553,8 +537,7 @@ TEST_F(CommandTest, RunsTheInterpreterWithSlashCAndTheLineAfterWhatWasPrinted) {
         std::exit(0);
     };
     EXPECT_EXIT(runWithScreenInFile(), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(textOf(readFileBytes("screen.txt")),
-              "Banner\n2|/C|Diet  -OSprites.m2 -R Sprites.sqz|inherited\nafter\n");
+    EXPECT_EQ(textOf(readFileBytes("screen.txt")), "Banner\n2|/C|Diet  -OSprites.m2 -R Sprites.sqz|inherited\nafter\n");
 }
 
 TEST_F(CommandTest, ALineOf124CharactersRuns) {

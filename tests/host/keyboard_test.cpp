@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,11 +30,11 @@ using namespace std::string_literals;
 // USB HID usages of the keys below, as SDL reports them in its scancodes.
 namespace usage {
 constexpr std::uint16_t a = 4, d = 7, q = 20, digit1 = 30, digit0 = 39, enter = 40, escape = 41, backspace = 42,
-                        tab = 43, space = 44, minus = 45, capsLock = 57, f1 = 58, f7 = 64, f10 = 67, f11 = 68,
-                        f12 = 69, insert = 73, home = 74, pageUp = 75, del = 76, end = 77, pageDown = 78,
-                        right = 79, left = 80, down = 81, up = 82, keypadSlash = 84, keypadStar = 85,
-                        keypadEnter = 88, keypad1 = 89, keypad3 = 91, keypad4 = 92, keypad5 = 93, keypad6 = 94,
-                        keypad7 = 95, keypad9 = 97, keypad0 = 98, keypadDot = 99, leftShift = 225;
+                        tab = 43, space = 44, minus = 45, capsLock = 57, f1 = 58, f7 = 64, f10 = 67, f11 = 68, f12 = 69,
+                        insert = 73, home = 74, pageUp = 75, del = 76, end = 77, pageDown = 78, right = 79, left = 80,
+                        down = 81, up = 82, keypadSlash = 84, keypadStar = 85, keypadEnter = 88, keypad1 = 89,
+                        keypad3 = 91, keypad4 = 92, keypad5 = 93, keypad6 = 94, keypad7 = 95, keypad9 = 97,
+                        keypad0 = 98, keypadDot = 99, leftShift = 225;
 }  // namespace usage
 
 constexpr KeyModifiers none{};
@@ -127,8 +127,8 @@ TEST(KeyMapping, FirstStepGivesScanCodesAndTheGreyKeys) {
         PcKey pc;
     };
     const Case cases[] = {
-        {{usage::escape, 0, none}, {0x01, false}},  {{usage::d, 'd', none}, {0x20, false}},
-        {{usage::right, 0, none}, {0x4D, true}},    {{usage::keypad6, 0, none}, {0x4D, false}},
+        {{usage::escape, 0, none}, {0x01, false}},     {{usage::d, 'd', none}, {0x20, false}},
+        {{usage::right, 0, none}, {0x4D, true}},       {{usage::keypad6, 0, none}, {0x4D, false}},
         {{usage::keypadEnter, 0, none}, {0x1C, true}}, {{usage::f12, 0, none}, {0x58, false}},
     };
     for (const Case& c : cases) {
@@ -145,14 +145,40 @@ TEST(KeyMapping, BrowserKeyNamesGiveTheUsagesOfTheSameKeys) {
         std::uint16_t usage;
     };
     const Case cases[] = {
-        {"KeyA", usage::a}, {"KeyD", usage::d}, {"KeyZ", 29}, {"Digit1", usage::digit1}, {"Digit0", usage::digit0},
-        {"Digit5", 34}, {"Numpad1", usage::keypad1}, {"Numpad5", usage::keypad5}, {"Numpad9", usage::keypad9},
-        {"Numpad0", usage::keypad0}, {"NumpadDecimal", usage::keypadDot}, {"NumpadEnter", usage::keypadEnter},
-        {"F1", usage::f1}, {"F10", usage::f10}, {"F12", usage::f12}, {"Escape", usage::escape},
-        {"Enter", usage::enter}, {"ArrowLeft", usage::left}, {"ArrowRight", usage::right}, {"Home", usage::home},
-        {"End", usage::end}, {"PageUp", usage::pageUp}, {"PageDown", usage::pageDown}, {"ShiftLeft", usage::leftShift},
-        {"F13", 0}, {"F0", 0}, {"F1x", 0}, {"Keya", 0}, {"KeyAB", 0}, {"Digit", 0}, {"NumpadX", 0},
-        {"Fn", 0}, {"", 0}, {"MediaPlayPause", 0},
+        {"KeyA", usage::a},
+        {"KeyD", usage::d},
+        {"KeyZ", 29},
+        {"Digit1", usage::digit1},
+        {"Digit0", usage::digit0},
+        {"Digit5", 34},
+        {"Numpad1", usage::keypad1},
+        {"Numpad5", usage::keypad5},
+        {"Numpad9", usage::keypad9},
+        {"Numpad0", usage::keypad0},
+        {"NumpadDecimal", usage::keypadDot},
+        {"NumpadEnter", usage::keypadEnter},
+        {"F1", usage::f1},
+        {"F10", usage::f10},
+        {"F12", usage::f12},
+        {"Escape", usage::escape},
+        {"Enter", usage::enter},
+        {"ArrowLeft", usage::left},
+        {"ArrowRight", usage::right},
+        {"Home", usage::home},
+        {"End", usage::end},
+        {"PageUp", usage::pageUp},
+        {"PageDown", usage::pageDown},
+        {"ShiftLeft", usage::leftShift},
+        {"F13", 0},
+        {"F0", 0},
+        {"F1x", 0},
+        {"Keya", 0},
+        {"KeyAB", 0},
+        {"Digit", 0},
+        {"NumpadX", 0},
+        {"Fn", 0},
+        {"", 0},
+        {"MediaPlayPause", 0},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(usageOfKeyCode(each.code), each.usage) << each.code;
@@ -193,12 +219,11 @@ TEST_F(TypeAhead, KeyWordsBecomeKeyTexts) {
         std::string text;
     };
     const Case cases[] = {
-        {0x2064, "d"},          {0x2044, "D"},      {0x011B, "\x1B"},   {0x1C0D, "\r"},
-        {0x4D00, "\0M"s},       {0x4B00, "\0K"s},   {0x4900, "\0I"s},   {0x5100, "\0Q"s},
-        {0x4700, "\0G"s},       {0x4F00, "\0O"s},   {0x4400, "\0D"s},   {0x8500, "\0\x85"s},
-        {0x4DE0, "\0M"s},       // the enhanced keyboard's marking of a grey key
-        {0x00E0, "\xE0"},       // character E0h typed on the keypad with Alt
-        {0x0300, "\0\x03"s},    // Ctrl+2: character 0 is the extended form
+        {0x2064, "d"},       {0x2044, "D"},       {0x011B, "\x1B"}, {0x1C0D, "\r"},   {0x4D00, "\0M"s},
+        {0x4B00, "\0K"s},    {0x4900, "\0I"s},    {0x5100, "\0Q"s}, {0x4700, "\0G"s}, {0x4F00, "\0O"s},
+        {0x4400, "\0D"s},    {0x8500, "\0\x85"s}, {0x4DE0, "\0M"s},  // the enhanced keyboard's marking of a grey key
+        {0x00E0, "\xE0"},                                            // character E0h typed on the keypad with Alt
+        {0x0300, "\0\x03"s},                                         // Ctrl+2: character 0 is the extended form
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(typeAheadPush(c.word));
@@ -286,14 +311,21 @@ TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
         {"Home and End, numbered", "\x1B[1~\x1B[4~\x1B[7~\x1B[8~", {0x4700, 0x4F00, 0x4700, 0x4F00}},
         {"PgUp, PgDn, Ins, Del", "\x1B[5~\x1B[6~\x1B[2~\x1B[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
         {"F1 to F4", "\x1BOP\x1BOQ\x1BOR\x1BOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-        {"F5 to F12", "\x1B[15~\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~",
+        {"F5 to F12",
+         "\x1B[15~\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~",
          {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
         {"the Linux console's F1 and F5", "\x1B[[A\x1B[[E", {0x3B00, 0x3F00}},
         {"Ctrl+Right", "\x1B[1;5C", {0x7400}},
         {"Shift+F1", "\x1B[1;2P", {0x5400}},
         {"Shift+Tab", "\x1B[Z", {0x0F00}},
-        {"Esc, then d", "\x1B" "d", {0x011B, 0x2064}},
-        {"Esc, then 3", "\x1B" "3", {0x011B, 0x0433}},
+        {"Esc, then d",
+         "\x1B"
+         "d",
+         {0x011B, 0x2064}},
+        {"Esc, then 3",
+         "\x1B"
+         "3",
+         {0x011B, 0x0433}},
         {"Esc, then Enter", "\x1B\r", {0x011B, 0x1C0D}},
         {"Esc, then a sequence", "\x1B\x1B[C", {0x011B, 0x4D00}},
         {"mixed", "a\x1B[Bc", {0x1E61, 0x5000, 0x2E63}},
@@ -301,7 +333,10 @@ TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords) {
         {"a sequence broken by a control character gives nothing", "\x1B[1\rx", {0x1C0D, 0x2D78}},
         {"a sequence broken by Esc gives nothing", "\x1B[1\x1B[D", {0x4B00}},
         {"a cut-off sequence gives nothing", "\x1B[1;", {}},
-        {"non-ASCII gives nothing", "\xC3\xA9" "e", {0x1265}},
+        {"non-ASCII gives nothing",
+         "\xC3\xA9"
+         "e",
+         {0x1265}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeAll(c.bytes), c.words) << c.what;
@@ -314,8 +349,8 @@ TEST(TerminalKeys, AnUnfinishedSequenceWaitsForItsRestAndNoPartOfItIsAKey) {
         std::vector<std::uint16_t> words;
     };
     const Case cases[] = {
-        {"\x1B", "[A", {0x4800}},       {"\x1B[", "A", {0x4800}},      {"\x1B[1;5", "C", {0x7400}},
-        {"\x1BO", "P", {0x3B00}},       {"\x1B[[", "B", {0x3C00}},     {"\x1B[1", "5~", {0x3F00}},
+        {"\x1B", "[A", {0x4800}},        {"\x1B[", "A", {0x4800}},   {"\x1B[1;5", "C", {0x7400}},
+        {"\x1BO", "P", {0x3B00}},        {"\x1B[[", "B", {0x3C00}},  {"\x1B[1", "5~", {0x3F00}},
         {"\x1B", "d", {0x011B, 0x2064}}, {"\x1B", "\x1B", {0x011B}},
     };
     for (const Case& c : cases) {
@@ -327,8 +362,17 @@ TEST(TerminalKeys, AnUnfinishedSequenceWaitsForItsRestAndNoPartOfItIsAKey) {
 }
 
 TEST(TerminalKeys, HundredsOfSequencesInOddSizedPiecesGiveTheSameKeys) {
-    const std::string keys[] = {"\x1B[A", "\x1B[1;5C", "\x1B[15~", "\x1BOP", "\x1B[[E", "d", "\x1B" "3", "\x1B[D",
-                                "\x1B[5~", "7"};
+    const std::string keys[] = {"\x1B[A",
+                                "\x1B[1;5C",
+                                "\x1B[15~",
+                                "\x1BOP",
+                                "\x1B[[E",
+                                "d",
+                                "\x1B"
+                                "3",
+                                "\x1B[D",
+                                "\x1B[5~",
+                                "7"};
     std::string bytes;
     for (int i = 0; i < 400; ++i) bytes += keys[(i * 7) % std::size(keys)];
     const std::vector<std::uint16_t> whole = decodeAll(bytes);
@@ -444,7 +488,7 @@ TEST(KeySources, TheTerminalIsRawWithoutEchoAndPutBackAfterwards) {
         std::string s = localFlags() + "|";
         initKeyboard();
         s += localFlags() + "|";
-        s += shown(pollKey()) + "|";   // nothing typed: no waiting
+        s += shown(pollKey()) + "|";  // nothing typed: no waiting
         const char typed[] = "\x1B[Cd\r";
         if (write(terminalMaster, typed, sizeof typed - 1) < 0) return std::string("write failed");
         std::string keys;
@@ -490,7 +534,11 @@ TEST(KeySources, ManyArrowKeysAtOnceGiveOnlyArrowKeys) {
 TEST(KeySources, EscAloneIsEscOnceNothingFollowsIt) {
     const std::string seen = inChild(pseudoTerminalInput, [] {
         initKeyboard();
-        return typedKeys("\x1B") + "|" + typedKeys("\x1B" "3") + "|" + typedKeys("\x1B[C");
+        return typedKeys("\x1B") + "|" +
+               typedKeys(
+                   "\x1B"
+                   "3") +
+               "|" + typedKeys("\x1B[C");
     });
     EXPECT_EQ(seen, "<27>|<27>3|<0,M>");
 }

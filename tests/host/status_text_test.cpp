@@ -34,7 +34,7 @@ TEST(StatusText, TheLongestFormThatFitsTheTerminal) {
         {spriteOnShow(), 28, "Sprite 42  32x14  Palette 3"},
         {spriteOnShow(), 27, "Sprite 42  Palette 3"},
         {spriteOnShow(), 20, "S42 32x14 P3"},
-        {spriteOnShow(), 5, "S42 32x14 P3"},   // cut by the caller
+        {spriteOnShow(), 5, "S42 32x14 P3"},  // cut by the caller
         {dumped, 100, "Sprite 42  32x14  Palette 3  Sprite dumped in S042P3.bmp."},
         {dumped, 56, "Sprite 42  Palette 3  Sprite dumped in S042P3.bmp."},
         {dumped, 40, "Sprite dumped in S042P3.bmp."},

@@ -16,8 +16,7 @@ TEST(Planar, PixelAddressAndBit) {
         std::uint8_t mask;
     };
     const Case cases[] = {
-        {40, 0, 0, 0, 0x80}, {40, 7, 0, 0, 0x01}, {40, 8, 0, 1, 0x80},
-        {40, 319, 199, 7999, 0x01}, {2, 9, 3, 7, 0x40},
+        {40, 0, 0, 0, 0x80}, {40, 7, 0, 0, 0x01}, {40, 8, 0, 1, 0x80}, {40, 319, 199, 7999, 0x01}, {2, 9, 3, 7, 0x40},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(planarByteOffset(c.bytesPerRow, c.x, c.y), c.offset) << c.x << "," << c.y;
@@ -32,14 +31,14 @@ TEST(Planar, SpriteBlocksDecodePlaneByPlane) {
         Bytes block, pixels;
     };
     const Case cases[] = {
-        {"bit p of a colour from plane p", 8, 1, {0x80, 0x40, 0x20, 0x10},
-         {1, 2, 4, 8, 0, 0, 0, 0}},
-        {"colour 15 and the rightmost pixel", 8, 1, {0x81, 0x80, 0x80, 0x80},
-         {15, 0, 0, 0, 0, 0, 0, 1}},
+        {"bit p of a colour from plane p", 8, 1, {0x80, 0x40, 0x20, 0x10}, {1, 2, 4, 8, 0, 0, 0, 0}},
+        {"colour 15 and the rightmost pixel", 8, 1, {0x81, 0x80, 0x80, 0x80}, {15, 0, 0, 0, 0, 0, 0, 1}},
         // Two rows of two bytes: each plane holds its rows back to back.
-        {"rows and byte columns", 16, 2, {0x00, 0x01, 0x80, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF},
-         {8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 1,
-          1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8}},
+        {"rows and byte columns",
+         16,
+         2,
+         {0x00, 0x01, 0x80, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF},
+         {8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8}},
         {"missing bytes read as 0", 8, 1, {0xFF}, {1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {

@@ -31,9 +31,7 @@ void drainInto(int fd, std::string& sink, bool& open) {
 
 }  // namespace
 
-std::filesystem::path builtProgram(const std::string& name) {
-    return std::filesystem::path(MOK2_BIN_DIR) / name;
-}
+std::filesystem::path builtProgram(const std::string& name) { return std::filesystem::path(MOK2_BIN_DIR) / name; }
 
 ProgramResult runViewerIn(const std::filesystem::path& folder, const std::string& keys,
                           std::vector<std::pair<std::string, std::string>> environment) {
@@ -153,8 +151,7 @@ ProgramResult runProgram(const ProgramRun& run) {
         if (fds[0].revents != 0) drainInto(output[0], result.standardOutput, outputOpen);
         if (fds[1].revents != 0) drainInto(error[0], result.standardError, errorOpen);
         if (inputOpen && fds[2].revents != 0) {
-            const ssize_t put = write(input[1], run.standardInput.data() + written,
-                                      run.standardInput.size() - written);
+            const ssize_t put = write(input[1], run.standardInput.data() + written, run.standardInput.size() - written);
             if (put > 0) written += static_cast<std::size_t>(put);
             if (put < 0 || written == run.standardInput.size()) {
                 close(input[1]);

@@ -15,19 +15,19 @@ struct ProgramRun {
     std::filesystem::path program;
     std::vector<std::string> arguments;
     std::filesystem::path workingDir = ".";
-    std::string standardInput;                 // fed through a pipe, then closed
+    std::string standardInput;  // fed through a pipe, then closed
     std::vector<std::pair<std::string, std::string>> setEnvironment;
     std::vector<std::string> unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "COMSPEC"};
-    std::optional<uid_t> user;                 // run as this user (and group of the same number)
-    std::optional<rlim_t> fileSizeLimit;       // soft limit on the size of files written, in bytes
-    bool errorIntoOutput = false;              // standard error is the same pipe as standard output
-    bool outputToNull = false;                 // standard output goes to /dev/null
-    bool inputFromTerminal = false;            // standard input is a pseudo-terminal nobody types on
-    int deadlineSeconds = 0;                   // when above 0, a program still running then is killed
+    std::optional<uid_t> user;            // run as this user (and group of the same number)
+    std::optional<rlim_t> fileSizeLimit;  // soft limit on the size of files written, in bytes
+    bool errorIntoOutput = false;         // standard error is the same pipe as standard output
+    bool outputToNull = false;            // standard output goes to /dev/null
+    bool inputFromTerminal = false;       // standard input is a pseudo-terminal nobody types on
+    int deadlineSeconds = 0;              // when above 0, a program still running then is killed
 };
 
 struct ProgramResult {
-    int exitStatus = -1;   // -1 when killed by a signal
+    int exitStatus = -1;  // -1 when killed by a signal
     std::string standardOutput;
     std::string standardError;
 };

@@ -11,7 +11,7 @@
 
 struct RunningProgram {
     int pid = -1;
-    int terminal = -1;                    // the pseudo-terminal's controlling side
+    int terminal = -1;  // the pseudo-terminal's controlling side
     std::filesystem::path outputFile;
     std::filesystem::path errorFile;
 };

@@ -21,8 +21,8 @@ void leaveScratchDir(ScratchDir& dir) {
     forgetTestDecompressor();
     std::filesystem::current_path(dir.previous);
     std::error_code ignored;
-    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
     std::filesystem::remove_all(dir.path, ignored);
 }
 

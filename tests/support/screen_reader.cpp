@@ -10,7 +10,7 @@
 
 namespace {
 
-using CellPattern = std::array<std::uint8_t, cellSizePx>;   // a bit a pixel, bit 7 leftmost
+using CellPattern = std::array<std::uint8_t, cellSizePx>;  // a bit a pixel, bit 7 leftmost
 
 CellPattern patternOf(int row, int column, int colour) {
     CellPattern pattern{};

@@ -94,8 +94,7 @@ void writeAll(int fd, std::string_view bytes) {
         // The terminal stays open until the test is done with it, so that its
         // modes can still be read.
         char byte = 0;
-        while (read(commands, &byte, 1) > 0) {
-        }
+        while (read(commands, &byte, 1) > 0) {}
         _exit(0);
     }
 }
@@ -106,7 +105,7 @@ bool readSome(TerminalSession& session, int waitMs) {
     if (poll(&input, 1, waitMs) <= 0) return false;
     char chunk[4096];
     const ssize_t got = read(session.master, chunk, sizeof chunk);
-    if (got <= 0) return false;   // EIO: every program on the terminal has closed it
+    if (got <= 0) return false;  // EIO: every program on the terminal has closed it
     session.output.append(chunk, static_cast<std::size_t>(got));
     return true;
 }
@@ -164,8 +163,7 @@ bool waitForStatus(TerminalSession& session, std::string_view text) {
 }
 
 void readUntilQuiet(TerminalSession& session, int waitMs) {
-    while (readSome(session, waitMs)) {
-    }
+    while (readSome(session, waitMs)) {}
 }
 
 std::string waitForJob(TerminalSession& session, int waitMs) {

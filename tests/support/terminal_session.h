@@ -14,11 +14,11 @@
 
 struct TerminalSession {
     int master = -1;
-    pid_t shell = -1;         // the session leader, which starts and waits for the job
-    pid_t job = -1;           // the program, leader of its process group
-    int jobEvents = -1;       // what the shell saw of the job, one line each
-    int shellCommands = -1;   // a byte here continues a stopped job in the foreground
-    std::string output;       // everything the terminal has shown so far
+    pid_t shell = -1;        // the session leader, which starts and waits for the job
+    pid_t job = -1;          // the program, leader of its process group
+    int jobEvents = -1;      // what the shell saw of the job, one line each
+    int shellCommands = -1;  // a byte here continues a stopped job in the foreground
+    std::string output;      // everything the terminal has shown so far
 };
 
 // Standard input, output and error of the program are the terminal, of the

@@ -17,4 +17,3 @@ std::vector<std::uint8_t> patternPaletteFile() {
     }
     return data;
 }
-

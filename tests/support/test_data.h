@@ -9,4 +9,3 @@ std::vector<std::uint8_t> patternSpriteData();
 
 // Ten palettes whose every byte differs from its neighbours' (640 bytes).
 std::vector<std::uint8_t> patternPaletteFile();
-

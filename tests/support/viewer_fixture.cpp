@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/startup.h"
-#include "palette/palette_bank.h"
 #include "host/display.h"
 #include "host/keyboard.h"
+#include "palette/palette_bank.h"
 #include "sprites/sprite_data.h"
 #include "support/test_data.h"
 

@@ -27,10 +27,22 @@ PaletteRecord distinctPalette() {
 
 // The demo's palette 3, as its .gpl export lists it (R, G, B).
 PaletteRecord demoPalette3() {
-    constexpr std::array<std::array<std::uint8_t, 3>, paletteColourCount> colours{{
-        {7, 0, 0}, {37, 4, 26}, {154, 69, 0}, {179, 86, 26}, {112, 11, 0}, {142, 19, 26}, {180, 57, 0},
-        {233, 147, 43}, {149, 44, 13}, {173, 60, 38}, {226, 178, 37}, {230, 201, 93}, {231, 90, 16},
-        {240, 116, 50}, {255, 234, 138}, {255, 255, 208}}};
+    constexpr std::array<std::array<std::uint8_t, 3>, paletteColourCount> colours{{{7, 0, 0},
+                                                                                   {37, 4, 26},
+                                                                                   {154, 69, 0},
+                                                                                   {179, 86, 26},
+                                                                                   {112, 11, 0},
+                                                                                   {142, 19, 26},
+                                                                                   {180, 57, 0},
+                                                                                   {233, 147, 43},
+                                                                                   {149, 44, 13},
+                                                                                   {173, 60, 38},
+                                                                                   {226, 178, 37},
+                                                                                   {230, 201, 93},
+                                                                                   {231, 90, 16},
+                                                                                   {240, 116, 50},
+                                                                                   {255, 234, 138},
+                                                                                   {255, 255, 208}}};
     PaletteRecord palette;
     for (std::size_t e = 0; e < colours.size(); ++e) {
         palette.entries[e] = {colours[e][2], colours[e][1], colours[e][0], 0};
@@ -131,7 +143,7 @@ TEST(ColourMatch, EditorsPalettesComeBackToTheGamesColourNumbers) {
 
 TEST(ColourMatch, ARepeatedColourKeepsThePixelsOwnEntryElseTheLowest) {
     PaletteRecord palette = distinctPalette();
-    palette.entries[9] = palette.entries[1];   // as in a palette of only 8 distinct colours
+    palette.entries[9] = palette.entries[1];  // as in a palette of only 8 distinct colours
     std::vector<Colour> order;
     for (int e = 0; e < paletteColourCount; ++e) {
         order.push_back(colourOf(palette, e));
@@ -170,16 +182,16 @@ TEST(ColourMatch, AColourAsTheGameShowsItIsThatEntry) {
         int moved;
     } cases[] = {
         {"one entry shows it", paletteWith({{15, {0xFF, 0xFF, 0xD0}}}), 0, 15, 1},
-        {"two show it alike: the pixel's own", paletteWith({{3, {0xFF, 0xFF, 0xD1}}, {15, {0xFF, 0xFF, 0xD0}}}), 15,
-         15, 1},
+        {"two show it alike: the pixel's own", paletteWith({{3, {0xFF, 0xFF, 0xD1}}, {15, {0xFF, 0xFF, 0xD0}}}), 15, 15,
+         1},
         {"two show it alike: the lower", paletteWith({{3, {0xFF, 0xFF, 0xD1}}, {15, {0xFF, 0xFF, 0xD0}}}), 0, 3, 1},
         {"an entry of that very colour comes first", paletteWith({{5, picked}, {15, {0xFF, 0xFF, 0xD0}}}), 15, 5, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> current{c.current};
-        const MatchedColours matched = matchColours(rgbPicture(1, {picked}), targetFor(c.palette, ColourMatch::exact, current),
-                                                    "S042P3.png");
+        const MatchedColours matched =
+            matchColours(rgbPicture(1, {picked}), targetFor(c.palette, ColourMatch::exact, current), "S042P3.png");
         EXPECT_THAT(matched.problems, ElementsAre());
         EXPECT_THAT(matched.indices, ElementsAre(c.wanted));
         EXPECT_EQ(matched.moves.colours, c.moved);
@@ -188,7 +200,8 @@ TEST(ColourMatch, AColourAsTheGameShowsItIsThatEntry) {
 
 TEST(ColourMatch, TransparentPixelsNeedToBeToldTheirColour) {
     const PaletteRecord palette = distinctPalette();
-    const Picture picture = rgbPicture(2, {colourOf(palette, 5), Colour{9, 9, 9, 0}, Colour{0, 0, 0, 0}, colourOf(palette, 6)});
+    const Picture picture =
+        rgbPicture(2, {colourOf(palette, 5), Colour{9, 9, 9, 0}, Colour{0, 0, 0, 0}, colourOf(palette, 6)});
     const MatchedColours refused = matchColours(picture, targetFor(palette), "S042P3.png");
     EXPECT_THAT(refused.problems, ElementsAre("S042P3.png: x 1, y 0: the pixel is transparent; --transparent N "
                                               "says which colour it stands for (2 pixels in all)"));
@@ -245,12 +258,13 @@ TEST(ColourMatch, NearestIsTheLeastDifferenceOfAnIndependentLab) {
         const double chosen = differences[matched.indices[i]];
         // A near tie may fall either way between two computations of the metric.
         EXPECT_NEAR(chosen, least, 1e-9) << "#" << int(pixels[i].red) << "," << int(pixels[i].green) << ","
-                                          << int(pixels[i].blue) << " took entry " << int(matched.indices[i]);
+                                         << int(pixels[i].blue) << " took entry " << int(matched.indices[i]);
         ++compared;
     }
     EXPECT_EQ(compared, 18 * 18 * 18);
     // The same metric as this library computes it, to the last digits.
-    for (const Colour& colour : {Colour{0, 0, 0}, Colour{255, 255, 255}, Colour{0xEA, 0x94, 0x2A}, Colour{3, 200, 77}}) {
+    for (const Colour& colour :
+         {Colour{0, 0, 0}, Colour{255, 255, 255}, Colour{0xEA, 0x94, 0x2A}, Colour{3, 200, 77}}) {
         const auto reference = referenceLab(colour);
         const Lab lab = labOf(colour);
         EXPECT_NEAR(lab.lightness, reference[0], 1e-9);
@@ -272,13 +286,14 @@ TEST(ColourMatch, TheReportNamesTheFarthestMoveAndWarnsOfColoursFarFromThePalett
     EXPECT_EQ(movesText(near.moves), expected);
     EXPECT_EQ(near.warning, "");
 
-    const MatchedColours far = matchColours(rgbPicture(3, {nearly7, green, green}),
-                                            targetFor(palette, ColourMatch::nearest), "S042P3.png");
+    const MatchedColours far =
+        matchColours(rgbPicture(3, {nearly7, green, green}), targetFor(palette, ColourMatch::nearest), "S042P3.png");
     EXPECT_THAT(movesText(far.moves), HasSubstr("2 colours moved, the farthest #00FF00 → entry "));
     EXPECT_THAT(far.warning, HasSubstr("S042P3.png: warning: 1 colour is farther than ΔE 10.0 from every entry of "
                                        "palette 3: #00FF00 (ΔE "));
     EXPECT_EQ(movesText(matchColours(rgbPicture(1, {colourOf(palette, 3)}), targetFor(palette, ColourMatch::nearest),
-                                     "S042P3.png").moves),
+                                     "S042P3.png")
+                            .moves),
               "");
 }
 
@@ -365,10 +380,9 @@ TEST(ColourMatch, DitherGivesTheseNumbersWhateverTheBuild) {
     }
     const MatchedColours dithered =
         matchColours(rgbPicture(16, pixels), targetFor(palette, ColourMatch::dither), "S042P3.png");
-    EXPECT_THAT(dithered.indices,
-                testing::ElementsAreArray({4, 4, 8, 4, 9, 2, 3, 3, 3, 11, 3, 11, 11, 11, 14, 14,
-                                           4, 4, 8, 8, 2, 3, 3, 11, 5, 3, 11, 3, 15, 7, 14, 14,
-                                           4, 4, 8, 2, 2, 3, 0, 9, 11, 9, 15, 3, 11, 11, 14, 14}));
+    EXPECT_THAT(dithered.indices, testing::ElementsAreArray({4, 4, 8, 4, 9, 2, 3, 3,  3,  11, 3,  11, 11, 11, 14, 14,
+                                                             4, 4, 8, 8, 2, 3, 3, 11, 5,  3,  11, 3,  15, 7,  14, 14,
+                                                             4, 4, 8, 2, 2, 3, 0, 9,  11, 9,  15, 3,  11, 11, 14, 14}));
 }
 
 TEST(ColourMatch, DitherErrorStopsAtTransparentPixelsAndPaletteColours) {
@@ -407,9 +421,13 @@ TEST(ColourMatch, ByIndexTakesAFilesNumbersWhateverItsPaletteAndOnlyThose) {
         std::string problem;
     } cases[] = {
         {"an old palette", indexedPicture(3, {2, 15, 0}, oldPalette), {2, 15, 0}, ""},
-        {"a number past 15", indexedPicture(3, {2, 17, 17}, wide), {},
+        {"a number past 15",
+         indexedPicture(3, {2, 17, 17}, wide),
+         {},
          "S042P3.png: x 1, y 0: colour number 17; --by-index takes only the numbers 0 to 15 (2 pixels in all)"},
-        {"no numbers", rgbPicture(1, {colourOf(palette, 2)}), {},
+        {"no numbers",
+         rgbPicture(1, {colourOf(palette, 2)}),
+         {},
          "S042P3.png: not an indexed file, so it has no colour numbers for --by-index to take"},
     };
     for (const auto& c : cases) {

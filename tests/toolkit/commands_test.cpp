@@ -39,7 +39,9 @@ std::vector<std::string> listing(const fs::path& folder) {
     return names;
 }
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class ToolkitCommands : public ::testing::Test {
 protected:
@@ -71,7 +73,9 @@ TEST_F(ToolkitCommands, HelpAndVersionGoToStandardOutputWithStatus0) {
         {{"--help"}, {"list", "export", "palettes", "sheet", "--json", "--scale", "--padding", "gpl"}, {}},
         {{"-h"}, {"list", "export", "palettes", "sheet", "--transparent"}, {}},
         {{"list", "--help"}, {"-C DIR", "--json"}, {"--scale"}},
-        {{"export", "--help"}, {"-o OUT", "--format", "--palette", "--sprites", "--transparent", "--scale"}, {"--width"}},
+        {{"export", "--help"},
+         {"-o OUT", "--format", "--palette", "--sprites", "--transparent", "--scale"},
+         {"--width"}},
         {{"palettes", "-h"}, {"-o OUT", "gpl|pal|act|png|hex|txt|all"}, {"--sprites"}},
         {{"sheet", "--help"}, {"-o FILE.png", "--width", "--padding", "--transparent"}, {"--scale"}},
     };
@@ -182,7 +186,9 @@ TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing
     };
     const FailureCase cases[] = {
         {"missing folder", [] {}, {"export", "-C", "nowhere", "-o", "out"}, "nowhere"},
-        {"missing archive", [] { fs::remove("game/Sprites.sqz"); }, {"export", "-C", "game", "-o", "out"},
+        {"missing archive",
+         [] { fs::remove("game/Sprites.sqz"); },
+         {"export", "-C", "game", "-o", "out"},
          "Sprites.sqz"},
         {"damaged archive",
          [] {
@@ -190,16 +196,21 @@ TEST_F(ToolkitCommands, FileAndDataFailuresNameTheFileWithStatus1AndWriteNothing
              archive[archive.size() / 3] ^= 0x01;
              writeFileBytes("game/Sprites.sqz", archive);
          },
-         {"export", "-C", "game", "-o", "out"}, "Sprites.sqz: damaged"},
-        {"missing palette", [] { fs::remove("game/Mok2.pal"); }, {"sheet", "-C", "game", "-o", "out.png"},
-         "Mok2.pal"},
+         {"export", "-C", "game", "-o", "out"},
+         "Sprites.sqz: damaged"},
+        {"missing palette", [] { fs::remove("game/Mok2.pal"); }, {"sheet", "-C", "game", "-o", "out.png"}, "Mok2.pal"},
         {"output is a file", [] { writeFileBytes("out", {1}); }, {"export", "-C", "game", "-o", "out"}, "out"},
-        {"output under a file", [] { writeFileBytes("out", {1}); }, {"palettes", "-C", "game", "-o", "out/p"},
-         "out/p"},
-        {"sheet under a file", [] { writeFileBytes("out", {1}); }, {"sheet", "-C", "game", "-o", "out/s.png"},
+        {"output under a file", [] { writeFileBytes("out", {1}); }, {"palettes", "-C", "game", "-o", "out/p"}, "out/p"},
+        {"sheet under a file",
+         [] { writeFileBytes("out", {1}); },
+         {"sheet", "-C", "game", "-o", "out/s.png"},
          "out: cannot make the folder"},
-        {"list of a damaged folder", [] { writeFileBytes("game/Sprites.sqz", {'d', 'l', 'z'}); },
-         {"list", "-C", "game"}, "Sprites.sqz"},
+        {"list of a damaged folder",
+         [] {
+             writeFileBytes("game/Sprites.sqz", {'d', 'l', 'z'});
+         },
+         {"list", "-C", "game"},
+         "Sprites.sqz"},
     };
     for (const FailureCase& c : cases) {
         fs::remove_all("game");
@@ -243,7 +254,7 @@ TEST_F(ToolkitCommands, AFileSizeLimitIsAFailedWriteNotAKill) {
     run.program = builtProgram("mok2dump");
     run.arguments = {"export", "-C", "game", "-o", "out", "--format", "bmp"};
     run.workingDir = scratch.path;
-    run.fileSizeLimit = 1024;   // smaller than the larger sprites' files
+    run.fileSizeLimit = 1024;  // smaller than the larger sprites' files
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitStatus, 1) << "-1 means the limit's signal killed it";
     EXPECT_EQ(lineCount(result.standardError), 1u) << result.standardError;
@@ -318,9 +329,11 @@ TEST_F(ToolkitCommands, ListGivesEverySpriteAsTextAndAsJson) {
     ASSERT_EQ(text.exitStatus, 0) << text.standardError;
     EXPECT_EQ(lineCount(text.standardOutput), 1u + spriteCount) << "a heading, then one row per sprite";
     const SpriteEntry& last = catalogue[lastSpriteIndex];
-    std::istringstream lastRow(text.standardOutput.substr(text.standardOutput.rfind('\n', text.standardOutput.size() - 2)));
+    std::istringstream lastRow(
+        text.standardOutput.substr(text.standardOutput.rfind('\n', text.standardOutput.size() - 2)));
     std::vector<long> fields{std::istream_iterator<long>(lastRow), std::istream_iterator<long>()};
-    EXPECT_EQ(fields, (std::vector<long>{lastSpriteIndex, last.width, last.height, last.offset, spriteByteCount(last)}));
+    EXPECT_EQ(fields,
+              (std::vector<long>{lastSpriteIndex, last.width, last.height, last.offset, spriteByteCount(last)}));
 
     const ProgramResult json = toolkit({"list", "-C", "game", "--json"});
     ASSERT_EQ(json.exitStatus, 0) << json.standardError;

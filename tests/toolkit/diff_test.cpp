@@ -64,9 +64,13 @@ TEST_F(Diff, TheListingNamesEachChangedSpriteWithItsPixelsAndBoxAndEachPaletteEn
               "+++ other/Sprites.m2, other/Mok2.pal\n"
               "sprite 42: 2 pixels in 8 × 4 at 3, 2\n"
               "sprite 459: 1 pixel in 1 × 1 at 0, 0\n"
-              "palette 3 entry 5: " + was + " -> " + now + "\n"
-              "palette 9 entry 15: reserved byte " + std::to_string(bank[9 * 64 + 15 * 4 + 3]) + " -> 7\n"
-              "differ: 2 sprites (3 pixels), 1 palette colour and 1 reserved byte\n");
+              "palette 3 entry 5: " +
+                  was + " -> " + now +
+                  "\n"
+                  "palette 9 entry 15: reserved byte " +
+                  std::to_string(bank[9 * 64 + 15 * 4 + 3]) +
+                  " -> 7\n"
+                  "differ: 2 sprites (3 pixels), 1 palette colour and 1 reserved byte\n");
 
     const ProgramResult json = toolkit({"diff", "-C", "game", "other", "--json"});
     EXPECT_EQ(json.exitStatus, 1) << json.standardError;
@@ -111,8 +115,12 @@ TEST_F(Diff, ThePictureShowsEachChangedSpriteOldBesideNewScaledInOnePalette) {
     const ProgramResult checked = python(
         "from PIL import Image\n"
         "im = Image.open('changes.png')\n"
-        "w = " + std::to_string(widest) + "\n"
-        "assert im.size == ((2 * w + 1) * 3, " + std::to_string(height) + " * 3), im.size\n"
+        "w = " +
+        std::to_string(widest) +
+        "\n"
+        "assert im.size == ((2 * w + 1) * 3, " +
+        std::to_string(height) +
+        " * 3), im.size\n"
         "differ = [(x // 3, y // 3) for y in range(im.size[1]) for x in range(w * 3)\n"
         "          if im.getpixel((x, y)) != im.getpixel((x + (w + 1) * 3, y))]\n"
         "print(len(differ), sorted(set(differ)))\n"

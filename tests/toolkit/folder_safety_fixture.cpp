@@ -32,8 +32,8 @@ FolderSnapshot everything(const fs::path& folder) {
     FolderSnapshot files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_regular_file() && !entry.is_symlink() ? readFileBytes(entry.path())
-                                                                     : std::vector<std::uint8_t>{};
+        files[name] =
+            entry.is_regular_file() && !entry.is_symlink() ? readFileBytes(entry.path()) : std::vector<std::uint8_t>{};
     }
     return files;
 }
@@ -78,8 +78,7 @@ pid_t startInBackground(const ProgramRun& run, const fs::path& errorFile) {
 
 int waitFor(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -99,7 +98,8 @@ void preloadRacePoints(ProgramRun& run, std::vector<std::pair<std::string, std::
 
 PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const fs::path& folder) {
     fs::create_directories(folder);
-    preloadRacePoints(run, {{"MOK2_TEST_PAUSE_OPENING", text}, {"MOK2_TEST_PAUSE_FOLDER", fs::absolute(folder).string()}});
+    preloadRacePoints(run,
+                      {{"MOK2_TEST_PAUSE_OPENING", text}, {"MOK2_TEST_PAUSE_FOLDER", fs::absolute(folder).string()}});
     return {folder};
 }
 
@@ -118,9 +118,9 @@ void GameFolderSafety::SetUp() {
     GameFolderTest::SetUp();
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42,100"}).exitStatus, 0);
     for (const char* picture : {"edit/S042P3.png", "edit/S100P3.png"}) {
-        const ProgramResult edited = python(std::string("from PIL import Image\n") + "im = Image.open('" + picture +
-                                            "')\nim.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)\n" +
-                                            "im.save('" + picture + "')\n");
+        const ProgramResult edited =
+            python(std::string("from PIL import Image\n") + "im = Image.open('" + picture +
+                   "')\nim.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)\n" + "im.save('" + picture + "')\n");
         ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
     }
 }
@@ -139,4 +139,6 @@ void GameFolderSafety::makePristineAndBoth() {
     ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "both")).exitStatus, 0);
 }
 
-void GameFolderSafety::addDataFile() { writeFileBytes(gameFolder / "Sprites.m2", unpacked(gameFolder / "Sprites.sqz")); }
+void GameFolderSafety::addDataFile() {
+    writeFileBytes(gameFolder / "Sprites.m2", unpacked(gameFolder / "Sprites.sqz"));
+}

@@ -48,7 +48,7 @@ void preloadRacePoints(ProgramRun& run, std::vector<std::pair<std::string, std::
 // A pause point of race_points: the run waits, once it opens a path holding
 // `text`, until the test has done its part.
 struct PausePoint {
-    std::filesystem::path folder;   // where the program says it paused, and the test says go
+    std::filesystem::path folder;  // where the program says it paused, and the test says go
 };
 PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const std::filesystem::path& folder);
 // True once the program has paused there, false when it did not within a minute.

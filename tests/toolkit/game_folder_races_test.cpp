@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <chrono>
@@ -84,7 +84,8 @@ TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceIt
     EXPECT_THAT(differences(held, snapshot("game")), IsEmpty()) << "written while the lock file was held";
     fs::remove(lockFile);
     EXPECT_EQ(waitFor(waiting), 0) << textOf("import.log");
-    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
 
     // Left by an import that was killed: a process that has ended.
     const pid_t ended = fork();
@@ -106,8 +107,9 @@ TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
     run.user = ordinaryUserId;
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "mok2dump: game: the folder cannot be locked (No locks available), nor "
-                                    "game/.mok2dump-import.lock made (Permission denied); nothing was written\n");
+    EXPECT_EQ(result.standardError,
+              "mok2dump: game: the folder cannot be locked (No locks available), nor "
+              "game/.mok2dump-import.lock made (Permission denied); nothing was written\n");
     EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
 }
 
@@ -118,7 +120,8 @@ TEST_F(GameFolderRaces, AGameFileChangedAfterTheChecksIsNeverOverwritten) {
         const char* how;
         std::function<void()> change;
     } cases[] = {
-        {"replaced by a rename", [] {
+        {"replaced by a rename",
+         [] {
              fs::copy_file("both/Sprites.sqz", "game/new.sqz");
              fs::rename("game/new.sqz", "game/Sprites.sqz");
          }},
@@ -136,8 +139,9 @@ TEST_F(GameFolderRaces, AGameFileChangedAfterTheChecksIsNeverOverwritten) {
         const FolderSnapshot changed = snapshot("game");
         letGo(pause);
         EXPECT_EQ(waitFor(import), 1);
-        EXPECT_EQ(textOf("import.log"), "mok2dump: game/Sprites.sqz: changed since the import read it; nothing was "
-                                        "written; run the import again\n");
+        EXPECT_EQ(textOf("import.log"),
+                  "mok2dump: game/Sprites.sqz: changed since the import read it; nothing was "
+                  "written; run the import again\n");
         EXPECT_TRUE(snapshot("game") == changed) << "the change was overwritten";
         EXPECT_THAT(hiddenNames("game"), IsEmpty());
     }
@@ -155,17 +159,20 @@ TEST_F(GameFolderRaces, AnOutputNameChangedDuringAnExportIsNeverWrittenThrough) 
         const char* what;
         std::function<void()> make;
     } cases[] = {
-        {"a link to the archive an import just put in place", [&] {
+        {"a link to the archive an import just put in place",
+         [&] {
              replaceArchive();
              fs::create_symlink("../game/Sprites.sqz", "out/S459P9.png");
          }},
-        {"a hard link to it", [&] {
+        {"a hard link to it",
+         [&] {
              replaceArchive();
              fs::create_hard_link("game/Sprites.sqz", "out/S459P9.png");
          }},
         {"a link to a new file in the game folder", [] { fs::create_symlink("../game/evil.png", "out/S459P9.png"); }},
         // Its inode was the game's when the export began: a fresh output, not a game file.
-        {"a game file moved out to that name, and copied back", [] {
+        {"a game file moved out to that name, and copied back",
+         [] {
              fs::rename("game/Diet.exe", "out/S459P9.png");
              fs::copy_file("out/S459P9.png", "game/Diet.exe");
          }},

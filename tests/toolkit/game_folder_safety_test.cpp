@@ -39,23 +39,54 @@ TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWr
     };
     const auto outFolder = [] { fs::create_directory("out"); };
     const LinkCase cases[] = {
-        {"export PNG, a link", [&] { outFolder(); fs::create_symlink("../game/Sprites.sqz", "out/S001P0.png"); },
-         {"export", "-C", "game", "-o", "out"}, "out/S001P0.png: that is game/Sprites.sqz"},
+        {"export PNG, a link",
+         [&] {
+             outFolder();
+             fs::create_symlink("../game/Sprites.sqz", "out/S001P0.png");
+         },
+         {"export", "-C", "game", "-o", "out"},
+         "out/S001P0.png: that is game/Sprites.sqz"},
         // The last file of the export: none before it is written either.
-        {"export PNG, a hard link", [&] { outFolder(); fs::create_hard_link("game/Mok2.pal", "out/S459P9.png"); },
-         {"export", "-C", "game", "-o", "out"}, "out/S459P9.png: that is game/Mok2.pal"},
-        {"export BMP, a link", [&] { outFolder(); fs::create_symlink(fs::absolute("game/Sprites.sqz"), "out/S001P0.bmp"); },
-         {"export", "-C", "game", "-o", "out", "--format", "bmp"}, "out/S001P0.bmp: that is game/Sprites.sqz"},
-        {"export, a link to a new file in the game folder", [&] { outFolder(); fs::create_symlink("../game/S000P0.png", "out/S000P0.png"); },
-         {"export", "-C", "game", "-o", "out"}, "out/S000P0.png: that is game/S000P0.png, in the game folder"},
-        {"sheet, a link", [] { fs::create_symlink("game/Sprites.sqz", "s.png"); }, {"sheet", "-C", "game", "-o", "s.png"},
+        {"export PNG, a hard link",
+         [&] {
+             outFolder();
+             fs::create_hard_link("game/Mok2.pal", "out/S459P9.png");
+         },
+         {"export", "-C", "game", "-o", "out"},
+         "out/S459P9.png: that is game/Mok2.pal"},
+        {"export BMP, a link",
+         [&] {
+             outFolder();
+             fs::create_symlink(fs::absolute("game/Sprites.sqz"), "out/S001P0.bmp");
+         },
+         {"export", "-C", "game", "-o", "out", "--format", "bmp"},
+         "out/S001P0.bmp: that is game/Sprites.sqz"},
+        {"export, a link to a new file in the game folder",
+         [&] {
+             outFolder();
+             fs::create_symlink("../game/S000P0.png", "out/S000P0.png");
+         },
+         {"export", "-C", "game", "-o", "out"},
+         "out/S000P0.png: that is game/S000P0.png, in the game folder"},
+        {"sheet, a link",
+         [] { fs::create_symlink("game/Sprites.sqz", "s.png"); },
+         {"sheet", "-C", "game", "-o", "s.png"},
          "s.png: that is game/Sprites.sqz"},
-        {"sheet's atlas, a link", [] { fs::create_symlink("game/Mok2.pal", "s.json"); },
-         {"sheet", "-C", "game", "-o", "s.png"}, "s.json: that is game/Mok2.pal"},
-        {"sheet, a hard link", [] { fs::create_hard_link("game/Diet.exe", "s.png"); }, {"sheet", "-C", "game", "-o", "s.png"},
+        {"sheet's atlas, a link",
+         [] { fs::create_symlink("game/Mok2.pal", "s.json"); },
+         {"sheet", "-C", "game", "-o", "s.png"},
+         "s.json: that is game/Mok2.pal"},
+        {"sheet, a hard link",
+         [] { fs::create_hard_link("game/Diet.exe", "s.png"); },
+         {"sheet", "-C", "game", "-o", "s.png"},
          "s.png: that is game/Diet.exe"},
-        {"palettes, a link", [&] { outFolder(); fs::create_symlink("../game/Mok2.pal", "out/palette9.act"); },
-         {"palettes", "-C", "game", "-o", "out"}, "out/palette9.act: that is game/Mok2.pal"},
+        {"palettes, a link",
+         [&] {
+             outFolder();
+             fs::create_symlink("../game/Mok2.pal", "out/palette9.act");
+         },
+         {"palettes", "-C", "game", "-o", "out"},
+         "out/palette9.act: that is game/Mok2.pal"},
     };
     fs::copy("game", "pristine", fs::copy_options::recursive);
     for (const LinkCase& c : cases) {
@@ -68,7 +99,8 @@ TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWr
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.standardError, HasSubstr(c.names));
         EXPECT_THAT(result.standardError, HasSubstr("nothing was written"));
-        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1) << result.standardError;
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+            << result.standardError;
         EXPECT_THAT(differences(before, everything(".")), testing::IsEmpty());
         for (const char* made : {"out", "s.png", "s.json"}) fs::remove_all(made);
     }
@@ -197,13 +229,15 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
         applySpriteChanges(lock, game, changes);
         ADD_FAILURE() << "the changed archive was overwritten";
     } catch (const ToolError& error) {
-        EXPECT_STREQ(error.what(), "game/Sprites.sqz: changed since the import read it; nothing was written; "
-                                   "run the import again");
+        EXPECT_STREQ(error.what(),
+                     "game/Sprites.sqz: changed since the import read it; nothing was written; "
+                     "run the import again");
     }
     EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
 
     const GameFolder now = readGameFolder(gameFolder);
-    EXPECT_EQ(applySpriteChanges(lock, now, changes), std::vector<std::string>{"Sprites.sqz (the old one kept as Sprites.sqz.orig)"});
+    EXPECT_EQ(applySpriteChanges(lock, now, changes),
+              std::vector<std::string>{"Sprites.sqz (the old one kept as Sprites.sqz.orig)"});
     const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
     EXPECT_EQ(blockOf(data, firstSprite), block);
     EXPECT_EQ(blockOf(data, secondSprite), blockOf(now.spriteData, secondSprite)) << "the other edit is kept";
@@ -249,8 +283,8 @@ TEST_F(GameFolderSafety, AnInterruptedImportRemovesItsTemporariesAndLeavesTheArc
             // Old or new, the archive and the data file agree and are whole.
             EXPECT_EQ(unpacked("game/Sprites.sqz"), readFileBytes("game/Sprites.m2")) << strsignal(signalNumber);
         }
-        EXPECT_EQ(leftBehind, 0) << strsignal(signalNumber) << ": runs that left a temporary, of " << runs
-                                 << " (" << endedBySignal << " ended by the signal)";
+        EXPECT_EQ(leftBehind, 0) << strsignal(signalNumber) << ": runs that left a temporary, of " << runs << " ("
+                                 << endedBySignal << " ended by the signal)";
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(GameFolderTest, ShortFilesReadAsZerosPastTheirEnd) {
     EXPECT_EQ(first.back(), 0);
     const std::vector<std::uint8_t> last = spritePixels(game, lastSpriteIndex);
     EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](std::uint8_t p) { return p == 0; }));
-    EXPECT_EQ(game.palettes[1].entries[1].blue, 0xFF);   // byte 68
+    EXPECT_EQ(game.palettes[1].entries[1].blue, 0xFF);  // byte 68
     EXPECT_EQ(game.palettes[1].entries[1].green, 0xFF);
     EXPECT_EQ(game.palettes[1].entries[1].red, 0);
     EXPECT_EQ(game.palettes[9].entries[15].red, 0);

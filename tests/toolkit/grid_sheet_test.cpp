@@ -72,10 +72,11 @@ TEST_F(GridSheet, SameSizeGroupsHoldEverySpriteOnceAndEachMakesAGridWithoutSpare
 
 TEST_F(GridSheet, TheTilesetDescribesTheSheetAndTiledDrawsEachTileAsItsCell) {
     fs::create_directory("map");
-    const ProgramResult made = toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--grid", "--cell", "41x37",
-                                        "--align", "centre", "--padding", "2", "--width", "130", "--transparent",
-                                        "0", "--palette", "4", "--sprites", "0,42,56-57,209", "--tileset",
-                                        "map/tiles.tsx"});
+    const ProgramResult made =
+        toolkit({"sheet",         "-C",      "game",      "-o",        "sheet.png", "--grid",         "--cell",
+                 "41x37",         "--align", "centre",    "--padding", "2",         "--width",        "130",
+                 "--transparent", "0",       "--palette", "4",         "--sprites", "0,42,56-57,209", "--tileset",
+                 "map/tiles.tsx"});
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
     // Read with Python's own XML and picture readers: every attribute a tile
     // editor needs, each sprite inside the cell of the tile that names it, and
@@ -169,7 +170,9 @@ TEST_F(GridSheet, AGridSheetImportsBackLikeAPackedOneAndItsEmptyCellSpaceIsNoSpr
         "for y in range(im.size[1]):\n"
         "    for x in range(im.size[0]):\n"
         "        if not inside(x, y): im.putpixel((x, y), 9)\n"
-        "x, y = " + std::to_string(frame["x"].get<int>() + 3) + ", " + std::to_string(frame["y"].get<int>()) + "\n"
+        "x, y = " +
+        std::to_string(frame["x"].get<int>() + 3) + ", " + std::to_string(frame["y"].get<int>()) +
+        "\n"
         "new = (im.getpixel((x, y)) + 1) % 16\n"
         "im.putpixel((x, y), new)\n"
         "im.save('grid.png')\n"

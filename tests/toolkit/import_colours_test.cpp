@@ -61,11 +61,13 @@ protected:
 
     // out/S042P3.png up three times and down again by Pillow's LANCZOS, as RGB: soft edges, hundreds of colours.
     static void lanczos(const std::string& to) {
-        const ProgramResult made = python("from PIL import Image\n"
-                                          "im = Image.open('out/S042P3.png').convert('RGB')\n"
-                                          "w, h = im.size\n"
-                                          "im.resize((w * 3, h * 3), Image.LANCZOS).resize((w, h), Image.LANCZOS)"
-                                          ".save('" + to + "')\n");
+        const ProgramResult made = python(
+            "from PIL import Image\n"
+            "im = Image.open('out/S042P3.png').convert('RGB')\n"
+            "w, h = im.size\n"
+            "im.resize((w * 3, h * 3), Image.LANCZOS).resize((w, h), Image.LANCZOS)"
+            ".save('" +
+            to + "')\n");
         ASSERT_EQ(made.exitStatus, 0) << made.standardError;
     }
 
@@ -78,10 +80,11 @@ protected:
 
     // The colour number sprite 42 has most of, and its colour in palette 3 as #RRGGBB.
     static std::pair<int, std::string> mostUsedEntry() {
-        const ProgramResult most = python("from PIL import Image\n"
-                                          "im = Image.open('out/S042P3.png')\n"
-                                          "n = max(range(16), key=list(im.getdata()).count)\n"
-                                          "print(n, '#%02X%02X%02X' % tuple(im.getpalette()[n * 3:n * 3 + 3]))\n");
+        const ProgramResult most = python(
+            "from PIL import Image\n"
+            "im = Image.open('out/S042P3.png')\n"
+            "n = max(range(16), key=list(im.getdata()).count)\n"
+            "print(n, '#%02X%02X%02X' % tuple(im.getpalette()[n * 3:n * 3 + 3]))\n");
         EXPECT_EQ(most.exitStatus, 0) << most.standardError;
         const std::size_t space = most.standardOutput.find(' ');
         return {std::stoi(most.standardOutput), most.standardOutput.substr(space + 1, 7)};
@@ -107,18 +110,19 @@ TEST_F(ImportColours, AResizedEditIsRefusedColourByColourThenTakenByNearest) {
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_THAT(refused.standardError,
                 HasSubstr("import refused (" + std::to_string(strayColours) + " problems); nothing was written\n"));
-    EXPECT_THAT(refused.standardError,
-                HasSubstr("edit/S042P3.png: and " + std::to_string(strayColours - 8) + " more colours that do not fit\n"));
+    EXPECT_THAT(refused.standardError, HasSubstr("edit/S042P3.png: and " + std::to_string(strayColours - 8) +
+                                                 " more colours that do not fit\n"));
     EXPECT_THAT(refused.standardError,
                 EndsWith("\n--match nearest or --match dither would take the colours of edit/S042P3.png\n"));
     EXPECT_EQ(snapshot(gameFolder), before);
 
-    const ProgramResult dryRun = toolkit({"import", "-C", "game", "--match", "nearest", "--dry-run", "edit/S042P3.png"});
+    const ProgramResult dryRun =
+        toolkit({"import", "-C", "game", "--match", "nearest", "--dry-run", "edit/S042P3.png"});
     EXPECT_EQ(dryRun.exitStatus, 0) << dryRun.standardError;
-    EXPECT_THAT(dryRun.standardOutput,
-                MatchesRegex("sprite 42 \\(edit/S042P3.png\\): [0-9]+ pixels would change; " +
-                             std::to_string(strayColours) +
-                             " colours moved, the farthest #[0-9A-F]{6} → entry [0-9]+ #[0-9A-F]{6}, ΔE [0-9]+\\.[0-9]\n"));
+    EXPECT_THAT(
+        dryRun.standardOutput,
+        MatchesRegex("sprite 42 \\(edit/S042P3.png\\): [0-9]+ pixels would change; " + std::to_string(strayColours) +
+                     " colours moved, the farthest #[0-9A-F]{6} → entry [0-9]+ #[0-9A-F]{6}, ΔE [0-9]+\\.[0-9]\n"));
     EXPECT_EQ(snapshot(gameFolder), before);
 
     const ProgramResult taken = toolkit({"import", "-C", "game", "--match", "nearest", "edit/S042P3.png"});
@@ -184,16 +188,18 @@ TEST_F(ImportColours, TheSameFileDithersToTheSameSpriteAndTheWriteIsTheDryRun) {
 
 TEST_F(ImportColours, AScreenColourAndARepeatedColourAreTheirEntries) {
     // Entry 15 of palette 3 is #FFFFD0; the window shows it as #FFFFD3.
-    const ProgramResult edited = python("from PIL import Image\n"
-                                        "im = Image.open('out/S042P3.png').convert('RGB')\n"
-                                        "im.putpixel((0, 0), (0xFF, 0xFF, 0xD3))\n"
-                                        "im.save('edit/S042P3.png')\n"
-                                        "Image.open('out/S042P3.png').save('edit/plain.png')\n");
+    const ProgramResult edited = python(
+        "from PIL import Image\n"
+        "im = Image.open('out/S042P3.png').convert('RGB')\n"
+        "im.putpixel((0, 0), (0xFF, 0xFF, 0xD3))\n"
+        "im.save('edit/S042P3.png')\n"
+        "Image.open('out/S042P3.png').save('edit/plain.png')\n");
     ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
     const ProgramResult taken = toolkit({"import", "-C", "game", "edit/S042P3.png"});
     ASSERT_EQ(taken.exitStatus, 0) << taken.standardError;
     EXPECT_THAT(taken.standardOutput, HasSubstr("1 colour moved, the farthest #FFFFD3 → entry 15 #FFFFD0, ΔE 1.5"));
-    const ProgramResult pixel = python("from PIL import Image\nprint(Image.open('" + exportedNow() + "').getpixel((0, 0)))\n");
+    const ProgramResult pixel =
+        python("from PIL import Image\nprint(Image.open('" + exportedNow() + "').getpixel((0, 0)))\n");
     EXPECT_EQ(pixel.standardOutput, "15\n");
 
     // Palette 7 repeats colours: as RGB, an unedited sprite keeps every number.
@@ -296,8 +302,9 @@ TEST_F(ImportColours, WatchTakesTheOptionsAndSaysOnceWhatAPaletteChangeLeavesBeh
     typeAt(watching, "\x03");
     const ProgramResult ended = finishProgram(watching, 20);
     EXPECT_EQ(ended.exitStatus, 0) << ended.standardError;
-    EXPECT_EQ(occurrences(output, "pictures exported in palette 3 before now hold its old colours: watch with "
-                                  "--by-index to take their colour numbers as they are, or export them again"),
+    EXPECT_EQ(occurrences(output,
+                          "pictures exported in palette 3 before now hold its old colours: watch with "
+                          "--by-index to take their colour numbers as they are, or export them again"),
               1u)
         << output;
     EXPECT_THAT(output, MatchesRegex("(.|\n)*  sprite 42 \\(S042P3.png\\): [0-9]+ pixels; [0-9]+ colours moved, the "

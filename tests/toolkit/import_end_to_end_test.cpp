@@ -18,7 +18,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-constexpr int editedSprite = 42;   // 32 x 14
+constexpr int editedSprite = 42;  // 32 x 14
 constexpr int editedX = 5;
 constexpr int editedY = 5;
 constexpr std::uintmax_t dumpBytes = 118 + 32 * 14 / 2;
@@ -64,7 +64,8 @@ protected:
         ASSERT_EQ(after.size(), before.size());
         const SpriteEntry entry = entryOf(editedSprite);
         for (std::size_t i = 0; i < before.size(); ++i) {
-            const bool inSprite = i >= std::size_t(entry.offset) && i < std::size_t(entry.offset + spriteByteCount(entry));
+            const bool inSprite =
+                i >= std::size_t(entry.offset) && i < std::size_t(entry.offset + spriteByteCount(entry));
             if (!inSprite && before[i] != after[i]) {
                 ADD_FAILURE() << "byte " << i << " outside sprite 42 changed";
                 return;
@@ -195,7 +196,8 @@ TEST_F(ImportEndToEnd, TheFirstOriginalAndTheBytesPastTheLastSpriteAreKeptWithOr
             editWithPillow("out/S042P3.png");
             const ProgramResult imported = toolkit({"import", "-C", "game", "out/S042P3.png"});
             ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
-            EXPECT_EQ(imported.standardOutput.find(".orig") != std::string::npos, round == 0) << imported.standardOutput;
+            EXPECT_EQ(imported.standardOutput.find(".orig") != std::string::npos, round == 0)
+                << imported.standardOutput;
             EXPECT_EQ(readFileBytes(gameFolder / (kept + ".orig")), original) << "round " << round;
         }
         EXPECT_EQ(fs::exists(gameFolder / "Sprites.sqz"), archive);

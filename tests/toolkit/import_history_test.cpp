@@ -6,14 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
-#include <csignal>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -98,12 +98,12 @@ TEST_F(ImportHistory, UndoGoesBackThroughEveryEarlierStateByteForByteAndAnUndoCa
 
     const ProgramResult listed = toolkit({"history", "-C", "game"});
     ASSERT_EQ(listed.exitStatus, 0) << listed.standardError;
-    EXPECT_THAT(listed.standardOutput, testing::MatchesRegex(
-        "step  time                 command         changed\n"
-        "   1  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
-        "   2  [-0-9]+ [:0-9]+  import-palette  1 palette colour\n"
-        "   3  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
-        "undo goes back to the folder as it was after step 2\n"));
+    EXPECT_THAT(listed.standardOutput,
+                testing::MatchesRegex("step  time                 command         changed\n"
+                                      "   1  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
+                                      "   2  [-0-9]+ [:0-9]+  import-palette  1 palette colour\n"
+                                      "   3  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
+                                      "undo goes back to the folder as it was after step 2\n"));
     const ProgramResult json = toolkit({"history", "-C", "game", "--json"});
     ASSERT_EQ(json.exitStatus, 0) << json.standardError;
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
@@ -136,7 +136,8 @@ TEST_F(ImportHistory, UndoGoesBackThroughEveryEarlierStateByteForByteAndAnUndoCa
     EXPECT_EQ(beyond.exitStatus, 2);
     EXPECT_THAT(beyond.standardError, HasSubstr("--to 99: the history keeps steps 1 to 9"));
     for (const char* kept : {"Sprites.sqz.orig", "Mok2.pal.orig"}) {
-        EXPECT_EQ(readFileBytes(gameFolder / kept), originals.at(kept)) << kept << " is the state before the first import";
+        EXPECT_EQ(readFileBytes(gameFolder / kept), originals.at(kept))
+            << kept << " is the state before the first import";
     }
     // One new name in the game folder for all of it, and no temporary.
     std::vector<std::string> names;
@@ -219,9 +220,11 @@ TEST_F(ImportHistory, AFullHistoryDropsItsOldestStepAndSaysSo) {
     }
     const ProgramResult full = toolkit({"import", "-C", "game", "edit/S042P3.png"});
     ASSERT_EQ(full.exitStatus, 0) << full.standardError;
-    EXPECT_THAT(full.standardError, testing::MatchesRegex(
-        "mok2dump: history: step 1 \\(import-palette at [:0-9]+\\) dropped, the oldest: the history keeps 32 "
-        "steps and 8 MiB\n"));
+    EXPECT_THAT(
+        full.standardError,
+        testing::MatchesRegex(
+            "mok2dump: history: step 1 \\(import-palette at [:0-9]+\\) dropped, the oldest: the history keeps 32 "
+            "steps and 8 MiB\n"));
     EXPECT_FALSE(fs::exists(historyFolder / "1-Mok2.pal"));
     const ProgramResult listed = toolkit({"history", "-C", "game"});
     EXPECT_THAT(listed.standardOutput, testing::Not(HasSubstr("\n   1  ")));
@@ -255,12 +258,20 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
         {"a kept file outside the history",
          [&] { std::ofstream(index) << replaceIn(good, "\"1-Sprites.sqz\"", "\"../Mok2.pal\""); },
          "index.json: damaged (step 1 names a file that is not the game's)"},
-        {"a field of the wrong type", [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": \"1\""); },
-         "index.json: damaged ("},
-        {"a file, not a folder", [] { fs::remove_all(historyFolder); std::ofstream(historyFolder) << "notes"; },
+        {"a field of the wrong type",
+         [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": \"1\""); }, "index.json: damaged ("},
+        {"a file, not a folder",
+         [] {
+             fs::remove_all(historyFolder);
+             std::ofstream(historyFolder) << "notes";
+         },
          ".mok2dump-history: not a folder; the history is left alone"},
-        {"a link out of the folder", [] { fs::remove_all(historyFolder); fs::create_directory("elsewhere");
-                                          fs::create_directory_symlink("../elsewhere", historyFolder); },
+        {"a link out of the folder",
+         [] {
+             fs::remove_all(historyFolder);
+             fs::create_directory("elsewhere");
+             fs::create_directory_symlink("../elsewhere", historyFolder);
+         },
          ".mok2dump-history: not a folder; the history is left alone"},
     };
     for (const auto& c : cases) {
@@ -295,7 +306,8 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
     const FolderSnapshot files = gameFiles();
     const ProgramResult undo = toolkit({"undo", "-C", "game"});
     EXPECT_EQ(undo.exitStatus, 1);
-    EXPECT_THAT(undo.standardError, HasSubstr("1-Sprites.sqz: damaged (not the bytes the index records); nothing was written"));
+    EXPECT_THAT(undo.standardError,
+                HasSubstr("1-Sprites.sqz: damaged (not the bytes the index records); nothing was written"));
     expectGameFiles(files, "after an undo from a damaged kept file");
 }
 

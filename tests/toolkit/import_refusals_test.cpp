@@ -16,7 +16,7 @@ using ::testing::Not;
 
 namespace {
 
-constexpr int spriteWidth = 32;   // sprite 42
+constexpr int spriteWidth = 32;  // sprite 42
 constexpr int spriteHeight = 14;
 constexpr int rgbType = 2;
 constexpr int rgbaType = 6;
@@ -78,7 +78,7 @@ protected:
         EXPECT_EQ(snapshot(gameFolder), before);
     }
 
-    static constexpr int oddPixel = 2 * spriteWidth + 3;   // x 3, y 2
+    static constexpr int oddPixel = 2 * spriteWidth + 3;  // x 3, y 2
     std::vector<std::uint8_t> bank;
     FolderSnapshot before;
 };
@@ -97,9 +97,13 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         std::string says;
     } cases[] = {
         {"S042P3.png", picture(3, 64, 30), {}, "S042P3.png: 64 × 30, sprite 42 is 32 × 14"},
-        {"S042P3.png", picture(3, spriteWidth, spriteHeight, stray), {},
+        {"S042P3.png",
+         picture(3, spriteWidth, spriteHeight, stray),
+         {},
          std::string("S042P3.png: x 3, y 2: colour ") + strayText + " is not in palette 3"},
-        {"S042P3.png", picture(3, spriteWidth, spriteHeight, Colour{0, 0, 0}, true), {},
+        {"S042P3.png",
+         picture(3, spriteWidth, spriteHeight, Colour{0, 0, 0}, true),
+         {},
          "S042P3.png: x 3, y 2: the pixel is transparent; --transparent N"},
         {"hero.png", picture(3), {}, "hero.png: not a sprite's file name"},
         {"S460P3.png", picture(3), {}, "S460P3.png: no sprite 460"},
@@ -107,12 +111,18 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         {"S042P3.png", damaged, {}, "S042P3.png: not a readable PNG file"},
         // A file is known by its first bytes, whatever its name says.
         {"S042P3.bmp", picture(3), {}, "S042P3.bmp: a PNG file, not a BMP one; name it S042P3.png"},
-        {"S042P3.png", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'}, {},
+        {"S042P3.png",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'},
+         {},
          "S042P3.png: a JPEG file, not a PNG one; pictures are read from png, bmp or gif files"},
-        {"S042P3.png", {'\x1B', '[', '2', 'J', 1, 2, 3, 4, 5, 6}, {},
+        {"S042P3.png",
+         {'\x1B', '[', '2', 'J', 1, 2, 3, 4, 5, 6},
+         {},
          "S042P3.png: not a PNG file, nor a picture of any kind known here"},
         {"S042P3.png", {}, {}, "S042P3.png: not a readable PNG file: the file ends early"},
-        {"S042P3.ppm", {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0}, {},
+        {"S042P3.ppm",
+         {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0},
+         {},
          "S042P3.ppm: PPM files are written, not read back; pictures are read from png, bmp or gif files"},
     };
     for (const auto& c : cases) {
@@ -130,8 +140,10 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
 // format, and a format that is only written is refused, not read.
 TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
     const auto writeAtlas = [](const std::string& file, const std::string& image) {
-        const std::string text = "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 32, \"h\": 14}}},"
-                                 " \"meta\": {\"image\": \"" + image + "\", \"palette\": 3}}";
+        const std::string text =
+            "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 32, \"h\": 14}}},"
+            " \"meta\": {\"image\": \"" +
+            image + "\", \"palette\": 3}}";
         writeFileBytes(file, {text.begin(), text.end()});
     };
     ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "look.ppm", "--sprites", "42", "--palette", "3"}).exitStatus, 0);
@@ -141,8 +153,9 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
 
     writeFileBytes("odd.dat", {'\x1B', ']', '0', ';', 'x', '\a'});
     writeAtlas("odd.json", "odd.dat");
-    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
-                              "odd.dat: not a picture of any kind known here; pictures are read from png, bmp or gif files");
+    expectRefusedAndUntouched(
+        toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
+        "odd.dat: not a picture of any kind known here; pictures are read from png, bmp or gif files");
 
     writeFileBytes("sheet.dat", picture(3));
     writeAtlas("sheet.json", "sheet.dat");
@@ -155,17 +168,19 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
 // names) are quoted in the messages as \xNN: none reaches the terminal, and
 // a NUL does not cut the line.
 TEST_F(ImportRefusals, NoByteOfAFileReachesTheTerminalUnquoted) {
-    std::vector<std::uint8_t> lyingChunk = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0x7F, 0xFF, 0xFF, 0xFF,
-                                            0x1B, '[', '2', 'J'};
+    std::vector<std::uint8_t> lyingChunk = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n',
+                                            0x7F, 0xFF, 0xFF, 0xFF, 0x1B, '[',  '2',  'J'};
     lyingChunk.resize(40, 0);
     writeFileBytes("S042P3.png", lyingChunk);
     const auto writeText = [](const std::string& file, const std::string& text) {
         writeFileBytes(file, {text.begin(), text.end()});
     };
-    writeText("keys.json", "{\"frames\": {\"S0\\u0000\\u001b[2J\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
-                           " \"meta\": {\"image\": \"sheet.png\", \"palette\": 3}}");
-    writeText("image.json", "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
-                            " \"meta\": {\"image\": \"\\u001b]0;owned\\u0007.png\", \"palette\": 3}}");
+    writeText("keys.json",
+              "{\"frames\": {\"S0\\u0000\\u001b[2J\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
+              " \"meta\": {\"image\": \"sheet.png\", \"palette\": 3}}");
+    writeText("image.json",
+              "{\"frames\": {\"S042\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}},"
+              " \"meta\": {\"image\": \"\\u001b]0;owned\\u0007.png\", \"palette\": 3}}");
     writeFileBytes("sheet.png", picture(3));
     const struct {
         std::vector<std::string> arguments;
@@ -231,7 +246,8 @@ TEST_F(ImportRefusals, ADryRunCountsThePixelsAndWritesNothing) {
     writeFileBytes("S042P3.png", picture(3));
     const ProgramResult result = toolkit({"import", "-C", "game", "--dry-run", "S042P3.png"});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_THAT(result.standardOutput, testing::MatchesRegex("sprite 42 \\(S042P3.png\\): [0-9]+ pixels would change\n"));
+    EXPECT_THAT(result.standardOutput,
+                testing::MatchesRegex("sprite 42 \\(S042P3.png\\): [0-9]+ pixels would change\n"));
     EXPECT_EQ(snapshot(gameFolder), before);
 }
 
@@ -264,8 +280,7 @@ TEST_F(ImportRefusals, EachFileIsNamedOnceAsGivenSoFilesOfOneNameInTwoFoldersAre
     fs::create_directories("b");
     writeFileBytes("a/S042P3.png", picture(3, 8, 8));
     writeFileBytes("b/S042P3.png", picture(3, spriteWidth, spriteHeight, strayColour(3)));
-    const ProgramResult result =
-        toolkit({"import", "-C", "game", "a/S042P3.png", "b/S042P3.png", "c/S042P3.png"});
+    const ProgramResult result = toolkit({"import", "-C", "game", "a/S042P3.png", "b/S042P3.png", "c/S042P3.png"});
     expectRefusedAndUntouched(result, "a/S042P3.png: 8 × 8, sprite 42 is 32 × 14");
     EXPECT_THAT(result.standardError, HasSubstr("b/S042P3.png: x 3, y 2: colour"));
     EXPECT_THAT(result.standardError, HasSubstr("c/S042P3.png: No such file or directory"));
@@ -280,10 +295,10 @@ TEST_F(ImportRefusals, EachFileIsNamedOnceAsGivenSoFilesOfOneNameInTwoFoldersAre
 // /dev/zero was read up to the size limit.
 TEST_F(ImportRefusals, OnlyRegularFilesAreReadAndAnythingElseIsNamedWithTheReason) {
     fs::create_directory("S042P3.png");
-    ASSERT_EQ(mkfifo("S043P3.png", 0600), 0);   // no writer: reading it would wait for ever
+    ASSERT_EQ(mkfifo("S043P3.png", 0600), 0);  // no writer: reading it would wait for ever
     fs::create_symlink("/dev/zero", "S044P3.png");
     writeFileBytes("S045P3.png", {});
-    fs::resize_file("S045P3.png", 200'000'000);   // sparse: no disk taken
+    fs::resize_file("S045P3.png", 200'000'000);  // sparse: no disk taken
     fs::create_directory("sheet.json");
     ASSERT_EQ(mkfifo("palette.gpl", 0600), 0);
     const struct {
@@ -312,8 +327,9 @@ TEST_F(ImportRefusals, OnlyRegularFilesAreReadAndAnythingElseIsNamedWithTheReaso
 // export --scale K, edited in whole K x K blocks, comes back at the sprite's
 // size; a block of two colours is named, with what to do.
 TEST_F(ImportRefusals, AScaledExportIsTakenBackWhenItIsAnExactEnlargement) {
-    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "big", "--sprites", "42", "--palette", "3", "--scale", "4"})
-                  .exitStatus, 0);
+    ASSERT_EQ(
+        toolkit({"export", "-C", "game", "-o", "big", "--sprites", "42", "--palette", "3", "--scale", "4"}).exitStatus,
+        0);
     const ProgramResult unchanged = toolkit({"import", "-C", "game", "big/S042P3.png"});
     ASSERT_EQ(unchanged.exitStatus, 0) << unchanged.standardError;
     EXPECT_THAT(unchanged.standardOutput, HasSubstr("nothing changed"));
@@ -324,27 +340,31 @@ TEST_F(ImportRefusals, AScaledExportIsTakenBackWhenItIsAnExactEnlargement) {
             "im = Image.open('big/S042P3.png')\n"
             "im.load()\n"
             "new = (im.getpixel((20, 8)) + 1) % 16\n"
-            "im.paste(new, " + box + ")\n"
+            "im.paste(new, " +
+            box +
+            ")\n"
             "im.save('big/S042P3.png')\n");
         ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;
     };
-    paint("(21, 9, 22, 10)");   // one pixel of the block of sprite pixel 5, 2
+    paint("(21, 9, 22, 10)");  // one pixel of the block of sprite pixel 5, 2
     expectRefusedAndUntouched(toolkit({"import", "-C", "game", "big/S042P3.png"}),
                               "big/S042P3.png: 128 × 56, sprite 42 is 32 × 14: 4 times its size, as export --scale 4 "
                               "writes it, but pixel x 21, y 9 differs from the rest of its 4 × 4 block; edit whole "
                               "4 × 4 blocks, or shrink the picture to 32 × 14");
-    paint("(20, 8, 24, 12)");   // the whole block
+    paint("(20, 8, 24, 12)");  // the whole block
     const ProgramResult imported = toolkit({"import", "-C", "game", "big/S042P3.png"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
-    ASSERT_EQ(toolkit({"import", "-C", "game", "--dry-run", "big/S042P3.png"}).standardOutput, "nothing would change\n");
+    ASSERT_EQ(toolkit({"import", "-C", "game", "--dry-run", "big/S042P3.png"}).standardOutput,
+              "nothing would change\n");
 }
 
 // An indexed file that kept the palette's order is taken by its colour
 // numbers; its transparent entries still stand for --transparent's index.
 TEST_F(ImportRefusals, TheTransparentEntriesOfAnIndexedFileBecomeTheTransparentIndex) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--sprites", "42", "--palette", "3", "--transparent", "0"})
-                  .exitStatus, 0);
+                  .exitStatus,
+              0);
     fs::copy_file("out/S042P3.png", "before.png");
     const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "5", "out/S042P3.png"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;

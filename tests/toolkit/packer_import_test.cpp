@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "sprites/catalogue.h"
 #include "toolkit/game_folder_fixture.h"
@@ -68,26 +68,52 @@ protected:
 
 TEST_F(PackerImport, EveryModeThatChangesTheAtlasGivesTheSpritesBackUnchanged) {
     fs::create_directory("copy");
-    fs::copy_file("edit/S010P3.png", "copy/S010P3.png");   // the same picture twice: one rectangle, two names
+    fs::copy_file("edit/S010P3.png", "copy/S010P3.png");  // the same picture twice: one rectangle, two names
     const struct {
         const char* mode;
         nlohmann::json options;
         std::vector<std::string> folders;
         bool array, rotated, trimmed, aliased;
     } cases[] = {
-        {"hash, extensions, trim and rotation (the packer's defaults)", {{"exporter", "JsonHash"}}, {"edit"},
-         false, true, true, false},
+        {"hash, extensions, trim and rotation (the packer's defaults)",
+         {{"exporter", "JsonHash"}},
+         {"edit"},
+         false,
+         true,
+         true,
+         false},
         {"array, no extensions, whole frames",
          {{"exporter", "JsonArray"}, {"removeFileExtension", true}, {"allowTrim", false}, {"allowRotation", false}},
-         {"edit"}, true, false, false, false},
+         {"edit"},
+         true,
+         false,
+         false,
+         false},
         {"array, extensions, trim and rotation",
-         {{"exporter", "JsonArray"}, {"allowTrim", true}, {"allowRotation", true}}, {"edit"}, true, true, true, false},
+         {{"exporter", "JsonArray"}, {"allowTrim", true}, {"allowRotation", true}},
+         {"edit"},
+         true,
+         true,
+         true,
+         false},
         {"hash, no extensions or folders, rotation without trim",
-         {{"exporter", "JsonHash"}, {"removeFileExtension", true}, {"prependFolderName", false}, {"allowTrim", false},
+         {{"exporter", "JsonHash"},
+          {"removeFileExtension", true},
+          {"prependFolderName", false},
+          {"allowTrim", false},
           {"allowRotation", true}},
-         {"edit"}, false, true, false, false},
-        {"identical pictures packed once", {{"exporter", "JsonArray"}, {"detectIdentical", true}}, {"edit", "copy"},
-         true, true, true, true},
+         {"edit"},
+         false,
+         true,
+         false,
+         false},
+        {"identical pictures packed once",
+         {{"exporter", "JsonArray"}, {"detectIdentical", true}},
+         {"edit", "copy"},
+         true,
+         true,
+         true,
+         true},
     };
     const FolderSnapshot before = snapshot(gameFolder);
     for (const auto& c : cases) {
@@ -107,7 +133,8 @@ TEST_F(PackerImport, EveryModeThatChangesTheAtlasGivesTheSpritesBackUnchanged) {
         EXPECT_EQ(trimmed, c.trimmed);
         EXPECT_EQ(aliased, c.aliased);
 
-        const ProgramResult imported = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "packed.json"});
+        const ProgramResult imported =
+            toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "packed.json"});
         EXPECT_EQ(imported.exitStatus, 0) << imported.standardError;
         EXPECT_THAT(imported.standardOutput, HasSubstr("nothing changed"));
         EXPECT_EQ(snapshot(gameFolder), before);
@@ -137,15 +164,20 @@ TEST_F(PackerImport, AnEditInATurnedTrimmedFrameReachesItsSpriteWherePainted) {
     const int sheetX = frame["frame"]["x"].get<int>() + frame["frame"]["h"].get<int>() - 1 - v;
     const int sheetY = frame["frame"]["y"].get<int>() + u;
     // Paint it in an entry of palette 3 other than the one it has.
-    const std::string exported = "edit/S" + std::string(3 - std::to_string(sprite).size(), '0') +
-                                 std::to_string(sprite) + "P3.png";
+    const std::string exported =
+        "edit/S" + std::string(3 - std::to_string(sprite).size(), '0') + std::to_string(sprite) + "P3.png";
     const ProgramResult painted = python(
         "from PIL import Image\n"
-        "src = Image.open('" + exported + "')\n"
+        "src = Image.open('" +
+        exported +
+        "')\n"
         "pal = src.getpalette()[:48]\n"
-        "new = (src.getpixel((" + std::to_string(spriteX) + ", " + std::to_string(spriteY) + ")) % 15) + 1\n"
+        "new = (src.getpixel((" +
+        std::to_string(spriteX) + ", " + std::to_string(spriteY) +
+        ")) % 15) + 1\n"
         "sheet = Image.open('packed.png').convert('RGBA')\n"
-        "sheet.putpixel((" + std::to_string(sheetX) + ", " + std::to_string(sheetY) +
+        "sheet.putpixel((" +
+        std::to_string(sheetX) + ", " + std::to_string(sheetY) +
         "), tuple(pal[3 * new:3 * new + 3]) + (255,))\n"
         "sheet.save('packed.png')\n"
         "print(new)\n");
@@ -171,8 +203,8 @@ TEST_F(PackerImport, ATrimmedFrameWithNoTransparentIndexKnownNamesTheOptionThatT
 // A sheet packed from a folder of two palettes' files gives each sprite twice;
 // --palette chooses the frames, as it chooses a folder's files.
 TEST_F(PackerImport, FramesOfSeveralPalettesAreNamedOnceAndPaletteChoosesThem) {
-    const ProgramResult exported = toolkit(
-        {"export", "-C", "game", "-o", "two", "--palette", "all", "--transparent", "0", "--sprites", "40-42"});
+    const ProgramResult exported =
+        toolkit({"export", "-C", "game", "-o", "two", "--palette", "all", "--transparent", "0", "--sprites", "40-42"});
     ASSERT_EQ(exported.exitStatus, 0) << exported.standardError;
     for (const fs::directory_entry& file : fs::directory_iterator("two")) {
         const std::string name = file.path().filename().string();
@@ -182,8 +214,9 @@ TEST_F(PackerImport, FramesOfSeveralPalettesAreNamedOnceAndPaletteChoosesThem) {
     const FolderSnapshot before = snapshot(gameFolder);
     const ProgramResult refused = toolkit({"import", "-C", "game", "--transparent", "0", "--sheet", "packed.json"});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(refused.standardError, "packed.json: 3 sprites come in palettes 3 and 5; take one with --palette N\n"
-                                     "mok2dump: import refused (1 problem); nothing was written\n");
+    EXPECT_EQ(refused.standardError,
+              "packed.json: 3 sprites come in palettes 3 and 5; take one with --palette N\n"
+              "mok2dump: import refused (1 problem); nothing was written\n");
     for (const char* palette : {"3", "5"}) {
         const ProgramResult chosen =
             toolkit({"import", "-C", "game", "--transparent", "0", "--palette", palette, "--sheet", "packed.json"});
@@ -250,10 +283,13 @@ TEST_F(SpritesmithImport, AnEditInOneFrameReachesThatSpriteOnly) {
             "from PIL import Image\n"
             "src = Image.open('edit/S042P3.png')\n"
             "pal = src.getpalette()[:48]\n"
-            "new = (src.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")) % 15) + 1\n"
+            "new = (src.getpixel((" +
+            std::to_string(x) + ", " + std::to_string(y) +
+            ")) % 15) + 1\n"
             "sheet = Image.open('smith.png').convert('RGBA')\n"
-            "sheet.putpixel((" + std::to_string(place["x"].get<int>() + x) + ", " +
-            std::to_string(place["y"].get<int>() + y) + "), tuple(pal[3 * new:3 * new + 3]) + (255,))\n"
+            "sheet.putpixel((" +
+            std::to_string(place["x"].get<int>() + x) + ", " + std::to_string(place["y"].get<int>() + y) +
+            "), tuple(pal[3 * new:3 * new + 3]) + (255,))\n"
             "sheet.save('smith.png')\n"
             "print(new)\n");
         ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;

@@ -24,7 +24,8 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 
 int channelsOf(int colourType) {
     switch (colourType) {
-    case 0: case 3: return 1;
+    case 0:
+    case 3: return 1;
     case 4: return 2;
     case 2: return 3;
     default: return 4;
@@ -66,9 +67,9 @@ std::vector<std::uint8_t> makePng(const PngRecipe& recipe) {
     std::vector<std::uint8_t> header;
     put32be(header, static_cast<std::uint32_t>(recipe.width));
     put32be(header, static_cast<std::uint32_t>(recipe.height));
-    header.insert(header.end(), {static_cast<std::uint8_t>(recipe.bitDepth),
-                                 static_cast<std::uint8_t>(recipe.colourType), 0, 0,
-                                 static_cast<std::uint8_t>(recipe.interlaced ? 1 : 0)});
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(recipe.bitDepth), static_cast<std::uint8_t>(recipe.colourType), 0, 0,
+                   static_cast<std::uint8_t>(recipe.interlaced ? 1 : 0)});
     putChunk(out, "IHDR", header);
     if (!recipe.palette.empty()) {
         putChunk(out, "PLTE", recipe.palette);
@@ -79,9 +80,8 @@ std::vector<std::uint8_t> makePng(const PngRecipe& recipe) {
     std::vector<std::uint8_t> raw;
     if (recipe.interlaced) {
         // Adam7: seven passes, each a smaller picture of every n-th pixel.
-        constexpr std::array<std::array<int, 4>, 7> passes{{
-            {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+        constexpr std::array<std::array<int, 4>, 7> passes{
+            {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
         for (const auto& [x0, y0, dx, dy] : passes) {
             if (x0 >= recipe.width) {
                 continue;

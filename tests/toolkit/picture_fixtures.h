@@ -14,12 +14,12 @@
 struct PngRecipe {
     int width = 0;
     int height = 0;
-    int colourType = 3;   // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+    int colourType = 3;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
     int bitDepth = 8;
     bool interlaced = false;
     std::vector<std::uint16_t> samples;
-    std::vector<std::uint8_t> palette;   // PLTE: R, G, B per entry
-    std::vector<std::uint8_t> transparency;   // tRNS chunk's bytes as stored
+    std::vector<std::uint8_t> palette;       // PLTE: R, G, B per entry
+    std::vector<std::uint8_t> transparency;  // tRNS chunk's bytes as stored
 };
 
 std::vector<std::uint8_t> makePng(const PngRecipe& recipe);
@@ -31,11 +31,11 @@ struct BmpRecipe {
     int height = 0;
     int bitsPerPixel = 8;
     bool topDown = false;
-    std::uint32_t headerBytes = 40;   // 40, or 108 / 124 with the masks inside
+    std::uint32_t headerBytes = 40;  // 40, or 108 / 124 with the masks inside
     std::uint32_t compression = 0;
-    std::vector<std::uint32_t> masks;   // red, green, blue (, alpha) for BI_BITFIELDS
-    std::vector<std::uint32_t> colourTable;   // 0x00RRGGBB
-    std::uint32_t coloursUsed = 0;   // the header field as written
+    std::vector<std::uint32_t> masks;        // red, green, blue (, alpha) for BI_BITFIELDS
+    std::vector<std::uint32_t> colourTable;  // 0x00RRGGBB
+    std::uint32_t coloursUsed = 0;           // the header field as written
     std::vector<std::uint32_t> values;
 };
 

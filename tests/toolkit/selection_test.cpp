@@ -44,8 +44,8 @@ TEST(SpriteList, EmptyMeansEverySprite) {
 }
 
 TEST(SpriteList, AnythingElseIsAUsageError) {
-    for (const char* text : {"460", "3-1", "0-460", "-1", "1-", "3,", ",3", "3,,4", "a", "1 2", "+4", "0x10",
-                             "4-5-6", "99999999999"}) {
+    for (const char* text :
+         {"460", "3-1", "0-460", "-1", "1-", "3,", ",3", "3,,4", "a", "1 2", "+4", "0x10", "4-5-6", "99999999999"}) {
         EXPECT_THROW(parseSpriteList(text), UsageError) << text;
     }
 }

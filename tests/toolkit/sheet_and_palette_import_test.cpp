@@ -41,8 +41,12 @@ TEST_F(SheetImport, ASheetInNewFoldersComesBackUnchangedAndAnEditInsideAFrameRea
         "from PIL import Image\n"
         "im = Image.open('out/new/sheet.png')\n"
         "im.load()\n"
-        "new = (im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")) + 1) % 16\n"
-        "im.putpixel((" + std::to_string(x) + ", " + std::to_string(y) + "), new)\n"
+        "new = (im.getpixel((" +
+        std::to_string(x) + ", " + std::to_string(y) +
+        ")) + 1) % 16\n"
+        "im.putpixel((" +
+        std::to_string(x) + ", " + std::to_string(y) +
+        "), new)\n"
         "im.save('out/new/sheet.png')\n"
         "print(new)\n");
     ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
@@ -54,7 +58,8 @@ TEST_F(SheetImport, ASheetInNewFoldersComesBackUnchangedAndAnEditInsideAFrameRea
 }
 
 TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
-    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus, 0);
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus,
+              0);
     const nlohmann::json atlas = readJson("sheet.json");
     nlohmann::json widened = atlas;
     widened["frames"]["S042"]["frame"]["w"] = 64;
@@ -136,7 +141,8 @@ TEST_F(SheetImport, TheAtlasTransparentIndexAndAWholeEnlargementAreTakenWithoutB
 // named "{title} {frame}.{extension}" after the files it was given, with a
 // duration each, and tags, layers and slices in meta; no palette but the names'.
 TEST_F(SheetImport, AsepritesArrayAndHashComeBackUnchanged) {
-    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus, 0);
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus,
+              0);
     const nlohmann::json ours = readJson("sheet.json");
     nlohmann::json array = nlohmann::json::array();
     nlohmann::json hash = nlohmann::json::object();
@@ -149,8 +155,12 @@ TEST_F(SheetImport, AsepritesArrayAndHashComeBackUnchanged) {
         array.push_back(entry);
     }
     const nlohmann::json meta = {
-        {"app", "https://www.aseprite.org/"}, {"version", "1.3.7-x64"}, {"image", "sheet.png"}, {"format", "I8"},
-        {"size", ours["meta"]["size"]}, {"scale", "1"},
+        {"app", "https://www.aseprite.org/"},
+        {"version", "1.3.7-x64"},
+        {"image", "sheet.png"},
+        {"format", "I8"},
+        {"size", ours["meta"]["size"]},
+        {"scale", "1"},
         {"frameTags", {{{"name", "idle"}, {"from", 0}, {"to", 4}, {"direction", "forward"}, {"color", "#000000ff"}}}},
         {"layers", {{{"name", "Layer 1"}, {"opacity", 255}, {"blendMode", "normal"}}}},
         {"slices", nlohmann::json::array()}};
@@ -191,7 +201,8 @@ TEST_F(PaletteImport, EachFormatReplacesOnlyThePalettesColoursAndSaysHowManyChan
     ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pals", "--palette", "2"}).exitStatus, 0);
     int differing = 0;
     for (std::size_t e = 0; e < 16; ++e) {
-        differing += !std::equal(bank.begin() + std::ptrdiff_t(2 * 64 + e * 4), bank.begin() + std::ptrdiff_t(2 * 64 + e * 4 + 3),
+        differing += !std::equal(bank.begin() + std::ptrdiff_t(2 * 64 + e * 4),
+                                 bank.begin() + std::ptrdiff_t(2 * 64 + e * 4 + 3),
                                  bank.begin() + std::ptrdiff_t(5 * 64 + e * 4));
     }
     ASSERT_GT(differing, 1);
@@ -231,7 +242,7 @@ TEST_F(PaletteImport, AShortBankGrowsWithZerosOnlyAsFarAsThePaletteNeeds) {
 
 TEST_F(PaletteImport, FilesThatAreNoPaletteAreRefusedAndTheBankKept) {
     writeFileBytes("few.gpl", std::vector<std::uint8_t>{'G', 'I', 'M', 'P', ' ', 'P', 'a', 'l', 'e', 't', 't', 'e',
-                                                         '\n', '1', ' ', '2', ' ', '3', '\n'});
+                                                        '\n', '1', ' ', '2', ' ', '3', '\n'});
     writeFileBytes("colours.txt", {1, 2, 3});
     writeFileBytes("colours.jpg", {1, 2, 3});
     writeFileBytes("bad.act", {1, 2, 3});
@@ -263,22 +274,23 @@ std::vector<std::uint8_t> gplBytes(const std::string& prefix, const std::vector<
 
 TEST_F(PaletteImport, EditorsFilesAreTakenWithANoteForWhatTheGameCannotShowOrHold) {
     std::vector<std::string> exact(16, "0 0 0");
-    exact[1] = "255 130 4";   // 63, 32 and 1 widened: shown as they are
+    exact[1] = "255 130 4";  // 63, 32 and 1 widened: shown as they are
     std::vector<std::string> fine = exact;
     fine[3] = "1 2 3";
     fine[9] = "255 128 7";
     std::vector<std::string> many = fine;
     many.resize(32, "255 255 255");
-    const std::string shownOtherwise = "the game shows 6 bits a channel, so 2 colours look different there: "
-                                       "entry 3 #010203 shows as #000000, entry 9 #FF8007 shows as #FF8204\n";
+    const std::string shownOtherwise =
+        "the game shows 6 bits a channel, so 2 colours look different there: "
+        "entry 3 #010203 shows as #000000, entry 9 #FF8007 shows as #FF8204\n";
     const struct {
         const char* name;
         std::string prefix;
         std::vector<std::string> colours;
-        std::string says;   // standard error, whole
+        std::string says;  // standard error, whole
     } cases[] = {
         {"exact.gpl", "", exact, ""},
-        {"marked.gpl", "\xEF\xBB\xBF", exact, ""},   // a UTF-8 byte-order mark
+        {"marked.gpl", "\xEF\xBB\xBF", exact, ""},  // a UTF-8 byte-order mark
         {"fine.gpl", "", fine, "fine.gpl: " + shownOtherwise},
         // The same colours again, as an exported palette comes back: nothing is new to say about them.
         {"again.gpl", "", fine, ""},
@@ -294,9 +306,9 @@ TEST_F(PaletteImport, EditorsFilesAreTakenWithANoteForWhatTheGameCannotShowOrHol
         const std::vector<std::uint8_t> after = readFileBytes(gameFolder / "Mok2.pal");
         for (std::size_t e = 0; e < 16; ++e) {
             const std::size_t at = 4 * 64 + 4 * e;
-            EXPECT_EQ(std::to_string(after[at + 2]) + " " + std::to_string(after[at + 1]) + " " +
-                          std::to_string(after[at]),
-                      c.colours[e])
+            EXPECT_EQ(
+                std::to_string(after[at + 2]) + " " + std::to_string(after[at + 1]) + " " + std::to_string(after[at]),
+                c.colours[e])
                 << "entry " << e;
         }
     }

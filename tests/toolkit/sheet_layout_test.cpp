@@ -87,8 +87,8 @@ TEST(SheetLayout, AGridPutsEachSpriteInItsOwnEqualCellRowByRow) {
     };
     for (const auto& c : cases) {
         const SheetLayout layout = layOutGrid(catalogue, c.sprites, c.width, c.padding, c.cell, c.align);
-        SCOPED_TRACE(::testing::Message() << c.sprites.size() << " sprites, width " << c.width << ", padding "
-                                          << c.padding);
+        SCOPED_TRACE(::testing::Message()
+                     << c.sprites.size() << " sprites, width " << c.width << ", padding " << c.padding);
         ASSERT_EQ(layout.frames.size(), c.sprites.size());
         int widest = 0;
         int tallest = 0;
@@ -138,15 +138,16 @@ TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
     const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 512, 1);
-    const nlohmann::ordered_json atlas = atlasJson(layout.frames, {layout.width, layout.height}, AtlasMeta{"sheet.png", 3, 0});
+    const nlohmann::ordered_json atlas =
+        atlasJson(layout.frames, {layout.width, layout.height}, AtlasMeta{"sheet.png", 3, 0});
     ASSERT_EQ(atlas["frames"].size(), 3u);
     const auto& frame = atlas["frames"]["S042"];
     EXPECT_EQ(frame["frame"]["x"], layout.frames[1].x);
     EXPECT_EQ(frame["frame"]["w"], catalogue[42].width);
     EXPECT_EQ(frame["rotated"], false);
     EXPECT_EQ(frame["trimmed"], false);
-    EXPECT_EQ(frame["spriteSourceSize"], (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", catalogue[42].width},
-                                                                 {"h", catalogue[42].height}}));
+    EXPECT_EQ(frame["spriteSourceSize"],
+              (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", catalogue[42].width}, {"h", catalogue[42].height}}));
     EXPECT_EQ(frame["sourceSize"]["h"], catalogue[42].height);
     EXPECT_TRUE(atlas["frames"].contains("S459"));
     EXPECT_EQ(atlas["meta"]["app"], "mok2dump");

@@ -26,7 +26,7 @@ struct Fixture {
                                                                     std::uint8_t(255 - e), 0};
             }
         }
-        data.resize(data.size() + 5, 0xEE);   // bytes past the last sprite
+        data.resize(data.size() + 5, 0xEE);  // bytes past the last sprite
     }
     ImportContext context() const { return {&catalogue, &palettes, data, std::nullopt, {}}; }
 };
@@ -92,8 +92,11 @@ TEST(SpriteImport, CountsChangedPixelsAndDropsSpritesThatDoNotChange) {
     EXPECT_TRUE(changedSprites(same).empty());
 
     ImportPlan edited;
-    addToPlan(edited, rgbSource(f, 7, 2, [](int x, int y) { return x == 3 && y < 2 ? 15 - pattern(x, y) : pattern(x, y); },
-                                "S007P2.png"), f.context());
+    addToPlan(
+        edited,
+        rgbSource(
+            f, 7, 2, [](int x, int y) { return x == 3 && y < 2 ? 15 - pattern(x, y) : pattern(x, y); }, "S007P2.png"),
+        f.context());
     ASSERT_EQ(changedSprites(edited).size(), 1u);
     EXPECT_EQ(changedSprites(edited)[0].changedPixels, 2);
 }
@@ -107,7 +110,10 @@ TEST(SpriteImport, TheSameSpriteTwiceMustAgree) {
     EXPECT_EQ(changedSprites(agree).size(), 1u);
 
     ImportPlan disagree = agree;
-    addToPlan(disagree, rgbSource(f, 42, 6, [](int, int) { return 1; }, "S042P6.png"), f.context());
+    addToPlan(disagree,
+              rgbSource(
+                  f, 42, 6, [](int, int) { return 1; }, "S042P6.png"),
+              f.context());
     EXPECT_THAT(disagree.problems, ElementsAre("S042P6.png: sprite 42 differs from S042P3.png, which also gives it"));
 }
 

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <optional>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "toolkit/folder_safety_fixture.h"
@@ -127,9 +127,11 @@ TEST_F(Watch, ASaveMadeWithLinkIsImportedWithItsTimeToTheMillisecond) {
     fs::remove("out/S042P3.png");
     ASSERT_EQ(link("made.png", "out/S042P3.png"), 0);
     EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
-    EXPECT_THAT(textOf("watch.log"), testing::ContainsRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  sprite 42 \\(S042P3\\.png\\): "));
+    EXPECT_THAT(textOf("watch.log"),
+                testing::ContainsRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  sprite 42 \\(S042P3\\.png\\): "));
     EXPECT_EQ(endWatch(), 0);
-    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
     EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
 }
@@ -146,7 +148,8 @@ TEST_F(Watch, AGameFileBrieflyMissingIsWaitedForAndTheWatchGoesOn) {
     EXPECT_TRUE(waitForLog("sprite 100 (S100P3.png)")) << textOf("watch.log");
     EXPECT_EQ(endWatch(), 0) << textOf("watch.log");
     const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
-    EXPECT_TRUE(blockOf(data, firstSprite) == blockOf(unpacked("pristine/Sprites.sqz"), firstSprite)) << "the undo is kept";
+    EXPECT_TRUE(blockOf(data, firstSprite) == blockOf(unpacked("pristine/Sprites.sqz"), firstSprite))
+        << "the undo is kept";
     EXPECT_TRUE(blockOf(data, secondSprite) == blockOf(unpacked("both/Sprites.sqz"), secondSprite));
     EXPECT_EQ(readFileBytes("game/Sprites.sqz.orig"), readFileBytes("pristine/Sprites.sqz"));
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
@@ -162,7 +165,8 @@ TEST_F(Watch, AFolderGivenAsALinkIsWatchedAndReadWhereTheLinkLedAtTheStart) {
     saveEdit("S042P3.png");
     EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
     EXPECT_EQ(endWatch(), 0);
-    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
 }
 
@@ -176,7 +180,8 @@ TEST_F(Watch, AFolderItCannotWatchIsNamedAsItWasGiven) {
     } cases[] = {
         {{"watch", "-C", "game", "afile"}, "mok2dump: afile: not a folder; watch the folder the pictures are in\n", 1},
         {{"watch", "-C", "game", "--export", "game/edit"},
-         "mok2dump: watch: game/edit: that is inside the game folder, which only import and import-palette change; ", 2},
+         "mok2dump: watch: game/edit: that is inside the game folder, which only import and import-palette change; ",
+         2},
     };
     for (const auto& c : cases) {
         const ProgramResult result = toolkit(c.arguments);
@@ -225,7 +230,8 @@ TEST_F(Watch, ASignalIgnoredAtTheStartStaysIgnoredAndCtrlBackslashIsCtrlC) {
     signalWatch(SIGQUIT);
     EXPECT_EQ(endsWithin(10), std::optional<int>(0));
     EXPECT_FALSE(fs::exists("core"));
-    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
 }
 
@@ -261,7 +267,8 @@ TEST_F(Watch, ABurstOfAPaletteAndAPictureLandsWholeOrNotAtAll) {
     EXPECT_EQ(endWatch(), 0);
     EXPECT_NE(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
     EXPECT_EQ(readFileBytes("game/Mok2.pal.orig"), readFileBytes("pristine/Mok2.pal"));
-    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
 }
 
 }  // namespace

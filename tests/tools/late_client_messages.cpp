@@ -19,7 +19,7 @@ namespace {
 
 constexpr unsigned char sendEventOpcode = 25;
 constexpr unsigned char clientMessageType = 33;
-constexpr std::size_t sendEventBytes = 44;   // the request, with the event at offset 12
+constexpr std::size_t sendEventBytes = 44;  // the request, with the event at offset 12
 constexpr std::size_t eventTypeAt = 12;
 constexpr auto lateBy = std::chrono::milliseconds(100);
 
@@ -27,7 +27,7 @@ using WritevFunction = ssize_t (*)(int, const iovec*, int);
 
 std::mutex lock;
 std::condition_variable sent;
-int lateFd = -1;   // the connection with a message still held back
+int lateFd = -1;  // the connection with a message still held back
 
 WritevFunction realWritev() {
     static const auto function = reinterpret_cast<WritevFunction>(dlsym(RTLD_NEXT, "writev"));

@@ -66,25 +66,25 @@ int flock(int fd, int operation) {
 }
 #pragma GCC diagnostic pop
 
-#define MOK2_OPEN_SHIM(name)                                                              \
-    int name(const char* path, int flags, ...) {                                          \
-        va_list arguments;                                                                \
-        va_start(arguments, flags);                                                       \
-        const mode_t mode = modeOf(flags, arguments);                                     \
-        va_end(arguments);                                                                \
-        pauseAt(path);                                                                    \
-        static const auto function = real<int (*)(const char*, int, ...)>(#name);        \
-        return function(path, flags, mode);                                               \
+#define MOK2_OPEN_SHIM(name)                                                      \
+    int name(const char* path, int flags, ...) {                                  \
+        va_list arguments;                                                        \
+        va_start(arguments, flags);                                               \
+        const mode_t mode = modeOf(flags, arguments);                             \
+        va_end(arguments);                                                        \
+        pauseAt(path);                                                            \
+        static const auto function = real<int (*)(const char*, int, ...)>(#name); \
+        return function(path, flags, mode);                                       \
     }
-#define MOK2_OPENAT_SHIM(name)                                                            \
-    int name(int folder, const char* path, int flags, ...) {                              \
-        va_list arguments;                                                                \
-        va_start(arguments, flags);                                                       \
-        const mode_t mode = modeOf(flags, arguments);                                     \
-        va_end(arguments);                                                                \
-        pauseAt(path);                                                                    \
-        static const auto function = real<int (*)(int, const char*, int, ...)>(#name);   \
-        return function(folder, path, flags, mode);                                       \
+#define MOK2_OPENAT_SHIM(name)                                                         \
+    int name(int folder, const char* path, int flags, ...) {                           \
+        va_list arguments;                                                             \
+        va_start(arguments, flags);                                                    \
+        const mode_t mode = modeOf(flags, arguments);                                  \
+        va_end(arguments);                                                             \
+        pauseAt(path);                                                                 \
+        static const auto function = real<int (*)(int, const char*, int, ...)>(#name); \
+        return function(folder, path, flags, mode);                                    \
     }
 
 int mkostemp(char* name, int flags) {

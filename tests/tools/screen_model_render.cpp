@@ -20,9 +20,9 @@
 
 #include "app/command_loop.h"
 #include "app/startup.h"
-#include "pc/draw_rect.h"
 #include "host/keyboard.h"
 #include "host/screen_dump.h"
+#include "pc/draw_rect.h"
 #include "pc/screen_image.h"
 
 namespace {
@@ -99,13 +99,12 @@ Item parseItem(std::string_view text) {
 // The window's picture: the screen scaled into its draw rectangle, letterbox around it.
 ScreenImage windowPicture(int windowWidthPx, int windowHeightPx) {
     const ScreenImage screen = renderScreenImage();
-    ScreenImage window{windowWidthPx, windowHeightPx,
-                       std::vector<std::uint32_t>(static_cast<std::size_t>(windowWidthPx) * windowHeightPx,
-                                                  letterboxRgb)};
+    ScreenImage window{
+        windowWidthPx, windowHeightPx,
+        std::vector<std::uint32_t>(static_cast<std::size_t>(windowWidthPx) * windowHeightPx, letterboxRgb)};
     const DrawRect r = drawRectFor(windowWidthPx, windowHeightPx);
     scaleScreenImageInto(screen, r.widthPx, r.heightPx,
-                         window.pixels.data() + static_cast<std::ptrdiff_t>(r.y) * windowWidthPx + r.x,
-                         windowWidthPx);
+                         window.pixels.data() + static_cast<std::ptrdiff_t>(r.y) * windowWidthPx + r.x, windowWidthPx);
     return window;
 }
 

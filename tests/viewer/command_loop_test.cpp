@@ -6,8 +6,8 @@
 
 #include "app/command_loop.h"
 #include "app/program_state.h"
-#include "pc/ega.h"
 #include "host/keyboard.h"
+#include "pc/ega.h"
 #include "screen/sprite_view.h"
 #include "sprites/sprite_data.h"
 #include "support/key_words.h"
@@ -88,14 +88,24 @@ TEST_F(CommandLoopTest, KeyTableMatchesOnlyItsOwnTexts) {
         ViewerCommand command;
     };
     const Case cases[] = {
-        {"\0M"sv, ViewerCommand::nextSprite}, {"\0K"sv, ViewerCommand::previousSprite},
-        {"\0I"sv, ViewerCommand::tenSpritesBack}, {"\0Q"sv, ViewerCommand::tenSpritesAhead},
-        {"\0G"sv, ViewerCommand::firstSprite}, {"\0O"sv, ViewerCommand::lastSprite},
-        {"d", ViewerCommand::dumpSprite}, {"D", ViewerCommand::dumpSprite},
-        {"a", ViewerCommand::dumpAllSprites}, {"A", ViewerCommand::dumpAllSprites},
-        {"0", ViewerCommand::changePalette}, {"9", ViewerCommand::changePalette},
-        {"\x1B", ViewerCommand::quit}, {"\0D"sv, ViewerCommand::none}, {"\0A"sv, ViewerCommand::none},
-        {"M", ViewerCommand::none}, {"/", ViewerCommand::none}, {":", ViewerCommand::none},
+        {"\0M"sv, ViewerCommand::nextSprite},
+        {"\0K"sv, ViewerCommand::previousSprite},
+        {"\0I"sv, ViewerCommand::tenSpritesBack},
+        {"\0Q"sv, ViewerCommand::tenSpritesAhead},
+        {"\0G"sv, ViewerCommand::firstSprite},
+        {"\0O"sv, ViewerCommand::lastSprite},
+        {"d", ViewerCommand::dumpSprite},
+        {"D", ViewerCommand::dumpSprite},
+        {"a", ViewerCommand::dumpAllSprites},
+        {"A", ViewerCommand::dumpAllSprites},
+        {"0", ViewerCommand::changePalette},
+        {"9", ViewerCommand::changePalette},
+        {"\x1B", ViewerCommand::quit},
+        {"\0D"sv, ViewerCommand::none},
+        {"\0A"sv, ViewerCommand::none},
+        {"M", ViewerCommand::none},
+        {"/", ViewerCommand::none},
+        {":", ViewerCommand::none},
         {"", ViewerCommand::none},
     };
     for (const Case& c : cases) {

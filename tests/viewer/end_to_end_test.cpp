@@ -16,8 +16,8 @@
 #include "support/test_decompressor.h"
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -124,13 +124,15 @@ TEST_F(EndToEnd, NoDataFileAfterTheDecompressorIsReportedInTextMode) {
         const char* what;
         const char* decompressor;
         std::vector<std::pair<std::string, std::string>> environment;
-        const char* shown;   // what the decompressor printed, kept on the screen
+        const char* shown;  // what the decompressor printed, kept on the screen
     };
     const Case cases[] = {
         {"a decompressor that makes nothing", silentDecompressor, {}, ""},
         {"a decompressor that makes an empty file", "#!/bin/sh\n: > Sprites.m2\n", {}, ""},
         {"a decompressor that refuses the archive",
-         "#!/bin/sh\necho 'Sprites.sqz: damaged archive'\nexit 1\n", {}, "Sprites.sqz: damaged archive\n"},
+         "#!/bin/sh\necho 'Sprites.sqz: damaged archive'\nexit 1\n",
+         {},
+         "Sprites.sqz: damaged archive\n"},
         {"an interpreter that runs nothing", copyingDecompressor, {{"COMSPEC", "/bin/true"}}, ""},
     };
     for (const Case& c : cases) {
@@ -163,7 +165,7 @@ TEST_F(EndToEnd, ALeftoverDataFileCountsOnlyWhenTheDecompressorHasJustWrittenIt)
         const char* what;
         std::string decompressor;
         std::vector<std::pair<std::string, std::string>> environment;
-        bool unpacks;   // the decompressor writes Sprites.m2 from the archive
+        bool unpacks;  // the decompressor writes Sprites.m2 from the archive
     };
     const Failure failures[] = {
         {"an archive the decompressor refuses", refusing, {}, false},
@@ -267,8 +269,8 @@ TEST_F(EndToEnd, AnEmptyFileIsDeletedWithoutItsNonEmptyCaseTwin) {
 
 TEST_F(EndToEnd, ARequiredFileThatLinksToNothingIsMissingAndStaysALink) {
     struct Case {
-        const char* name;   // as the program asks for it
-        const char* link;   // as it lies in the folder
+        const char* name;  // as the program asks for it
+        const char* link;  // as it lies in the folder
     };
     const Case cases[] = {
         {"Diet.exe", "Diet.exe"}, {"Sprites.sqz", "Sprites.sqz"}, {"Mok2.pal", "Mok2.pal"}, {"Mok2.pal", "MOK2.PAL"}};
@@ -295,20 +297,34 @@ TEST_F(EndToEnd, AFatalReportIsFollowedByTheFileTheOperationAndTheHostsReason) {
         const char* keys;
         std::vector<std::pair<std::string, std::string>> environment;
         bool paletteIsFolder;
-        const char* report;   // the faithful report, as before
-        const char* detail;   // the line after it on standard error
+        const char* report;  // the faithful report, as before
+        const char* detail;  // the line after it on standard error
     };
     const Case cases[] = {
-        {"a required file that is a folder", "x", {}, true, "Path/File access error",
+        {"a required file that is a folder",
+         "x",
+         {},
+         true,
+         "Path/File access error",
          "mok2dump: Mok2.pal: open: Is a directory\n"},
-        {"an interpreter that does not exist", "x", {{"COMSPEC", "/no/such/COMMAND.COM"}}, false,
+        {"an interpreter that does not exist",
+         "x",
+         {{"COMSPEC", "/no/such/COMMAND.COM"}},
+         false,
          "Illegal function call",
          "mok2dump: /no/such/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
         // A name is quoted, never sent to the terminal as it is.
-        {"an interpreter whose name holds ESC", "x", {{"COMSPEC", "/no/such/\x1B[2J/COMMAND.COM"}}, false,
+        {"an interpreter whose name holds ESC",
+         "x",
+         {{"COMSPEC", "/no/such/\x1B[2J/COMMAND.COM"}},
+         false,
          "Illegal function call",
          "mok2dump: /no/such/\\x1B[2J/COMMAND.COM (named by COMSPEC): run: No such file or directory\n"},
-        {"a dump over a read-only file", "D", {}, false, "Path/File access error",
+        {"a dump over a read-only file",
+         "D",
+         {},
+         false,
+         "Path/File access error",
          "mok2dump: S000P0.bmp: open: read-only file\n"},
     };
     for (const Case& c : cases) {
@@ -323,9 +339,8 @@ TEST_F(EndToEnd, AFatalReportIsFollowedByTheFileTheOperationAndTheHostsReason) {
 
         const ProgramResult result = runViewer(c.keys, c.environment);
         EXPECT_EQ(result.exitStatus, 1) << c.what;
-        EXPECT_THAT(result.standardOutput,
-                    MatchesRegex("(.|\n)*\n" + std::string(c.report) +
-                                 " in module MOK2DUMP at address [0-9A-F]{4}:[0-9A-F]{4}\n"))
+        EXPECT_THAT(result.standardOutput, MatchesRegex("(.|\n)*\n" + std::string(c.report) +
+                                                        " in module MOK2DUMP at address [0-9A-F]{4}:[0-9A-F]{4}\n"))
             << c.what;
         EXPECT_THAT(result.standardError, EndsWith(c.detail)) << c.what;
     }
@@ -407,16 +422,16 @@ TEST_F(EndToEnd, AFileSizeLimitDuringTheExportIsAFullDisk) {
     }
     const std::string cutName = makeDumpFileName(0, static_cast<std::int16_t>(firstTooBig));
     EXPECT_THAT(result.standardError, HasSubstr("mok2dump: " + cutName + ": write: File too large\n"));
-    std::set<std::string> expected = {"Diet.exe", "Sprites.sqz", "Mok2.pal", "Sprites.m2", "decompressor.log",
-                                      "NOTES.TXT"};
+    std::set<std::string> expected = {"Diet.exe",   "Sprites.sqz",      "Mok2.pal",
+                                      "Sprites.m2", "decompressor.log", "NOTES.TXT"};
     for (int sprite = 0; sprite < firstTooBig; ++sprite) {
         for (int palette = 0; palette < 10; ++palette) {
             const std::string name =
                 makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
             expected.insert(name);
             const std::vector<std::uint8_t> bmp = readFileBytes(name);
-            ASSERT_EQ(bmp.size(), 118u + static_cast<std::size_t>(spriteByteCount(catalogue[sprite].width,
-                                                                                   catalogue[sprite].height)))
+            ASSERT_EQ(bmp.size(), 118u + static_cast<std::size_t>(
+                                             spriteByteCount(catalogue[sprite].width, catalogue[sprite].height)))
                 << name;
         }
     }

@@ -118,8 +118,7 @@ TEST_F(ExportEndToEnd, ADumpNameThatIsAFolderIsAnAccessError) {
     fs::create_directory("S000P0.bmp");
     const ProgramResult result = runViewer("D\x1b");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.standardError.find("Path/File access error"), std::string::npos)
-        << result.standardError;
+    EXPECT_NE(result.standardError.find("Path/File access error"), std::string::npos) << result.standardError;
     EXPECT_TRUE(fs::exists("Sprites.m2"));
 }
 

@@ -66,7 +66,7 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(scratch.path)) {
             if (entry.is_regular_file() && !entry.is_symlink()) {
                 const Bytes bytes = readFileBytes(entry.path());
-                std::uint64_t hash = 14695981039346656037u;   // FNV-1a
+                std::uint64_t hash = 14695981039346656037u;  // FNV-1a
                 for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211u;
                 contents[fs::relative(entry.path(), scratch.path)] =
                     std::to_string(bytes.size()) + " bytes, hash " + std::to_string(hash);
@@ -95,7 +95,7 @@ protected:
 TEST_F(GameFolderLinks, ADataFileNameThatIsNoPlainFileIsRefusedBeforeTheDecompressorRuns) {
     struct Case {
         const char* what;
-        const char* name;   // as it lies in the game folder
+        const char* name;  // as it lies in the game folder
         void (*make)(const fs::path& name, const fs::path& outside);
         const char* reason;
     };
@@ -115,8 +115,8 @@ TEST_F(GameFolderLinks, ADataFileNameThatIsNoPlainFileIsRefusedBeforeTheDecompre
         {"a hard link to a file outside", "Sprites.m2",
          [](const fs::path& name, const fs::path& outside) { fs::create_hard_link(outside / "notes.txt", name); },
          "a hard link to another file, not written through"},
-        {"a FIFO", "Sprites.m2", [](const fs::path& name, const fs::path&) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); },
-         "a FIFO, not a file"},
+        {"a FIFO", "Sprites.m2",
+         [](const fs::path& name, const fs::path&) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "a FIFO, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +193,7 @@ TEST_F(GameFolderLinks, ADumpReplacesALinkAtItsNameAndLeavesWhatItLedTo) {
         EXPECT_EQ(info.st_size, 838) << dump;
     }
     std::map<fs::path, std::string> expected = before;
-    expected.erase("game/S000P1.bmp");   // the hard link's other name, now a file of its own
+    expected.erase("game/S000P1.bmp");  // the hard link's other name, now a file of its own
     std::map<fs::path, std::string> after = contentsOfRegularFiles();
     for (const char* made : {"S000P0.bmp", "S000P1.bmp", "S000P2.bmp", "decompressor.log"}) {
         after.erase(fs::path("game") / made);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "palette/palette_bank.h"
-#include "screen/palette_view.h"
 #include "host/display.h"
+#include "palette/palette_bank.h"
 #include "pc/ega.h"
+#include "screen/palette_view.h"
 #include "support/test_data.h"
 #include "support/viewer_fixture.h"
 
@@ -43,7 +43,7 @@ TEST_F(Palettes, ComponentsGoToTheMappedRegistersDividedByFour) {
         palette.entries[k] = {static_cast<std::uint8_t>(4 * k + 3), static_cast<std::uint8_t>(4 * k + 1),
                               static_cast<std::uint8_t>(255 - 4 * k), 0xAA};
     }
-    palette.entries[9] = {255, 128, 7, 0x5C};   // blue, green, red, reserved
+    palette.entries[9] = {255, 128, 7, 0x5C};  // blue, green, red, reserved
     const Dac before = ega.dac;
     applyPalette(palette, 0);
 
@@ -52,7 +52,9 @@ TEST_F(Palettes, ComponentsGoToTheMappedRegistersDividedByFour) {
     EXPECT_EQ(nine.green, 32);
     EXPECT_EQ(nine.blue, 63);
 
-    struct Case { int colour, reg; };
+    struct Case {
+        int colour, reg;
+    };
     for (const Case c : {Case{0, 0}, Case{7, 7}, Case{8, 16}, Case{15, 23}}) {
         const PaletteEntry& e = palette.entries[c.colour];
         const Rgb6 r = ega.dac.registers[c.reg];

@@ -21,9 +21,7 @@ protected:
         ViewerTest::SetUp();
         startViewer();
     }
-    void show(int index) {
-        showSpriteEntry(static_cast<std::int16_t>(index), (*spriteCatalogue)[index]);
-    }
+    void show(int index) { showSpriteEntry(static_cast<std::int16_t>(index), (*spriteCatalogue)[index]); }
     void press(std::uint16_t keyWord) {
         ASSERT_TRUE(typeAheadPush(keyWord));
         runCommandPass();

@@ -17,8 +17,8 @@
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
-#include "support/test_decompressor.h"
 #include "support/test_data.h"
+#include "support/test_decompressor.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -169,7 +169,12 @@ TEST_F(SignalEndToEnd, ASignalWhileADumpIsWrittenLeavesItWhole) {
         fs::remove("Sprites.m2");
         writeFileBytes("S000P0.bmp", good);
         ProgramRun run = viewerRun("d");
-        run.arguments = {"-o", "/dev/null", "-e", "trace=openat", "-e", "inject=openat:delay_exit=20000",
+        run.arguments = {"-o",
+                         "/dev/null",
+                         "-e",
+                         "trace=openat",
+                         "-e",
+                         "inject=openat:delay_exit=20000",
                          builtProgram("mok2dump").string()};
         run.program = "/usr/bin/strace";
         const Started tracer = startProgram(run);

@@ -21,9 +21,7 @@ protected:
         const SpriteEntry& e = catalogue[index];
         return readSpriteBlock(e.width, e.height, e.offset);
     }
-    void show(int index) {
-        showSpriteEntry(static_cast<std::int16_t>(index), catalogue[index]);
-    }
+    void show(int index) { showSpriteEntry(static_cast<std::int16_t>(index), catalogue[index]); }
     // Data file of zeros except the given bytes of one sprite's block.
     void writeBlockBytes(int index, std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
         std::vector<std::uint8_t> data(spriteDataFileBytes, 0);
@@ -40,8 +38,7 @@ TEST_F(SpriteData, BlocksAreTheBytesAtTheCatalogueOffset) {
     for (const int index : {0, 1, 271, 438, 459}) {
         const SpriteEntry& e = catalogue[index];
         const auto first = data.begin() + e.offset;
-        EXPECT_EQ(blockOf(index), std::vector<std::uint8_t>(first, first + spriteByteCount(e)))
-            << "sprite " << index;
+        EXPECT_EQ(blockOf(index), std::vector<std::uint8_t>(first, first + spriteByteCount(e))) << "sprite " << index;
     }
 }
 
@@ -53,8 +50,8 @@ TEST_F(SpriteData, PlaneBitsMakeTheColourIndex) {
     };
     // Sprite 271 is 8 x 5: one byte a row, planes of 5 bytes.
     const Case cases[] = {
-        {{{0, 0x80}, {10, 0x80}}, 0, 0, 5},   // planes 0 and 2 of the top-left pixel
-        {{{19, 0x01}}, 7, 4, 8},              // plane 3 of the bottom-right pixel
+        {{{0, 0x80}, {10, 0x80}}, 0, 0, 5},  // planes 0 and 2 of the top-left pixel
+        {{{19, 0x01}}, 7, 4, 8},             // plane 3 of the bottom-right pixel
     };
     for (const Case& c : cases) {
         writeBlockBytes(271, c.bytes);
@@ -82,8 +79,8 @@ TEST_F(SpriteData, BytesBeyondTheEndReadAsZero) {
         ASSERT_EQ(last[i], expected) << "byte " << i;
     }
     const SpriteEntry& e = catalogue[458];
-    EXPECT_EQ(blockOf(458), std::vector<std::uint8_t>(whole.begin() + e.offset,
-                                                      whole.begin() + e.offset + spriteByteCount(e)));
+    EXPECT_EQ(blockOf(458),
+              std::vector<std::uint8_t>(whole.begin() + e.offset, whole.begin() + e.offset + spriteByteCount(e)));
 
     enterGraphicsMode();
     show(459);

@@ -19,8 +19,7 @@ TEST(DumpFileName, FromPaletteAndSprite) {
     const Case cases[] = {{0, 0, "S000P0.bmp"}, {4, 7, "S007P4.bmp"},   {3, 42, "S042P3.bmp"},
                           {0, 5, "S005P0.bmp"}, {1, 100, "S100P1.bmp"}, {9, 459, "S459P9.bmp"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(makeDumpFileName(static_cast<std::int16_t>(c.palette), static_cast<std::int16_t>(c.sprite)),
-                  c.name);
+        EXPECT_EQ(makeDumpFileName(static_cast<std::int16_t>(c.palette), static_cast<std::int16_t>(c.sprite)), c.name);
     }
 }
 
@@ -34,7 +33,8 @@ protected:
     std::vector<std::uint8_t> dump(int sprite, int palette) {
         const SpriteEntry& e = (*spriteCatalogue)[sprite];
         showSpriteEntry(static_cast<std::int16_t>(sprite), e);
-        const std::string name = makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
+        const std::string name =
+            makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
         writeSpriteBmp(name, bmpHeader, paletteBank[palette], e.width, e.height);
         return readFileBytes(name);
     }
@@ -54,7 +54,10 @@ TEST_F(BmpWriter, FirstSpriteHeaderBytes) {
 }
 
 TEST_F(BmpWriter, FileSizesOfTheLargestAndSmallestSprites) {
-    struct Case { int sprite; std::size_t bytes; };
+    struct Case {
+        int sprite;
+        std::size_t bytes;
+    };
     for (const Case c : {Case{438, 2250}, Case{271, 138}, Case{459, 670}}) {
         EXPECT_EQ(dump(c.sprite, 0).size(), c.bytes) << "sprite " << c.sprite;
     }

@@ -86,14 +86,14 @@ TEST_F(TerminalEndToEnd, TheStatusLineSaysWhatTheScreenShows) {
         {right, statusOf(1, 0)},
         {"3", statusOf(1, 3)},
         {"d", statusOf(1, 3, dumped)},
-        {"7", statusOf(1, 7, dumped)},   // the report stays through a palette change
-        {right, statusOf(2, 7)},         // and goes with the next sprite
+        {"7", statusOf(1, 7, dumped)},  // the report stays through a palette change
+        {right, statusOf(2, 7)},        // and goes with the next sprite
         {"\x1b[F", statusOf(lastSpriteIndex, 7)},
     };
     for (const auto& [keys, status] : steps) {
         typeOnTerminal(session, keys);
-        EXPECT_TRUE(waitForStatus(session, status)) << "after " << keys.substr(keys[0] == '\x1b')
-                                                    << ": " << lastStatusLine(session.output);
+        EXPECT_TRUE(waitForStatus(session, status))
+            << "after " << keys.substr(keys[0] == '\x1b') << ": " << lastStatusLine(session.output);
     }
     const std::string sinceFirstStatus = session.output.substr(session.output.find("\x1b[K"));
     EXPECT_EQ(sinceFirstStatus.find('\n'), std::string::npos) << "one line, rewritten in place";

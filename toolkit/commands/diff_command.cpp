@@ -62,7 +62,8 @@ DiffSide originalSide(const fs::path& folder) {
     const GameFolder game = readGameFolder(folder);
     DiffSide side{game.spriteSource.string(), game.spriteData, game.paletteSource.string(), game.palettes};
     if (const auto kept = findInFolder(folder, keptOriginalName(game.spriteSource))) {
-        const bool archive = lowerCase(game.spriteSource.filename().string()) == lowerCase(std::string(spriteArchiveFileName));
+        const bool archive =
+            lowerCase(game.spriteSource.filename().string()) == lowerCase(std::string(spriteArchiveFileName));
         side.spritesLabel = kept->string();
         side.spriteData = readSpriteData(*kept, archive ? SpriteFileKind::archive : SpriteFileKind::data);
     }
@@ -133,8 +134,8 @@ void printListing(const GameDifference& difference, const DiffSide& was, const D
                         hexColour(entry.now).c_str());
         }
         if (entry.reservedDiffers) {
-            std::printf("palette %d entry %d: reserved byte %d -> %d\n", entry.palette, entry.entry,
-                        entry.was.reserved, entry.now.reserved);
+            std::printf("palette %d entry %d: reserved byte %d -> %d\n", entry.palette, entry.entry, entry.was.reserved,
+                        entry.now.reserved);
         }
     }
     if (difference.dataBytesWas != difference.dataBytesNow) {
@@ -151,19 +152,19 @@ nlohmann::ordered_json sideJson(const DiffSide& side) {
 void printJson(const GameDifference& difference, const DiffSide& was, const DiffSide& now) {
     nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
     for (const SpriteDifference& s : difference.sprites) {
-        sprites.push_back({{"sprite", s.sprite}, {"pixels", s.pixels}, {"x", s.x}, {"y", s.y}, {"w", s.width},
-                           {"h", s.height}});
+        sprites.push_back(
+            {{"sprite", s.sprite}, {"pixels", s.pixels}, {"x", s.x}, {"y", s.y}, {"w", s.width}, {"h", s.height}});
     }
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
     nlohmann::ordered_json reserved = nlohmann::ordered_json::array();
     for (const PaletteDifference& e : difference.palettes) {
         if (e.colourDiffers) {
-            colours.push_back({{"palette", e.palette}, {"entry", e.entry}, {"old", hexColour(e.was)},
-                               {"new", hexColour(e.now)}});
+            colours.push_back(
+                {{"palette", e.palette}, {"entry", e.entry}, {"old", hexColour(e.was)}, {"new", hexColour(e.now)}});
         }
         if (e.reservedDiffers) {
-            reserved.push_back({{"palette", e.palette}, {"entry", e.entry}, {"old", e.was.reserved},
-                                {"new", e.now.reserved}});
+            reserved.push_back(
+                {{"palette", e.palette}, {"entry", e.entry}, {"old", e.was.reserved}, {"new", e.now.reserved}});
         }
     }
     const nlohmann::ordered_json document = {
@@ -180,7 +181,9 @@ void printJson(const GameDifference& difference, const DiffSide& was, const Diff
 
 IndexedImage spriteImage(std::span<const std::uint8_t> data, int sprite) {
     const SpriteEntry& entry = builtCatalogue()[static_cast<std::size_t>(sprite)];
-    return {entry.width, entry.height, decodeSpriteBlock(spriteBlockFromData(data, entry.offset, spriteByteCount(entry)), entry.width, entry.height)};
+    return {
+        entry.width, entry.height,
+        decodeSpriteBlock(spriteBlockFromData(data, entry.offset, spriteByteCount(entry)), entry.width, entry.height)};
 }
 
 // One row a changed sprite, old on the left and new on the right.

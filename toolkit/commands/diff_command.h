@@ -9,10 +9,10 @@
 
 struct DiffRequest {
     std::string folder = ".";
-    std::string other;      // a folder, an archive or a data file
-    bool orig = false;      // compare with the folder's .orig files instead
+    std::string other;  // a folder, an archive or a data file
+    bool orig = false;  // compare with the folder's .orig files instead
     bool json = false;
-    std::string sheet;      // the changed sprites, old beside new; empty for none
+    std::string sheet;  // the changed sprites, old beside new; empty for none
     int palette = 0;
     int scale = 1;
 };

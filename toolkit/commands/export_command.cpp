@@ -58,7 +58,7 @@ struct ExportRun {
     const GameFolder& game;
     const OutputFolder& output;
     Progress& progress;
-    std::mutex lock{};   // guards the progress bar and the failure
+    std::mutex lock{};  // guards the progress bar and the failure
     std::optional<ExportFailure> failure{};
 };
 

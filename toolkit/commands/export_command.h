@@ -17,8 +17,8 @@ struct ExportRequest {
     std::string sprites;
     std::optional<int> transparentIndex;
     int scale = 1;
-    bool keepExisting = false;   // files already there stay as they are (watch --export)
-    std::string outputNamed;     // the output folder as messages name it; "-o OUTPUT" when empty
+    bool keepExisting = false;  // files already there stay as they are (watch --export)
+    std::string outputNamed;    // the output folder as messages name it; "-o OUTPUT" when empty
 };
 
 void runExport(const ExportRequest& request);

@@ -64,7 +64,7 @@ void readEvents(const FolderWatch& watch, FolderWake& wake) {
     for (;;) {
         const ssize_t got = ::read(watch.eventsFd, buffer, sizeof buffer);
         if (got <= 0) {
-            return;   // EAGAIN: all taken
+            return;  // EAGAIN: all taken
         }
         for (ssize_t at = 0; at < got;) {
             inotify_event event{};

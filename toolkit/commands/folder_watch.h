@@ -11,22 +11,22 @@
 #include "toolkit/commands/save_tracker.h"
 
 struct FolderChange {
-    std::size_t folder = 0;   // its place in the list given to startFolderWatch
+    std::size_t folder = 0;  // its place in the list given to startFolderWatch
     FileEvent event = FileEvent::modified;
     std::string name;
 };
 
 struct FolderWake {
     std::vector<FolderChange> changes;
-    std::vector<std::size_t> foldersGone;   // removed, moved away, or no longer watchable
-    bool eventsLost = false;                // the kernel's queue overflowed
-    bool endAsked = false;                  // a signal asked the watch to end
+    std::vector<std::size_t> foldersGone;  // removed, moved away, or no longer watchable
+    bool eventsLost = false;               // the kernel's queue overflowed
+    bool endAsked = false;                 // a signal asked the watch to end
 };
 
 struct FolderWatch {
     int eventsFd = -1;
     int signalFd = -1;
-    std::vector<int> watches;   // one per folder
+    std::vector<int> watches;  // one per folder
 
     FolderWatch() = default;
     FolderWatch(const FolderWatch&) = delete;

@@ -78,14 +78,15 @@ void runHistory(const HistoryRequest& request) {
         return;
     }
     if (history.steps.empty()) {
-        std::printf("no history: nothing has been imported into %s since it began\n", printable(request.folder).c_str());
+        std::printf("no history: nothing has been imported into %s since it began\n",
+                    printable(request.folder).c_str());
         return;
     }
     std::printf("step  time                 command         changed\n");
     for (const HistoryStep& step : history.steps) {
         // The history's index is a file in the game folder: what it says is quoted as file content.
-        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(), printable(stepTitle(step)).c_str(),
-                    printable(step.changed).c_str());
+        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(),
+                    printable(stepTitle(step)).c_str(), printable(step.changed).c_str());
     }
     if (const std::optional<int> target = plainUndoTarget(history)) {
         std::printf("undo goes back to the folder as it was %s\n", stepNamed(history, *target).c_str());

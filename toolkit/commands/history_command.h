@@ -13,7 +13,7 @@ struct HistoryRequest {
 
 struct UndoRequest {
     std::string folder = ".";
-    std::optional<int> to;   // else one step back from where the folder is
+    std::optional<int> to;  // else one step back from where the folder is
 };
 
 void runHistory(const HistoryRequest& request);

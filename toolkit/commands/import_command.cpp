@@ -47,8 +47,8 @@ std::optional<Picture> readPictureFile(const fs::path& path, const ImageFormat* 
 
 // One picture file to check, and the palette it is matched in.
 struct PictureFile {
-    std::string path;                 // as given, or the folder given and the name in it
-    std::optional<int> palette;       // nothing: the name gives none and none was asked for
+    std::string path;            // as given, or the folder given and the name in it
+    std::optional<int> palette;  // nothing: the name gives none and none was asked for
     std::optional<SpriteFileName> name;
 };
 
@@ -97,7 +97,8 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, std:
     std::vector<PaletteCandidate> candidates;
     for (const std::string& name : names) {
         // Pictures written only to look at (a .ppm beside the .png files) are not edits.
-        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name); parsed && parsed->format->can.read) {
+        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name);
+            parsed && parsed->format->can.read) {
             found.push_back({(folder / name).string(), parsed->palette, parsed});
             candidates.push_back({parsed->sprite, parsed->palette});
         }
@@ -183,7 +184,8 @@ void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContex
                                                             : atlasPath.parent_path() / atlas.atlas.image;
     const std::string imageLabel = imagePath.string();
     // A sheet's name need not be a sprite's: with no format's extension, its bytes say what it is.
-    std::optional<Picture> picture = readPictureFile(imagePath, imageFormatOfFile(imageLabel), imageLabel, plan.problems);
+    std::optional<Picture> picture =
+        readPictureFile(imagePath, imageFormatOfFile(imageLabel), imageLabel, plan.problems);
     if (!picture) {
         return;
     }

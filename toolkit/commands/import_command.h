@@ -18,11 +18,11 @@ struct PaletteSave {
 
 struct ImportRequest {
     std::string folder = ".";
-    std::optional<int> palette;            // else each file's P digit
-    std::optional<int> transparentIndex;   // else transparent pixels refused
+    std::optional<int> palette;           // else each file's P digit
+    std::optional<int> transparentIndex;  // else transparent pixels refused
     ColourOptions colours;
     bool dryRun = false;
-    std::string sheet;           // an atlas in place of FILE...
+    std::string sheet;  // an atlas in place of FILE...
     std::vector<std::string> files;
     // Palette files in the same import, all or nothing with the pictures, which
     // are matched against their colours (watch's burst); never on a dry run.

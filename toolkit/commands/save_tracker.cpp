@@ -4,9 +4,7 @@
 
 namespace {
 
-void forgetSave(SaveTracker& tracker, const std::string& name) {
-    std::erase(tracker.saved, name);
-}
+void forgetSave(SaveTracker& tracker, const std::string& name) { std::erase(tracker.saved, name); }
 
 void addSave(SaveTracker& tracker, const std::string& name) {
     forgetSave(tracker, name);
@@ -17,9 +15,7 @@ void addSave(SaveTracker& tracker, const std::string& name) {
 
 void noteFileEvent(SaveTracker& tracker, FileEvent event, const std::string& name) {
     switch (event) {
-    case FileEvent::created:
-        tracker.touched.insert(name);
-        break;
+    case FileEvent::created: tracker.touched.insert(name); break;
     case FileEvent::modified:
         tracker.touched.insert(name);
         tracker.beingWritten.insert(name);

@@ -11,15 +11,15 @@
 enum class FileEvent {
     created,
     modified,
-    closedAfterWriting,   // closed by a writer, whether it wrote or not
-    movedIn,              // renamed into the folder or over the name
-    removed,              // deleted, or renamed away
+    closedAfterWriting,  // closed by a writer, whether it wrote or not
+    movedIn,             // renamed into the folder or over the name
+    removed,             // deleted, or renamed away
 };
 
 struct SaveTracker {
-    std::vector<std::string> saved;     // completed saves not yet taken, in the order they completed
-    std::set<std::string> touched;      // made or written since its last completed save
-    std::set<std::string> beingWritten; // written and not yet closed
+    std::vector<std::string> saved;      // completed saves not yet taken, in the order they completed
+    std::set<std::string> touched;       // made or written since its last completed save
+    std::set<std::string> beingWritten;  // written and not yet closed
 };
 
 void noteFileEvent(SaveTracker& tracker, FileEvent event, const std::string& name);

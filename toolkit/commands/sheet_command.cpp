@@ -34,14 +34,24 @@ bool hasExtension(const fs::path& path, std::string_view lowerCase) {
 
 // The tileset names its picture as a path from its own folder.
 std::string imageFromTileset(const fs::path& sheetPath, const fs::path& tilesetPath) {
-    return fs::absolute(sheetPath).lexically_normal().lexically_relative(
-        fs::absolute(tilesetPath).lexically_normal().parent_path()).generic_string();
+    return fs::absolute(sheetPath)
+        .lexically_normal()
+        .lexically_relative(fs::absolute(tilesetPath).lexically_normal().parent_path())
+        .generic_string();
 }
 
 TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, const fs::path& tilesetPath,
                         const PaletteRecord& palette, const SheetRequest& request) {
-    TilesetMeta meta{tilesetPath.stem().string(), imageFromTileset(sheetPath, tilesetPath), layout.width,
-                     layout.height, layout.cellWidth, layout.cellHeight, request.padding, layout.columns, {}, {}};
+    TilesetMeta meta{tilesetPath.stem().string(),
+                     imageFromTileset(sheetPath, tilesetPath),
+                     layout.width,
+                     layout.height,
+                     layout.cellWidth,
+                     layout.cellHeight,
+                     request.padding,
+                     layout.columns,
+                     {},
+                     {}};
     for (const SheetFrame& frame : layout.frames) {
         meta.sprites.push_back(frame.sprite);
     }
@@ -72,9 +82,9 @@ void runSheet(const SheetRequest& request) {
     if (!request.tileset.empty() && !hasExtension(tilesetPath, ".tsx")) {
         throw UsageError("--tileset " + request.tileset + ": a tileset is a .tsx file; name it FILE.tsx");
     }
-    const SheetLayout layout =
-        request.grid ? layOutGrid(builtCatalogue(), sprites, request.width, request.padding, request.cell, request.align)
-                     : layOutSheet(builtCatalogue(), sprites, request.width, request.padding);
+    const SheetLayout layout = request.grid ? layOutGrid(builtCatalogue(), sprites, request.width, request.padding,
+                                                         request.cell, request.align)
+                                            : layOutSheet(builtCatalogue(), sprites, request.width, request.padding);
 
     const GameFolder game = readGameFolder(request.folder);
     const GameFileGuard guard = guardGameFolder(request.folder);
@@ -97,8 +107,7 @@ void runSheet(const SheetRequest& request) {
     IndexedImage sheet =
         blankImage(layout.width, layout.height, static_cast<std::uint8_t>(transparentIndex.value_or(0)));
     for (const SheetFrame& frame : layout.frames) {
-        pasteImage(sheet, IndexedImage{frame.width, frame.height, spritePixels(game, frame.sprite)}, frame.x,
-                   frame.y);
+        pasteImage(sheet, IndexedImage{frame.width, frame.height, spritePixels(game, frame.sprite)}, frame.x, frame.y);
     }
     const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";

@@ -17,9 +17,9 @@ struct SheetRequest {
     int padding = 1;
     std::optional<int> transparentIndex;
     bool grid = false;
-    std::optional<CellSize> cell;   // else the largest sprite's size
+    std::optional<CellSize> cell;  // else the largest sprite's size
     CellAlign align = CellAlign::topLeft;
-    std::string tileset;            // a .tsx for the grid; empty for none
+    std::string tileset;  // a .tsx for the grid; empty for none
 };
 
 void runSheet(const SheetRequest& request);

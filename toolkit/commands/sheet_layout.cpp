@@ -37,8 +37,8 @@ std::string sizeWords(int width, int height) { return std::to_string(width) + "x
 
 }  // namespace
 
-SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth,
-                       int padding, std::optional<CellSize> cell, CellAlign align) {
+SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth, int padding,
+                       std::optional<CellSize> cell, CellAlign align) {
     CellSize largest{1, 1};
     for (const int sprite : sprites) {
         const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];

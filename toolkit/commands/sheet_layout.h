@@ -12,8 +12,8 @@
 #include "sprites/catalogue.h"
 
 struct SheetLayout {
-    int width = 0;    // the sheet's width as asked for (a grid's: its columns exactly)
-    int height = 0;   // the bottom of the last row
+    int width = 0;   // the sheet's width as asked for (a grid's: its columns exactly)
+    int height = 0;  // the bottom of the last row
     std::vector<SheetFrame> frames;
     // A grid's cells, each `padding` apart; all zero for a packed sheet.
     int cellWidth = 0;
@@ -22,8 +22,7 @@ struct SheetLayout {
 };
 
 // Throws UsageError when a sprite is wider than the sheet.
-SheetLayout layOutSheet(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth,
-                        int padding);
+SheetLayout layOutSheet(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth, int padding);
 
 struct CellSize {
     int width = 0;
@@ -37,5 +36,5 @@ enum class CellAlign { topLeft, centre };
 // `sheetWidth`, fewer when there are fewer sprites. The cell is the largest
 // sprite's width and height unless `cell` is given. Throws UsageError when a
 // sprite is larger than the cell or the cell wider than the sheet.
-SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth,
-                       int padding, std::optional<CellSize> cell, CellAlign align);
+SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth, int padding,
+                       std::optional<CellSize> cell, CellAlign align);

@@ -109,7 +109,7 @@ struct Watching {
     // Each edit file as it was when last taken (or when the watch began): the
     // files that differ are the saves whose events the kernel dropped.
     std::map<std::string, FileStamp> stamps{};
-    std::set<int> palettesNoted{};   // changed, and the note on their old exports given
+    std::set<int> palettesNoted{};  // changed, and the note on their old exports given
     std::optional<Clock::time_point> gameUnreadableSince{};
 };
 
@@ -213,9 +213,9 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
             // The file by its name alone: every one is in the watched folder.
-            const std::string part = "sprite " + std::to_string(change.sprite) + " (" +
-                                     fs::path(change.label).filename().string() + "): " +
-                                     changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
+            const std::string part =
+                "sprite " + std::to_string(change.sprite) + " (" + fs::path(change.label).filename().string() +
+                "): " + changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
             if (!change.warning.empty()) {
                 std::fprintf(stderr, "%s\n", printable(change.warning).c_str());
             }
@@ -300,8 +300,8 @@ void takeWake(Watching& watching, const FolderWake& wake) {
             noted = true;
         } else if (change.folder == gameFolder && isGameFile(change.name)) {
             // A game file deleted is a change to check as much as one written.
-            noteFileEvent(watching.gameSaves,
-                          change.event == FileEvent::removed ? FileEvent::movedIn : change.event, change.name);
+            noteFileEvent(watching.gameSaves, change.event == FileEvent::removed ? FileEvent::movedIn : change.event,
+                          change.name);
             noted = true;
         }
     }
@@ -317,7 +317,7 @@ bool settled(const SaveTracker& saves, Clock::duration quiet) {
 // How long to sleep before the saves waiting could settle; -1 when none wait.
 int waitMs(const Watching& watching) {
     if (watching.gameUnreadableSince) {
-        return gameFolderRetryMs;   // the saves wait for the game folder
+        return gameFolderRetryMs;  // the saves wait for the game folder
     }
     const bool waiting = !watching.editSaves.saved.empty() || !watching.gameSaves.saved.empty();
     if (!waiting) {
@@ -340,7 +340,7 @@ fs::path resolvedFolder(const std::string& folder) {
     }
     fs::path named = fs::absolute(folder, failure).lexically_normal();
     if (named.filename().empty()) {
-        named = named.parent_path();   // "edit/"
+        named = named.parent_path();  // "edit/"
     }
     return resolved == named ? fs::path(folder) : resolved;
 }
@@ -375,7 +375,8 @@ void runWatch(const WatchRequest& request) {
     prepareFolder(request);
     // The folders as they resolve now: a link repointed later changes neither
     // the folder watched nor the one read.
-    Watching watching{.request = request, .edits = resolvedFolder(request.watched), .game = resolvedFolder(request.folder)};
+    Watching watching{
+        .request = request, .edits = resolvedFolder(request.watched), .game = resolvedFolder(request.folder)};
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
     watching.stamps = editFileStamps(watching.edits);
@@ -397,7 +398,7 @@ void runWatch(const WatchRequest& request) {
             try {
                 importSaves(watching, takeEditSaves(watching));
             } catch (const EndAsked&) {
-                return;   // Ctrl+C while the import waited for another to finish: nothing was written
+                return;  // Ctrl+C while the import waited for another to finish: nothing was written
             }
         }
     }

@@ -9,12 +9,12 @@
 #include "toolkit/import/colour_match.h"
 
 struct WatchRequest {
-    std::string folder = ".";    // the game folder
-    std::string watched;         // the folder of pictures and palette files
+    std::string folder = ".";  // the game folder
+    std::string watched;       // the folder of pictures and palette files
     bool exportFirst = false;
-    std::optional<int> palette;            // else every palette, and each file's P digit
-    std::optional<int> transparentIndex;   // else transparent pixels refused
-    ColourOptions colours;                 // as import takes them
+    std::optional<int> palette;           // else every palette, and each file's P digit
+    std::optional<int> transparentIndex;  // else transparent pixels refused
+    ColourOptions colours;                // as import takes them
 };
 
 // Returns at Ctrl+C (or a hang-up or kill). Throws ToolError when the game

@@ -23,7 +23,7 @@ void shareWork(std::size_t count, const std::function<bool(std::size_t)>& work) 
         try {
             helpers.emplace_back(worker);
         } catch (const std::system_error&) {
-            break;   // no more threads to be had: the ones started do the work
+            break;  // no more threads to be had: the ones started do the work
         }
     }
     worker();

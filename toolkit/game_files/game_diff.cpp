@@ -34,8 +34,8 @@ std::vector<SpriteDifference> spriteDifferences(const SpriteCatalogue& catalogue
         int bottom = -1;
         for (int y = 0; y < entry.height; ++y) {
             for (int x = 0; x < entry.width; ++x) {
-                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) +
-                                       static_cast<std::size_t>(x);
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) + static_cast<std::size_t>(x);
                 if (pixelsWas[at] != pixelsNow[at]) {
                     ++difference.pixels;
                     left = std::min(left, x);

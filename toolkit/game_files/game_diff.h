@@ -15,7 +15,7 @@
 
 struct SpriteDifference {
     int sprite = 0;
-    int pixels = 0;   // how many differ
+    int pixels = 0;  // how many differ
     // The smallest rectangle holding them, in the sprite's own pixels.
     int x = 0;
     int y = 0;
@@ -28,8 +28,8 @@ struct PaletteDifference {
     int entry = 0;
     PaletteEntry was;
     PaletteEntry now;
-    bool colourDiffers = false;     // blue, green or red
-    bool reservedDiffers = false;   // the fourth byte, which the game never shows
+    bool colourDiffers = false;    // blue, green or red
+    bool reservedDiffers = false;  // the fourth byte, which the game never shows
 };
 
 struct GameDifference {

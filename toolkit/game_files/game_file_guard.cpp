@@ -14,9 +14,7 @@ namespace {
 
 constexpr const char* importsOnly = "which only import and import-palette change";
 
-bool sameFile(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
-    return a && b && *a == *b;
-}
+bool sameFile(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) { return a && b && *a == *b; }
 
 // The folder a path lies in, "." for a bare name.
 fs::path folderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -88,7 +86,7 @@ void refuseOutputFolder(const GameFileGuard& guard, const fs::path& outputFolder
 void refuseGameFileOutput(const GameFileGuard& guard, const fs::path& path) {
     const fs::path target = fileReplacedAt(path);
     if (target.empty()) {
-        return;   // a loop of links: the write itself fails and says so
+        return;  // a loop of links: the write itself fails and says so
     }
     const std::optional<FileIdentity> file = identityOf(target);
     const bool gameFile = file && std::any_of(guard.entries.begin(), guard.entries.end(),

@@ -23,7 +23,7 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
 struct GameFolderEntry {
     std::string name;
-    std::optional<FileIdentity> file;   // what the entry leads to; nothing for a link to nothing
+    std::optional<FileIdentity> file;  // what the entry leads to; nothing for a link to nothing
 };
 
 // The game folder and its entries, as they were when the command started.

@@ -91,13 +91,14 @@ std::string placeAll(const GameFilesUpdate& update, const std::vector<PreparedRe
             discardAll(made, i);
             std::string placed;
             for (std::size_t before = 0; before < i; ++before) {
-                placed += (placed.empty() ? "; already in place: " : ", ") + update.files[before].path.filename().string();
+                placed +=
+                    (placed.empty() ? "; already in place: " : ", ") + update.files[before].path.filename().string();
             }
             return failureText(update.files[i].path, outcome) + (placed.empty() ? nothingWritten : placed);
         }
         if (!outcome.succeeded() && flushFailure.empty()) {
-            flushFailure = update.files[i].path.string() + ": cannot flush the folder to disk: " +
-                           std::generic_category().message(outcome.error);
+            flushFailure = update.files[i].path.string() +
+                           ": cannot flush the folder to disk: " + std::generic_category().message(outcome.error);
         }
     }
     return flushFailure;

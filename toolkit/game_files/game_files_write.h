@@ -35,7 +35,7 @@ FileStamp stampOf(const std::filesystem::path& path);
 
 struct GameFileContent {
     std::vector<std::uint8_t> bytes;
-    FileStamp stamp;   // taken before the bytes were read
+    FileStamp stamp;  // taken before the bytes were read
 };
 
 // A game file's whole content, to be rewritten with nothing lost: a file
@@ -53,14 +53,14 @@ struct GameFileWrite {
     std::filesystem::path path;
     std::vector<std::uint8_t> bytes;
     unsigned permissions = 0;
-    FileStamp before;   // what must still be at `path` when it is replaced (nothing, for a new file)
+    FileStamp before;  // what must still be at `path` when it is replaced (nothing, for a new file)
 };
 
 // The files one import writes, in the order they are put in place (a kept
 // original before the file it keeps), and a line for each to report.
 struct GameFilesUpdate {
     std::vector<GameFileWrite> files;
-    std::vector<std::string> report;   // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
+    std::vector<std::string> report;  // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
 };
 
 // The file, read as `old`, replaced by `bytes`, keeping its permission bits;

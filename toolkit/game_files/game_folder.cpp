@@ -67,7 +67,8 @@ std::vector<std::uint8_t> readRegularFile(const fs::path& path, std::size_t limi
         refuseFile(path, std::to_string(status.st_size) + " bytes, more than the " + std::to_string(limit) +
                              " the toolkit reads of such a file");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(std::uintmax_t(status.st_size), limit)));
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(std::uintmax_t(status.st_size), limit)));
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(file.descriptor, bytes.data() + filled, bytes.size() - filled);
@@ -107,8 +108,7 @@ std::optional<fs::path> findInFolder(const fs::path& folder, std::string_view na
 void requireFolder(const fs::path& folder) {
     std::error_code failure;
     if (!fs::is_directory(folder, failure)) {
-        throw ToolError(folder.string() + ": " +
-                        (fs::exists(folder, failure) ? "not a folder" : "no such folder"));
+        throw ToolError(folder.string() + ": " + (fs::exists(folder, failure) ? "not a folder" : "no such folder"));
     }
     // A folder that cannot be listed would read as one without the game's
     // files; the reason is the one to give.
@@ -169,5 +169,6 @@ GameFolder readGameFolder(const fs::path& folder) {
 
 std::vector<std::uint8_t> spritePixels(const GameFolder& game, int sprite) {
     const SpriteEntry& entry = game.catalogue[static_cast<std::size_t>(sprite)];
-    return decodeSpriteBlock(spriteBlockFromData(game.spriteData, entry.offset, spriteByteCount(entry)), entry.width, entry.height);
+    return decodeSpriteBlock(spriteBlockFromData(game.spriteData, entry.offset, spriteByteCount(entry)), entry.width,
+                             entry.height);
 }

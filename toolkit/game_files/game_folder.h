@@ -14,10 +14,10 @@
 #include "sprites/catalogue.h"
 
 struct GameFolder {
-    std::filesystem::path spriteSource;    // the archive or the data file read
+    std::filesystem::path spriteSource;  // the archive or the data file read
     std::filesystem::path paletteSource;
     std::vector<std::uint8_t> spriteData;  // the data file's bytes; may be short
-    PaletteBank palettes{};               // all zeros when only the sprites were read
+    PaletteBank palettes{};                // all zeros when only the sprites were read
     SpriteCatalogue catalogue{};
 };
 

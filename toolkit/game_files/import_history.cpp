@@ -49,8 +49,7 @@ bool isGameFileName(std::string_view name) {
 // Only plain names of the history's own folder: an index cannot lead a
 // read or a write anywhere else.
 bool isKeptName(std::string_view name) {
-    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
-           name != historyIndexName;
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos && name != historyIndexName;
 }
 
 bool isPrintable(std::string_view text) {
@@ -72,7 +71,7 @@ nlohmann::json stepJson(const HistoryStep& step) {
     for (const HistoryFile& file : step.files) {
         files.push_back({{"name", file.name}, {"kept", file.kept}, {"bytes", file.bytes}, {"checksum", file.crc}});
     }
-    nlohmann::json json = {{"step", step.number},   {"time", step.time},         {"command", step.command},
+    nlohmann::json json = {{"step", step.number},     {"time", step.time},         {"command", step.command},
                            {"changed", step.changed}, {"position", step.position}, {"files", files}};
     if (step.to) {
         json["to"] = *step.to;
@@ -319,9 +318,9 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
         History history = readHistory(lock.folder);
         HistoryStep step;
         step.number = history.nextNumber;
-        step.time = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+        step.time =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         step.command = historyCommand;
         const std::vector<std::span<const std::uint8_t>> was(pending.oldBytes.begin(), pending.oldBytes.end());
         step.changed = changeSummary(pending.files, was, pending.newBytes);
@@ -349,7 +348,8 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
             history.steps.erase(history.steps.begin());
         }
         const std::string text = indexText(history);
-        if (const std::string problem = writeKept(folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        if (const std::string problem =
+                writeKept(folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
             !problem.empty()) {
             removeUnnamed(folder, before);
             sayNotRecorded(problem);
@@ -358,8 +358,8 @@ void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending
         removeUnnamed(folder, history);
         for (const HistoryStep& gone : dropped) {
             std::fprintf(stderr, "%s: history: step %d (%s at %s) dropped, the oldest: the history keeps %s\n",
-                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(), stepTimeText(gone.time, "%H:%M:%S").c_str(),
-                         limitsText().c_str());
+                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(),
+                         stepTimeText(gone.time, "%H:%M:%S").c_str(), limitsText().c_str());
         }
     } catch (const std::exception& error) {
         sayNotRecorded(error.what());

@@ -27,18 +27,18 @@ inline constexpr std::size_t historyByteLimit = std::size_t{8} << 20;
 
 // One game file as it was just before a step replaced it.
 struct HistoryFile {
-    std::string name;   // the game file's name as the folder spells it: Sprites.sqz
-    std::string kept;   // the history's file that holds it
+    std::string name;  // the game file's name as the folder spells it: Sprites.sqz
+    std::string kept;  // the history's file that holds it
     std::size_t bytes = 0;
-    std::uint64_t crc = 0;   // a checksum of the bytes
+    std::uint64_t crc = 0;  // a checksum of the bytes
 };
 
 struct HistoryStep {
     int number = 0;
-    std::int64_t time = 0;   // seconds since 1970, UTC
-    std::string command;     // import, import-palette, watch, undo
-    std::string changed;     // "1 sprite (3 pixels)"
-    std::optional<int> to;   // an undo: the step the folder was put back to
+    std::int64_t time = 0;  // seconds since 1970, UTC
+    std::string command;    // import, import-palette, watch, undo
+    std::string changed;    // "1 sprite (3 pixels)"
+    std::optional<int> to;  // an undo: the step the folder was put back to
     // The import whose result the folder holds after this step: its own
     // number, or for an undo the one it went back to. A plain undo goes to
     // just before it.

@@ -58,8 +58,8 @@ bool opensIntoGameFolder(const GameFileGuard& guard, int descriptor) {
 }
 
 struct Written {
-    int error = 0;     // the errno of the failed step, 0 when the file is in place
-    bool kept = false; // a new file was asked for, and the name was taken
+    int error = 0;      // the errno of the failed step, 0 when the file is in place
+    bool kept = false;  // a new file was asked for, and the name was taken
 };
 
 enum class Existing { replace, keep };

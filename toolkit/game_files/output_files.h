@@ -27,7 +27,7 @@ struct OutputFolder {
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
 
-    std::filesystem::path path;   // as given, for messages
+    std::filesystem::path path;  // as given, for messages
     int descriptor = -1;
     int openError = 0;
 };

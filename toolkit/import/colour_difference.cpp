@@ -42,7 +42,7 @@ constexpr std::array<double, 256> linearTable = [] {
 constexpr double whiteX = 0.95047;
 constexpr double whiteY = 1.0;
 constexpr double whiteZ = 1.08883;
-constexpr double epsilon = 216.0 / 24389.0;   // (6/29)^3
+constexpr double epsilon = 216.0 / 24389.0;  // (6/29)^3
 
 // The cube root of t > 0: t = m 2^(3k) with m in [1/8, 1) (frexp and ldexp
 // are exact), a chord's guess for m's root, then three of Halley's steps,
@@ -63,9 +63,7 @@ double cubeRoot(double t) {
 }
 
 // f(t) of the Lab formulas.
-double labCurve(double t) {
-    return t <= epsilon ? t * (841.0 / 108.0) + 4.0 / 29.0 : cubeRoot(t);
-}
+double labCurve(double t) { return t <= epsilon ? t * (841.0 / 108.0) + 4.0 / 29.0 : cubeRoot(t); }
 
 }  // namespace
 

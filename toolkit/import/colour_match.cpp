@@ -20,10 +20,10 @@ enum class Trouble { notInPalette, transparent, partlyTransparent, numberTooLarg
 struct TroubleSpot {
     Trouble trouble = Trouble::notInPalette;
     Colour colour;
-    int x = 0;           // the first pixel with it, top row first
+    int x = 0;  // the first pixel with it, top row first
     int y = 0;
     int pixels = 0;
-    int number = 0;      // the colour number, for numberTooLarge
+    int number = 0;  // the colour number, for numberTooLarge
 };
 
 // One line per kind of trouble and colour; a transparent pixel is one kind
@@ -32,8 +32,8 @@ std::uint64_t troubleKey(Trouble trouble, const Colour& colour) {
     if (trouble == Trouble::transparent || trouble == Trouble::numberTooLarge || trouble == Trouble::notIndexed) {
         return std::uint64_t(trouble) << 32;
     }
-    return std::uint64_t(trouble) << 32 | std::uint64_t{colour.red} << 24 |
-           std::uint64_t{colour.green} << 16 | std::uint64_t{colour.blue} << 8 | colour.alpha;
+    return std::uint64_t(trouble) << 32 | std::uint64_t{colour.red} << 24 | std::uint64_t{colour.green} << 16 |
+           std::uint64_t{colour.blue} << 8 | colour.alpha;
 }
 
 bool sameColour(const PaletteEntry& entry, const Colour& colour) {
@@ -58,16 +58,13 @@ std::string describe(const TroubleSpot& spot, const ColourTarget& target) {
     const std::string palette = "palette " + std::to_string(target.paletteNumber);
     const Colour& colour = spot.colour;
     switch (spot.trouble) {
-    case Trouble::notInPalette:
-        return "colour " + hexColour(colour) + " is not in " + palette;
+    case Trouble::notInPalette: return "colour " + hexColour(colour) + " is not in " + palette;
     case Trouble::partlyTransparent:
         return "colour " + hexColour(colour, true) + " is partly transparent; " + palette + " has only opaque colours";
-    case Trouble::transparent:
-        return "the pixel is transparent; --transparent N says which colour it stands for";
+    case Trouble::transparent: return "the pixel is transparent; --transparent N says which colour it stands for";
     case Trouble::numberTooLarge:
         return "colour number " + std::to_string(spot.number) + "; --by-index takes only the numbers 0 to 15";
-    case Trouble::notIndexed:
-        break;
+    case Trouble::notIndexed: break;
     }
     return "not an indexed file, so it has no colour numbers for --by-index to take";
 }
@@ -75,7 +72,7 @@ std::string describe(const TroubleSpot& spot, const ColourTarget& target) {
 // The palette's entries as the matching needs them, worked out once a picture.
 struct PaletteFacts {
     std::array<Colour, paletteColourCount> colours{};
-    std::array<Colour, paletteColourCount> shown{};   // as the game's 6-bit registers show them
+    std::array<Colour, paletteColourCount> shown{};  // as the game's 6-bit registers show them
     std::array<Lab, paletteColourCount> labs{};
     std::array<LinearRgb, paletteColourCount> linear{};
 };
@@ -113,11 +110,11 @@ Nearest nearestEntries(const PaletteFacts& palette, const Lab& lab) {
 
 // What the matching knows of one colour of the file, found at its first pixel.
 struct ColourFacts {
-    std::uint16_t exact = 0;   // the entries of this colour, else those the game shows as it
-    bool shownOnly = false;    // found only as the game shows it
+    std::uint16_t exact = 0;  // the entries of this colour, else those the game shows as it
+    bool shownOnly = false;   // found only as the game shows it
     Lab lab;
     Nearest nearest;
-    bool moved = false;        // counted among the colours moved
+    bool moved = false;  // counted among the colours moved
 };
 
 ColourFacts factsOf(const PaletteFacts& palette, const Colour& colour, ColourMatch match) {
@@ -231,7 +228,7 @@ struct Matching {
             found->second = factsOf(palette, colour, target.options.match);
         }
         lastKey = key;
-        lastFacts = &found->second;   // a node's address outlives the map's rehashing
+        lastFacts = &found->second;  // a node's address outlives the map's rehashing
         return found->second;
     }
 
@@ -397,7 +394,8 @@ MatchedColours matchColours(const Picture& picture, const ColourTarget& target, 
     Matching matching(picture, target);
     const bool indexed = !picture.indices.empty();
     if (target.options.byIndex && !indexed) {
-        matching.spots.push_back(TroubleSpot{.trouble = Trouble::notIndexed, .colour = {}, .x = 0, .y = 0, .pixels = 0, .number = 0});
+        matching.spots.push_back(
+            TroubleSpot{.trouble = Trouble::notIndexed, .colour = {}, .x = 0, .y = 0, .pixels = 0, .number = 0});
     } else if (target.options.byIndex || keepsPaletteOrder(picture, *target.palette)) {
         matching.takeNumbers();
     } else {
@@ -406,14 +404,14 @@ MatchedColours matchColours(const Picture& picture, const ColourTarget& target, 
     matching.listTroubles(fileLabel);
     matching.warnOfFarColours(fileLabel);
     MatchedColours& matched = matching.matched;
-    const bool onlyColours = !matching.spots.empty() && std::all_of(matching.spots.begin(), matching.spots.end(),
-        [](const TroubleSpot& spot) { return spot.trouble == Trouble::notInPalette; });
+    const bool onlyColours = !matching.spots.empty() &&
+                             std::all_of(matching.spots.begin(), matching.spots.end(),
+                                         [](const TroubleSpot& spot) { return spot.trouble == Trouble::notInPalette; });
     if (onlyColours && target.options.match == ColourMatch::exact) {
         matched.nearestWouldTake = true;
-        matched.byIndexWouldTake =
-            indexed && picture.fileColours.size() == std::size_t(paletteColourCount) &&
-            std::all_of(picture.indices.begin(), picture.indices.end(),
-                        [](std::uint8_t number) { return number < paletteColourCount; });
+        matched.byIndexWouldTake = indexed && picture.fileColours.size() == std::size_t(paletteColourCount) &&
+                                   std::all_of(picture.indices.begin(), picture.indices.end(),
+                                               [](std::uint8_t number) { return number < paletteColourCount; });
     }
     return std::move(matched);
 }

@@ -35,14 +35,14 @@ inline constexpr double defaultMaxDifference = 10.0;
 // How an import takes a picture's colours, the same for import and watch.
 struct ColourOptions {
     ColourMatch match = ColourMatch::exact;
-    bool byIndex = false;   // an indexed file's numbers as they are, whatever its palette
+    bool byIndex = false;  // an indexed file's numbers as they are, whatever its palette
     double maxDifference = defaultMaxDifference;
 };
 
 struct ColourTarget {
     const PaletteRecord* palette = nullptr;
     int paletteNumber = 0;
-    std::optional<int> transparentIndex;   // what a fully transparent pixel stands for
+    std::optional<int> transparentIndex;  // what a fully transparent pixel stands for
     ColourOptions options;
     // The sprite's colour numbers as they are, one per pixel, or empty: where
     // a colour fits several entries alike, a pixel keeps its own.
@@ -58,25 +58,24 @@ struct ColourMove {
 };
 
 struct ColourMoves {
-    int colours = 0;                       // distinct colours of the file moved
-    std::optional<ColourMove> farthest;    // the first of the largest ΔE, top row first
+    int colours = 0;                     // distinct colours of the file moved
+    std::optional<ColourMove> farthest;  // the first of the largest ΔE, top row first
 };
 
 struct MatchedColours {
-    std::vector<std::uint8_t> indices;     // one per pixel, top row first
-    std::vector<std::string> problems;     // each a whole line naming the file; empty when matched
-    std::size_t unlistedProblems = 0;      // problems the lines stand for beyond one each ("and 541 more")
+    std::vector<std::uint8_t> indices;  // one per pixel, top row first
+    std::vector<std::string> problems;  // each a whole line naming the file; empty when matched
+    std::size_t unlistedProblems = 0;   // problems the lines stand for beyond one each ("and 541 more")
     ColourMoves moves;
-    std::string warning;                   // a line naming colours past the limit; empty when none
-    bool nearestWouldTake = false;         // refused in exact mode only for colours not in the palette
-    bool byIndexWouldTake = false;         // ... and an indexed file of 16 colours, numbers 0-15
+    std::string warning;            // a line naming colours past the limit; empty when none
+    bool nearestWouldTake = false;  // refused in exact mode only for colours not in the palette
+    bool byIndexWouldTake = false;  // ... and an indexed file of 16 colours, numbers 0-15
 };
 
 // True when the file's palette opens with the target's 16 colours, entry for entry.
 bool keepsPaletteOrder(const Picture& picture, const PaletteRecord& palette);
 
-MatchedColours matchColours(const Picture& picture, const ColourTarget& target,
-                            std::string_view fileLabel);
+MatchedColours matchColours(const Picture& picture, const ColourTarget& target, std::string_view fileLabel);
 
 // "3 colours moved, the farthest #EA942A → entry 7 #E9932B, ΔE 0.9"; empty when none moved.
 std::string movesText(const ColourMoves& moves);

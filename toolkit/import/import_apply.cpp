@@ -22,7 +22,8 @@ std::vector<std::uint8_t> packLike(std::span<const std::uint8_t> oldArchive, std
         packed = diet::compressToFile(data, era);
         if (diet::fileEra(packed) != era ||
             diet::decompressFile(packed) != std::vector<std::uint8_t>(data.begin(), data.end())) {
-            throw ToolError(archive.string() + ": the new archive does not unpack to the new data; nothing was written");
+            throw ToolError(archive.string() +
+                            ": the new archive does not unpack to the new data; nothing was written");
         }
     } catch (const diet::Error& error) {
         throw ToolError(archive.string() + ": cannot pack the new data: " + error.what());

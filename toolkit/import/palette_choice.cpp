@@ -30,8 +30,8 @@ std::string severalPalettes(const std::map<int, std::set<int>>& palettesOf) {
     if (sprites == 0) {
         return {};
     }
-    const std::string which = sprites == 1 ? "sprite " + std::to_string(first) + " comes"
-                                           : std::to_string(sprites) + " sprites come";
+    const std::string which =
+        sprites == 1 ? "sprite " + std::to_string(first) + " comes" : std::to_string(sprites) + " sprites come";
     return which + " in palettes " + paletteList(all) + "; take one with --palette N";
 }
 

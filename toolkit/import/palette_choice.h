@@ -11,7 +11,7 @@
 
 struct PaletteCandidate {
     int sprite = 0;
-    std::optional<int> palette;   // the name's P digit
+    std::optional<int> palette;  // the name's P digit
 };
 
 struct PaletteChoice {
@@ -19,7 +19,7 @@ struct PaletteChoice {
     // taken (nothing when neither its name nor the fallback gives one).
     std::vector<bool> taken;
     std::vector<std::optional<int>> palette;
-    std::string problem;   // the reason nothing can be taken, for one line; empty when chosen
+    std::string problem;  // the reason nothing can be taken, for one line; empty when chosen
 };
 
 // With `asked` (--palette N), the candidates named in palette N and those

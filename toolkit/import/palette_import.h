@@ -11,8 +11,8 @@
 #include "toolkit/game_files/game_folder_lock.h"
 
 struct PaletteFromFile {
-    PaletteRecord record;             // the file's first 16 colours, as the bank holds them
-    std::vector<std::string> notes;   // on the file: colours past the 16th
+    PaletteRecord record;            // the file's first 16 colours, as the bank holds them
+    std::vector<std::string> notes;  // on the file: colours past the 16th
 };
 
 // Throws ToolError naming the file (as `label`) and the reason: not a
@@ -37,7 +37,7 @@ struct PaletteTaken {
 struct PaletteChange {
     int palette = 0;
     int changedColours = 0;
-    std::string note;   // coloursTheGameShowsOtherwise, for what changed
+    std::string note;  // coloursTheGameShowsOtherwise, for what changed
 };
 
 // The folder's palette bank (as the viewer reads it) with each palette

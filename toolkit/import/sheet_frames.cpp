@@ -65,8 +65,8 @@ SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::strin
     if (!size || (size->width == picture.width && size->height == picture.height)) {
         return {std::move(picture), {}};
     }
-    const std::string sizes = atlasLabel + ": " + atlas.sizeField + " says " + sizeText(size->width, size->height) + ", but " +
-                              imageLabel + " is " + sizeText(picture.width, picture.height);
+    const std::string sizes = atlasLabel + ": " + atlas.sizeField + " says " + sizeText(size->width, size->height) +
+                              ", but " + imageLabel + " is " + sizeText(picture.width, picture.height);
     const int factor = enlargementOf(picture, size->width, size->height);
     if (factor == 0) {
         return {std::nullopt, sizes + "; the atlas is not this sheet's"};
@@ -82,8 +82,8 @@ FramePicture framePicture(const Picture& sheet, const AtlasFrame& frame, std::op
     const SheetFrame& place = frame.place;
     if (!fitsSheet(place, sheet)) {
         return {std::nullopt, sizeText(place.width, place.height) + " at " + std::to_string(place.x) + ", " +
-                                  std::to_string(place.y) + " lies outside the " +
-                                  sizeText(sheet.width, sheet.height) + " sheet"};
+                                  std::to_string(place.y) + " lies outside the " + sizeText(sheet.width, sheet.height) +
+                                  " sheet"};
     }
     Picture picture = cropPicture(sheet, place.x, place.y, place.width, place.height);
     if (frame.rotated) {

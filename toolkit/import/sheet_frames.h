@@ -11,7 +11,7 @@
 
 struct SheetRead {
     std::optional<Picture> sheet;
-    std::string problem;   // a whole line; empty when read
+    std::string problem;  // a whole line; empty when read
 };
 
 // The sheet at the size its atlas gives: a picture larger than meta.size by
@@ -22,7 +22,7 @@ SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::strin
 
 struct FramePicture {
     std::optional<Picture> picture;
-    std::string problem;   // after the frame's label; empty when cut
+    std::string problem;  // after the frame's label; empty when cut
 };
 
 // The frame's whole picture. A trimmed frame's border is transparent pixels

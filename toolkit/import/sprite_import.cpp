@@ -37,9 +37,7 @@ std::string sizeProblem(const ImportSource& source, const SpriteEntry& entry, in
 
 }  // namespace
 
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + " × " + std::to_string(height);
-}
+std::string sizeText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
 
 CheckedSource checkSource(const ImportSource& source, const ImportContext& context) {
     CheckedSource checked;
@@ -69,8 +67,8 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
         matchLabel += " at 1/" + std::to_string(factor) + " size";
     }
     const Picture& picture = *given;
-    const std::vector<std::uint8_t> before =
-        decodeSpriteBlock(spriteBlockFromData(context.spriteData, entry.offset, spriteByteCount(entry)), entry.width, entry.height);
+    const std::vector<std::uint8_t> before = decodeSpriteBlock(
+        spriteBlockFromData(context.spriteData, entry.offset, spriteByteCount(entry)), entry.width, entry.height);
     const ColourTarget target{&(*context.palettes)[std::size_t(source.palette)], source.palette,
                               context.transparentIndex, context.colours, before};
     MatchedColours matched = matchColours(picture, target, matchLabel);
@@ -146,8 +144,7 @@ std::vector<SpriteChange> changedSprites(const ImportPlan& plan) {
     return changes;
 }
 
-std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data,
-                                      const std::vector<SpriteChange>& changes,
+std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data, const std::vector<SpriteChange>& changes,
                                       const SpriteCatalogue& catalogue) {
     std::vector<std::uint8_t> result(data.begin(), data.end());
     for (const SpriteChange& change : changes) {

@@ -17,7 +17,7 @@
 
 // One picture to import: a file, or one frame of a sheet.
 struct ImportSource {
-    std::string label;   // names it in messages: S042P3.png, sheet.png frame S042
+    std::string label;  // names it in messages: S042P3.png, sheet.png frame S042
     int sprite = 0;
     int palette = 0;
     Picture picture;
@@ -25,17 +25,17 @@ struct ImportSource {
 
 struct SpriteChange {
     int sprite = 0;
-    std::string label;                  // the first source that gave it
-    std::vector<std::uint8_t> block;    // the new planes, as the viewer reads them
-    int changedPixels = 0;              // against the sprite data as it was
-    ColourMoves moves;                  // the file's colours taken as other entries' colours
-    std::string warning;                // a line naming colours moved far; empty when none
+    std::string label;                // the first source that gave it
+    std::vector<std::uint8_t> block;  // the new planes, as the viewer reads them
+    int changedPixels = 0;            // against the sprite data as it was
+    ColourMoves moves;                // the file's colours taken as other entries' colours
+    std::string warning;              // a line naming colours moved far; empty when none
 };
 
 struct ImportContext {
     const SpriteCatalogue* catalogue = nullptr;
     const PaletteBank* palettes = nullptr;
-    std::span<const std::uint8_t> spriteData;   // as read: short reads as zeros
+    std::span<const std::uint8_t> spriteData;  // as read: short reads as zeros
     std::optional<int> transparentIndex;
     ColourOptions colours;
 };
@@ -43,14 +43,14 @@ struct ImportContext {
 // The sources an exact import refused only for their colours, by the option
 // that would take them.
 struct ColourHints {
-    std::vector<std::string> nearest;   // --match nearest or dither
-    std::vector<std::string> byIndex;   // --by-index too, were they exported before a palette change
+    std::vector<std::string> nearest;  // --match nearest or dither
+    std::vector<std::string> byIndex;  // --by-index too, were they exported before a palette change
 };
 
 struct ImportPlan {
-    std::map<int, SpriteChange> bySprite;   // every sprite named, changed or not
+    std::map<int, SpriteChange> bySprite;  // every sprite named, changed or not
     std::vector<std::string> problems;
-    std::size_t unlistedProblems = 0;       // problems the lines stand for beyond one each
+    std::size_t unlistedProblems = 0;  // problems the lines stand for beyond one each
     ColourHints hints;
 };
 
@@ -69,7 +69,7 @@ struct CheckedSource {
     std::optional<SpriteChange> change;
     std::vector<std::string> problems;
     std::size_t unlistedProblems = 0;
-    std::string label;              // for the hints: the source refused for its colours
+    std::string label;  // for the hints: the source refused for its colours
     bool nearestWouldTake = false;
     bool byIndexWouldTake = false;
 };
@@ -89,6 +89,5 @@ std::vector<SpriteChange> changedSprites(const ImportPlan& plan);
 // The data with each change's block in place; bytes no change covers are
 // kept, past the catalogue's end too, and a short file is first padded with
 // zeros as far as a change needs.
-std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data,
-                                      const std::vector<SpriteChange>& changes,
+std::vector<std::uint8_t> withChanges(std::span<const std::uint8_t> data, const std::vector<SpriteChange>& changes,
                                       const SpriteCatalogue& catalogue);
