@@ -122,9 +122,20 @@ CLI::Option* addPaletteNumberOption(CLI::App& command, Number& palette, const st
 }
 
 void addSpritesOption(CLI::App& command, std::string& sprites) {
-    command.add_option("--sprites", sprites, "sprite numbers and ranges, e.g. 0-39,271,438 (default: all 460)")
+    command
+        .add_option("--sprites", sprites,
+                    "sprite numbers, ranges, names and #tags, e.g. 0-39,271,knight-walk,'#fire' (default: all 460)")
         ->option_text("LIST")
         ->check([](const std::string& list) { return list.empty() ? std::string("an empty list") : std::string(); });
+}
+
+void addNamesOption(CLI::App& command, std::string& names) {
+    command
+        .add_option("--names", names,
+                    "the names file of sprite names and #tags (default: " + std::string(namesFileName) +
+                        " in the game folder, when there is one)")
+        ->option_text("FILE")
+        ->check([](const std::string& path) { return path.empty() ? std::string("an empty path") : std::string(); });
 }
 
 void addTransparentOption(CLI::App& command, std::optional<int>& transparentIndex,
@@ -217,6 +228,7 @@ void exportOptions(CLI::App& command, ExportRequest& request) {
     addImageFormatOption(command, request.format);
     addPaletteChoiceOption(command, request.palettes);
     addSpritesOption(command, request.sprites);
+    addNamesOption(command, request.names);
     addTransparentOption(command, request.transparentIndex);
     command.add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
         ->option_text("K")
@@ -241,6 +253,7 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
                     "the sheet, in the format its extension names; FILE.json is written beside it");
     addPaletteNumberOption(command, request.palette, "palette number 0-9 (default 0)");
     addSpritesOption(command, request.sprites);
+    addNamesOption(command, request.names);
     command.add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
         ->option_text("PX")
         ->check(CLI::Range(1, widestSheet));

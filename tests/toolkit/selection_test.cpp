@@ -59,4 +59,60 @@ TEST(PaletteChoice, AllOrOneNumber) {
     }
 }
 
+GameNames knightNames() {
+    return {readNamesText("120-123 knight-walk #knight #walk\n124 knight-fall #knight\n300-301 #walk\n", 459),
+            "names.txt"};
+}
+
+TEST(SpriteList, NamesAndTagsMixWithNumbers) {
+    const GameNames names = knightNames();
+    const ListCase cases[] = {
+        {"knight-walk", {120, 121, 122, 123}},
+        {"knight-walk-2", {121}},
+        {"#walk", {120, 121, 122, 123, 300, 301}},
+        {"knight-fall,5,#walk,119-121", {5, 119, 120, 121, 122, 123, 124, 300, 301}},
+        {"#knight,knight-walk", {120, 121, 122, 123, 124}},
+    };
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(parseSpriteList(c.text, names), c.expected) << c.text;
+    }
+}
+
+TEST(SpriteList, AWordThatNamesNothingSaysWhereItLooked) {
+    const struct {
+        std::string text;
+        GameNames names;
+        std::string message;
+    } cases[] = {
+        {"knight-walk",
+         {},
+         "--sprites: 'knight-walk' is not a sprite number or a range A-B, and no names file was read "
+         "(names.txt in the game folder, or --names FILE)"},
+        {"5,#walk", {}, "'#walk' is not a sprite number or a range A-B, and no names file was read"},
+        {"knight-run", knightNames(),
+         "--sprites: 'knight-run' is not a sprite number, a range A-B, or a name or #tag "
+         "in names.txt"},
+        {"#Walk", knightNames(), "'#Walk' is not a sprite number, a range A-B, or a name or #tag in names.txt"},
+        {"knight-walk-5", knightNames(), "'knight-walk-5' is not a sprite number"},
+        {"-1", knightNames(), "--sprites: '-1' is not a sprite number or a range A-B"},
+        {"3,,4", knightNames(), "--sprites: '' is not a sprite number or a range A-B"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseSpriteList(c.text, c.names);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(SpriteList, ListingsLabelANamedSpriteWithItsName) {
+    const GameNames names = knightNames();
+    EXPECT_EQ(spriteLabel(names, 122), "122 knight-walk-3");
+    EXPECT_EQ(spriteLabel(names, 124), "124 knight-fall");
+    EXPECT_EQ(spriteLabel(names, 300), "300");
+    EXPECT_EQ(spriteLabel({}, 5), "5");
+}
+
 }  // namespace

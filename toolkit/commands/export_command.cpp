@@ -36,7 +36,7 @@ struct ExportPlan {
 ExportPlan planExport(const ExportRequest& request) {
     ExportPlan plan;
     plan.format = request.format;
-    plan.sprites = parseSpriteList(request.sprites);
+    plan.sprites = parseSpriteList(request.sprites, readGameNames(request.folder, request.names));
     plan.palettes = request.palettes;
     plan.transparentIndex = request.transparentIndex;
     plan.scale = request.scale;

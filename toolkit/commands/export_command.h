@@ -15,6 +15,7 @@ struct ExportRequest {
     const ImageFormat* format = &defaultImageFormat();
     std::vector<int> palettes = allPalettes();
     std::string sprites;
+    std::string names;  // the names file; empty for the game folder's
     std::optional<int> transparentIndex;
     int scale = 1;
     bool keepExisting = false;  // files already there stay as they are (watch --export)

@@ -1,11 +1,18 @@
 #include "toolkit/commands/selection.h"
 
 #include <charconv>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "dos/rules/dos_names.h"
+#include "formats/format_error.h"
 #include "formats/palette_bank_file.h"
 #include "sprites/catalogue.h"
+#include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
+
+namespace fs = std::filesystem;
 
 // The texts here are built by appending, piece by piece: GCC 12 at -O3
 // falsely takes a literal plus a string for an overlapping copy.
@@ -19,16 +26,37 @@ bool readNumber(std::string_view text, int& value) {
     return !text.empty() && text.front() >= '0' && text.front() <= '9' && error == std::errc{} && stop == end;
 }
 
-int spriteNumber(std::string_view text, std::string_view item) {
-    int value = 0;
-    if (!readNumber(text, value)) {
-        throw UsageError("--sprites: '" + std::string(item) + "' is not a sprite number or a range A-B");
+// The sprites one item of the list stands for: a number or a run, or a name or tag.
+std::vector<int> spritesOfItem(std::string_view item, const GameNames& names) {
+    std::vector<int> sprites;
+    // A name starts with a letter and a tag with #; all else is read as numbers.
+    const char lead = item.empty() ? ' ' : asciiUpper(item.front());
+    const bool word = (lead >= 'A' && lead <= 'Z') || lead == '#';
+    if (!word) {
+        std::string problem;
+        const std::optional<SpriteRun> run = parseSpriteRun(item, lastSpriteIndex, problem);
+        if (!run) {
+            throw UsageError("--sprites: " + problem);
+        }
+        for (int n = run->first; n <= run->last; ++n) {
+            sprites.push_back(n);
+        }
+        return sprites;
     }
-    if (value > lastSpriteIndex) {
-        throw UsageError("--sprites: " + std::string(text) + " is past the last sprite, " +
-                         std::to_string(lastSpriteIndex));
+    if (std::optional<std::vector<int>> called = spritesCalled(names.names, item)) {
+        return std::move(*called);
     }
-    return value;
+    std::string problem = "--sprites: '";
+    problem += item;
+    if (names.file.empty()) {
+        problem += "' is not a sprite number or a range A-B, and no names file was read (";
+        problem += namesFileName;
+        problem += " in the game folder, or --names FILE)";
+    } else {
+        problem += "' is not a sprite number, a range A-B, or a name or #tag in ";
+        problem += names.file;
+    }
+    throw UsageError(problem);
 }
 
 std::vector<int> allNumbersBelow(int count) {
@@ -41,7 +69,21 @@ std::vector<int> allNumbersBelow(int count) {
 
 }  // namespace
 
-std::vector<int> parseSpriteList(std::string_view text) {
+GameNames readGameNames(const std::string& folder, const std::string& namesFile) {
+    std::optional<fs::path> path = namesFile.empty() ? findInFolder(folder, namesFileName) : fs::path(namesFile);
+    if (!path) {
+        return {};
+    }
+    const std::vector<std::uint8_t> bytes = readWholeFile(*path, largestNamesFileBytes);
+    try {
+        return {readNamesText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, lastSpriteIndex),
+                path->string()};
+    } catch (const FormatError& error) {
+        throw ToolError(path->string() + " " + error.what());
+    }
+}
+
+std::vector<int> parseSpriteList(std::string_view text, const GameNames& names) {
     if (text.empty()) {
         return allNumbersBelow(spriteCount);
     }
@@ -49,14 +91,7 @@ std::vector<int> parseSpriteList(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view item = text.substr(start, comma - start);
-        const std::size_t dash = item.find('-');
-        const int first = spriteNumber(item.substr(0, dash), item);
-        const int last = dash == std::string_view::npos ? first : spriteNumber(item.substr(dash + 1), item);
-        if (last < first) {
-            throw UsageError("--sprites: the range " + std::string(item) + " runs backwards");
-        }
-        for (int n = first; n <= last; ++n) {
+        for (const int n : spritesOfItem(text.substr(start, comma - start), names)) {
             chosen[static_cast<std::size_t>(n)] = true;
         }
         start = comma + 1;
@@ -88,6 +123,15 @@ std::string spriteRanges(const std::vector<int>& sprites) {
         i = end + 1;
     }
     return text;
+}
+
+std::string spriteLabel(const GameNames& names, int sprite) {
+    std::string label = std::to_string(sprite);
+    if (const std::string name = spriteName(names.names, sprite); !name.empty()) {
+        label += ' ';
+        label += name;
+    }
+    return label;
 }
 
 std::string paletteValueProblem(std::string_view text, bool allOffered) {

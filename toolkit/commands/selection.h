@@ -6,11 +6,33 @@
 #include <vector>
 
 #include "formats/image_formats.h"
+#include "formats/names_file.h"
 
-// "0-39,271,438": numbers and inclusive ranges, in any order, overlaps
-// allowed; the result is in number order without repeats. Empty text means
-// every sprite. Throws UsageError for anything else or a number past 459.
-std::vector<int> parseSpriteList(std::string_view text);
+// The names file a command reads, and its name as messages give it.
+struct GameNames {
+    SpriteNames names;
+    std::string file;  // empty when there was none to read
+};
+
+// The name of the names file that a game folder may hold.
+inline constexpr std::string_view namesFileName = "names.txt";
+
+// Far more than names and tags for every sprite: a longer file is no names file.
+inline constexpr std::size_t largestNamesFileBytes = std::size_t{1} << 20;
+
+// --names FILE when given; else names.txt in the game folder (in any case)
+// when there is one; else no names. Throws ToolError naming the file, and
+// the line for a fault in it.
+GameNames readGameNames(const std::string& folder, const std::string& namesFile);
+
+// "0-39,271,438,knight-walk,#fire": numbers, inclusive ranges, and the
+// names and tags of `names`, in any order, overlaps allowed; the result is in
+// number order without repeats. Empty text means every sprite. Throws
+// UsageError for anything else or a number past 459.
+std::vector<int> parseSpriteList(std::string_view text, const GameNames& names = {});
+
+// How a listing names a sprite: "120 knight-walk-1", or the number alone.
+std::string spriteLabel(const GameNames& names, int sprite);
 
 // The inverse: sprites in number order as runs, "3-5,42".
 std::string spriteRanges(const std::vector<int>& sprites);

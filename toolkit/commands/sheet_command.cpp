@@ -68,7 +68,8 @@ fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs
 
 void runSheet(const SheetRequest& request) {
     const int paletteNumber = request.palette;
-    const std::vector<int> sprites = parseSpriteList(request.sprites);
+    const GameNames names = readGameNames(request.folder, request.names);
+    const std::vector<int> sprites = parseSpriteList(request.sprites, names);
     const std::optional<int>& transparentIndex = request.transparentIndex;
     const fs::path sheetPath(request.output);
     const ImageFormat* format = imageFormatOfFile(sheetPath.filename().string());

@@ -13,6 +13,7 @@ struct SheetRequest {
     std::string output;
     int palette = 0;
     std::string sprites;
+    std::string names;  // the names file; empty for the game folder's
     int width = 512;
     int padding = 1;
     std::optional<int> transparentIndex;
