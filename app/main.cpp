@@ -1,14 +1,11 @@
 #include "app/command_loop.h"
 #include "app/startup.h"
 #include "host/keyboard.h"
-#include "toolkit/command_line.h"
 
-// With no arguments, the viewer: it reads no settings, and every file it uses
-// is a fixed name in the current directory. Arguments mean the toolkit.
-int main(int argc, char** argv) {
-    if (argc > 1) {
-        return runToolkit(argc, argv);
-    }
+// The viewer reads no settings and takes no arguments: every file it uses
+// is a fixed name in the current directory. `mok2dump` with no command
+// hands over to it.
+int main() {
     initKeyboard();
     startUp();
     commandLoop();

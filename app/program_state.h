@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/viewer_state.h"
-#include "formats/bmp_header.h"
+#include "formats/game/bmp_header.h"
 #include "palette/palette_bank.h"
 #include "sprites/catalogue.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "demo/sprite_art.h"
-#include "formats/bmp_write.h"
+#include "formats/game/bmp_write.h"
 #include "formats/png_write.h"
 #include "toolkit/game_files/game_folder.h"
 

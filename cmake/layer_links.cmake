@@ -2,7 +2,7 @@
 # into a layer above it (or one it does not declare) fails the build here.
 # Written only when its text changes, so a configure does not rebuild the checks.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_link_check.cpp CONTENT "int main() { return 0; }\n")
-foreach(layer IN ITEMS dosrules dosposix pc formats host catalogue sprites palette screen export app
+foreach(layer IN ITEMS dosrules dosposix pc gameformats formats host catalogue sprites palette screen export app
                       gamefiles toolkitimport toolkitcommands toolkit)
   add_executable(layer_link_${layer} ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
   target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
@@ -37,6 +37,13 @@ function(refuse_links layer)
 endfunction()
 set(viewer_layers host sprites palette screen export app PkgConfig::SDL2)
 refuse_links(formats ${viewer_layers} toolkit dietcodec)
-foreach(layer IN ITEMS gamefiles toolkitimport toolkitcommands toolkit)
+# ... and the viewer's build compiles no JSON, PNG or GIF: it stands on the
+# game's own formats alone.
+set(toolkit_formats formats gamefiles toolkit PNG::PNG GIF::GIF nlohmann_json::nlohmann_json CLI11::CLI11)
+foreach(layer IN ITEMS gameformats mok2view)
+  refuse_links(${layer} ${toolkit_formats})
+endforeach()
+refuse_links(gameformats ${viewer_layers} dietcodec)
+foreach(layer IN ITEMS gamefiles toolkitimport toolkitcommands toolkit mok2dump)
   refuse_links(${layer} ${viewer_layers})
 endforeach()

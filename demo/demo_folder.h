@@ -8,7 +8,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "formats/game_file_names.h"
+#include "formats/game/game_file_names.h"
 #include "sprites/catalogue.h"
 
 namespace demo {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/colour.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/colour.h"
+#include "formats/game/palette_bank_file.h"
 
 namespace demo {
 

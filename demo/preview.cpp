@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "demo/planes.h"
-#include "formats/ppm_write.h"
+#include "formats/game/ppm_write.h"
 
 namespace demo {
 

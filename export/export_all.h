@@ -1,5 +1,5 @@
 #pragma once
-#include "formats/bmp_header.h"
+#include "formats/game/bmp_header.h"
 #include "palette/palette_bank.h"
 #include "sprites/catalogue.h"
 

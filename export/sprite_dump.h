@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/bmp_write.h"
-#include "formats/sprite_file_name.h"
+#include "formats/game/bmp_write.h"
+#include "formats/game/dump_file_name.h"
 
 // Writes the file of the sprite on show at (0, 0), its pixels read back from
 // the screen, replacing any old one, then reports the file on the message line.

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/sprite_file_name.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/bmp_header.h"
+#include "formats/game/bmp_header.h"
 #include "formats/read_picture.h"
 
 namespace {

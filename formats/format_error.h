@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 
 struct FormatError : std::runtime_error {
     explicit FormatError(const std::string& what) : std::runtime_error(printable(what)) {}

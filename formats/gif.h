@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/indexed_image.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
 
 // The whole file: GIF87a, or GIF89a when a transparent index needs the

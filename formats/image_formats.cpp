@@ -3,13 +3,13 @@
 #include <array>
 
 #include "dos/rules/dos_names.h"
-#include "formats/bmp_write.h"
+#include "formats/game/bmp_write.h"
 #if MOK2_WITH_GIF
 #include "formats/gif.h"
 #endif
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
+#include "formats/game/ppm_write.h"
 #include "formats/png_write.h"
-#include "formats/ppm_write.h"
 
 namespace {
 

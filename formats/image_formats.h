@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/indexed_image.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
 
 // What a format can do beyond being written.

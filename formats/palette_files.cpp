@@ -10,8 +10,8 @@
 
 #include "dos/rules/dos_names.h"
 #include "formats/format_error.h"
-#include "formats/indexed_image.h"
-#include "formats/message_text.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/message_text.h"
 #include "formats/png_write.h"
 #include "formats/read_picture.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/colour.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/colour.h"
+#include "formats/game/palette_bank_file.h"
 
 // One row a format, which `palettes`, `import-palette` and `watch` all take.
 // A new format is its reader and writer and a row in palette_files.cpp.

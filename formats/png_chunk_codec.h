@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/indexed_image.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
 
 Picture readPngByChunks(std::span<const std::uint8_t> bytes);

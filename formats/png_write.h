@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "formats/indexed_image.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 
 // The whole file. With a transparent index, a transparency chunk makes that
 // index alone transparent; no index is moved. Throws FormatError if libpng fails.

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/colour.h"
 #include "formats/format_error.h"
+#include "formats/game/colour.h"
 
 struct Picture {
     int width = 0;

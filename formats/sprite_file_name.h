@@ -8,10 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/game/dump_file_name.h"
 #include "formats/image_formats.h"
-
-// "S***P*.bmp" with the digits filled in: sprite 42, palette 3 gives S042P3.bmp.
-std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite);
 
 // The same name with the format's extension: S042P3.png.
 std::string spriteFileName(const ImageFormat& format, int palette, int sprite);

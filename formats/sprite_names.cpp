@@ -9,16 +9,6 @@
 
 namespace {
 
-constexpr std::string_view dumpFileNameTemplate = "S***P*.bmp";
-constexpr int paletteDigitAt = 5;  // counted from 0
-constexpr int hundredsDigitAt = 1;
-constexpr int tensDigitAt = 2;
-constexpr int unitsDigitAt = 3;
-
-// Each number is a single digit within the argument ranges; its decimal text
-// without the sign blank starts with that digit.
-char leadingDigit(int number) { return std::to_string(number).front(); }
-
 // Longer runs of digits are no sprite or palette number of any kind.
 constexpr std::size_t maxDigits = 4;
 
@@ -48,15 +38,6 @@ std::optional<int> takeNumber(std::string_view& text, char letter) {
 }
 
 }  // namespace
-
-std::string makeDumpFileName(std::int16_t palette, std::int16_t sprite) {
-    std::string name(dumpFileNameTemplate);
-    name[paletteDigitAt] = leadingDigit(palette);
-    name[hundredsDigitAt] = leadingDigit(sprite / 100);
-    name[tensDigitAt] = leadingDigit(sprite % 100 / 10);
-    name[unitsDigitAt] = leadingDigit(sprite % 10);
-    return name;
-}
 
 std::string frameName(int sprite) {
     std::array<char, 8> name{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/colour.h"
+#include "formats/game/colour.h"
 
 struct TilesetMeta {
     std::string name;   // the tileset's name, shown in the editor

@@ -7,7 +7,7 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/rules/mok2_version.h"
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 #include "host/console.h"
 #include "host/display.h"
 #include "host/key_wait.h"

@@ -2,7 +2,7 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
-#include "formats/sprite_file_name.h"
+#include "formats/game/dump_file_name.h"
 #include "host/dos_errors.h"
 #include "host/fatal_report.h"
 #include "host/file_names.h"
@@ -318,8 +318,7 @@ void removeLeftDumpTemporaries() {
         if (!isReplacementTemporary(name, partialTemporaryKind)) {
             continue;
         }
-        const std::optional<SpriteFileName> dump = parseSpriteFileName(name.substr(1, name.size() - around));
-        if (dump && dump->palette && dump->format != nullptr && dump->format->can.asTheViewer) {
+        if (isDumpFileName(name.substr(1, name.size() - around))) {
             left.emplace_back(name);
         }
     }

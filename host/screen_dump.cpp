@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "dos/posix/replace_file.h"
-#include "formats/colour.h"
-#include "formats/ppm_write.h"
+#include "formats/game/colour.h"
+#include "formats/game/ppm_write.h"
 
 bool writeScreenImagePpm(const ScreenImage& image, const std::string& path) {
     std::vector<Colour> pixels;

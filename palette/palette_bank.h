@@ -2,8 +2,8 @@
 // The ten palettes of the palette-bank file, read by the viewer, and their
 // loading into the display's colour registers.
 
-#include "formats/game_file_names.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/game_file_names.h"
+#include "formats/game/palette_bank_file.h"
 
 // Reads the palette-bank file's ten records, as paletteBankFromBytes takes them.
 void loadPaletteBank(PaletteBank& bank);

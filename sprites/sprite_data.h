@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 
 // The width x height / 2 bytes of one sprite block, read afresh from the file
 // every time; bytes the file cannot supply are 0.

@@ -20,7 +20,7 @@ foreach(source IN LISTS toolkit_test_sources)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE toolkitfixtures GTest::gtest_main GTest::gmock)
   # The viewer, started by the import tests, runs its decompressor through `command`.
-  foreach(program IN ITEMS mok2dump diet command mok2demo)
+  foreach(program IN ITEMS mok2dump mok2view diet command mok2demo)
     add_dependencies(${name} ${program})
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

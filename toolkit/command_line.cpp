@@ -18,9 +18,9 @@
 
 #include "dos/rules/exit_status.h"
 #include "dos/rules/mok2_version.h"
+#include "formats/game/message_text.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/image_formats.h"
-#include "formats/message_text.h"
-#include "formats/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"

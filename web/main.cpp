@@ -15,7 +15,7 @@
 #include "demo/demo_folder.h"
 #include "dos/rules/exit_status.h"
 #include "dos/rules/mok2_version.h"
-#include "formats/game_file_names.h"
+#include "formats/game/game_file_names.h"
 #include "host/console.h"
 #include "host/keyboard.h"
 #include "host/page_programs.h"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 namespace {
@@ -30,4 +31,9 @@ std::filesystem::path helperProgramPath(std::string_view name) {
     }
     const std::filesystem::path installed = (folder / installedHelpersFolder / name).lexically_normal();
     return isExecutableFile(installed) ? installed : beside;
+}
+
+int replaceProcessWith(const std::filesystem::path& path, char** argv) {
+    execv(path.c_str(), argv);
+    return errno;
 }

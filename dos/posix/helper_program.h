@@ -11,3 +11,8 @@
 // program, for the caller's message. Empty when the program's own folder
 // is unknown.
 std::filesystem::path helperProgramPath(std::string_view name);
+
+// Replaces this process with the program at `path`, handing it `argv` as
+// given (its first word kept, so that it is still what the user typed).
+// Returns only when that fails, with errno's reason.
+int replaceProcessWith(const std::filesystem::path& path, char** argv);

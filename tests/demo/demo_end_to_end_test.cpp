@@ -111,7 +111,9 @@ public:
         folder = pattern;
         fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
-        for (const char* name : {"mok2dump", "command", "diet"}) fs::copy_file(builtProgram(name), folder / name);
+        for (const char* name : {"mok2dump", "mok2view", "command", "diet"}) {
+            fs::copy_file(builtProgram(name), folder / name);
+        }
     }
     ~ProgramsForAnyUser() {
         std::error_code ignored;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/format_error.h"
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "formats/atlas_write.h"
+#include "formats/game/indexed_image.h"
 #include "formats/gif.h"
-#include "formats/indexed_image.h"
 #include "formats/palette_files.h"
 #include "formats/png_write.h"
 #include "fuzz/seed_file.h"

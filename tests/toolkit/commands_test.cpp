@@ -63,6 +63,28 @@ protected:
     ScratchDir scratch;
 };
 
+// With no command, mok2dump becomes the viewer's own program, found beside
+// it; without one there, it says so in a line with the shell's status for a
+// command that cannot be started, and nothing of the game folder changes.
+TEST_F(ToolkitCommands, NoCommandHandsOverToTheViewerOrSaysWhyNot) {
+    fs::create_directory("alone");
+    fs::copy_file(builtProgram("mok2dump"), "alone/mok2dump");
+    ProgramRun run;
+    run.program = scratch.path / "alone/mok2dump";
+    run.workingDir = scratch.path / "game";
+    const ProgramResult alone = runProgram(run);
+    EXPECT_EQ(alone.exitStatus, 127);
+    EXPECT_EQ(alone.standardError, "mok2dump: cannot start the viewer " + (scratch.path / "alone/mok2view").string() +
+                                       ": No such file or directory\n");
+    EXPECT_EQ(listing("game"), (std::vector<std::string>{"Mok2.pal", "Sprites.sqz"}));
+
+    // Beside its viewer it shows the viewer's own first check: no Diet.exe here.
+    run.program = builtProgram("mok2dump");
+    run.standardInput = "x";
+    const ProgramResult handedOver = runProgram(run);
+    EXPECT_NE(handedOver.standardOutput.find("Can't find Diet.exe."), std::string::npos) << handedOver.standardOutput;
+}
+
 TEST_F(ToolkitCommands, HelpAndVersionGoToStandardOutputWithStatus0) {
     struct HelpCase {
         std::vector<std::string> arguments;

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "dos/rules/mok2_version.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/message_text.h"
+#include "formats/game/sprite_data_file.h"
 #include "formats/image_formats.h"
-#include "formats/indexed_image.h"
-#include "formats/message_text.h"
-#include "formats/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_file_guard.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/atlas_read.h"
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "formats/game_file_names.h"
-#include "formats/message_text.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/game_file_names.h"
+#include "formats/game/message_text.h"
+#include "formats/game/palette_bank_file.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"

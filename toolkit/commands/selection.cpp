@@ -7,7 +7,7 @@
 
 #include "dos/rules/dos_names.h"
 #include "formats/format_error.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 #include "sprites/catalogue.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"

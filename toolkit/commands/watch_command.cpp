@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dos/rules/dos_names.h"
-#include "formats/game_file_names.h"
-#include "formats/message_text.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/game_file_names.h"
+#include "formats/game/message_text.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/commands/export_command.h"

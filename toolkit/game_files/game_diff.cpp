@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/game_files/tool_error.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/game_file_names.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/game_file_names.h"
+#include "formats/game/palette_bank_file.h"
 #include "sprites/catalogue.h"
 
 struct GameFolder {

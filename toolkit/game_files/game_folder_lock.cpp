@@ -15,7 +15,7 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 

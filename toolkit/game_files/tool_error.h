@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 
 // What was wrong with the arguments, in one line; status 2.
 struct UsageError : std::runtime_error {

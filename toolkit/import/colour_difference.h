@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "formats/colour.h"
+#include "formats/game/colour.h"
 
 struct Lab {
     double lightness = 0;

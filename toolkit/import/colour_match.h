@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
 
 enum class ColourMatch { exact, nearest, dither };

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "dos/diet/diet_codec.h"
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/tool_error.h"
 

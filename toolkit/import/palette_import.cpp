@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "formats/colour.h"
 #include "formats/format_error.h"
-#include "formats/game_file_names.h"
+#include "formats/game/colour.h"
+#include "formats/game/game_file_names.h"
 #include "formats/palette_files.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/plural.h"

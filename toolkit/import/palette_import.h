@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder_lock.h"
 

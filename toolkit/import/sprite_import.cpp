@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/import/colour_match.h"
 #include "toolkit/import/enlargement.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
 #include "sprites/catalogue.h"
 #include "toolkit/import/colour_match.h"

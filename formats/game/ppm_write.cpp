@@ -1,4 +1,4 @@
-#include "formats/ppm_write.h"
+#include "formats/game/ppm_write.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/bmp_header.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/bmp_header.h"
+#include "formats/game/palette_bank_file.h"
 
 // The whole file: the header template with the size, width, height and
 // colour table filled in, then the pixels (one colour index a byte, top row

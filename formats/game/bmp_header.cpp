@@ -1,4 +1,4 @@
-#include "formats/bmp_header.h"
+#include "formats/game/bmp_header.h"
 
 void putLittleEndian16(BmpHeader& header, int at, std::uint16_t value) {
     header.bytes[at] = static_cast<std::uint8_t>(value);

@@ -1,4 +1,4 @@
-#include "formats/colour.h"
+#include "formats/game/colour.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "formats/indexed_image.h"
+#include "formats/game/indexed_image.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "formats/palette_bank_file.h"
+#include "formats/game/palette_bank_file.h"
 
 #include <algorithm>
 #include <cstring>

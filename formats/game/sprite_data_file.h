@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/game_file_names.h"
+#include "formats/game/game_file_names.h"
 
 // The `byteCount` bytes of one sprite's block from `offset` on, taken from the
 // data file's bytes held in memory; bytes past their end are 0.

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "formats/colour.h"
-#include "formats/indexed_image.h"
-#include "formats/palette_bank_file.h"
+#include "formats/game/colour.h"
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 
 // The whole file; `pixels` holds width x height colours, top row first (alpha is not kept).
 std::vector<std::uint8_t> ppmBytes(int width, int height, std::span<const Colour> pixels);

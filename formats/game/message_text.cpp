@@ -1,4 +1,4 @@
-#include "formats/message_text.h"
+#include "formats/game/message_text.h"
 
 #include <cstdint>
 #include <cstdio>

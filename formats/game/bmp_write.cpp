@@ -1,4 +1,4 @@
-#include "formats/bmp_write.h"
+#include "formats/game/bmp_write.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "formats/sprite_data_file.h"
+#include "formats/game/sprite_data_file.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/colour.h"
+#include "formats/game/colour.h"
 
 inline constexpr int paletteCount = 10;
 inline constexpr int paletteColourCount = 16;
