@@ -253,6 +253,10 @@ std::string imageProblem(const json& value, const std::string& field, std::strin
     if (!value.is_string()) {
         return "no " + field + " naming the sheet's picture";
     }
+    if (value.get_ref<const std::string&>().empty()) {
+        // No name at all would read as the atlas's folder, and every frame as already matching.
+        return field + " is empty; it must name the sheet's picture";
+    }
     if (const std::string& name = value.get_ref<const std::string&>(); printable(name) != name) {
         // Every message names the picture; such a name would reach the terminal as a command.
         return field + " \"" + printable(name) + "\" holds control characters";

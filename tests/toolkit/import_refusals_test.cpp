@@ -157,6 +157,11 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
         toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
         "odd.dat: not a picture of any kind known here; pictures are read from png, bmp or gif files");
 
+    // No name at all is refused as no name is, not taken as a sheet that already matches.
+    writeAtlas("unnamed.json", "");
+    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "unnamed.json"}),
+                              "unnamed.json: meta.image is empty; it must name the sheet's picture");
+
     writeFileBytes("sheet.dat", picture(3));
     writeAtlas("sheet.json", "sheet.dat");
     const ProgramResult read = toolkit({"import", "-C", "game", "--sheet", "sheet.json"});
