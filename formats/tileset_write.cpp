@@ -1,7 +1,5 @@
 #include "formats/tileset_write.h"
 
-#include <cstdio>
-
 namespace {
 
 // The tileset format's version these attributes belong to; editors since
@@ -31,13 +29,6 @@ std::string attribute(const char* name, const std::string& value) {
 
 std::string attribute(const char* name, int value) { return attribute(name, std::to_string(value)); }
 
-// Tiled writes a colour as "rrggbb", without the hash.
-std::string tiledColour(const Colour& colour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02x%02x%02x", colour.red, colour.green, colour.blue);
-    return text;
-}
-
 }  // namespace
 
 std::string tilesetXml(const TilesetMeta& meta) {
@@ -49,9 +40,6 @@ std::string tilesetXml(const TilesetMeta& meta) {
     }
     xml += attribute("tilecount", static_cast<int>(meta.sprites.size())) + attribute("columns", meta.columns) + ">\n";
     xml += " <image" + attribute("source", meta.image);
-    if (meta.transparentColour) {
-        xml += attribute("trans", tiledColour(*meta.transparentColour));
-    }
     xml += attribute("width", meta.imageWidth) + attribute("height", meta.imageHeight) + "/>\n";
     for (std::size_t tile = 0; tile < meta.sprites.size(); ++tile) {
         xml += " <tile" + attribute("id", static_cast<int>(tile)) + ">\n  <properties>\n   <property" +

@@ -1,13 +1,12 @@
 #pragma once
 // A Tiled tileset (.tsx) for a sheet laid out on a grid: the tile size, the
 // spacing between cells, the columns and the sheet picture it cuts. Each
-// tile carries the number of the sprite it holds, as a property.
+// tile carries the number of the sprite it holds, as a property. The sheet's
+// transparency is its picture's own (an index, exact where colours repeat),
+// never a colour key, which would hide every entry of the same colour.
 
-#include <optional>
 #include <string>
 #include <vector>
-
-#include "formats/game/colour.h"
 
 struct TilesetMeta {
     std::string name;   // the tileset's name, shown in the editor
@@ -18,8 +17,7 @@ struct TilesetMeta {
     int tileHeight = 0;
     int spacing = 0;
     int columns = 0;
-    std::vector<int> sprites;                 // the tiles' sprites, tile 0 first
-    std::optional<Colour> transparentColour;  // the editor's colour key
+    std::vector<int> sprites;  // the tiles' sprites, tile 0 first
 };
 
 std::string tilesetXml(const TilesetMeta& meta);

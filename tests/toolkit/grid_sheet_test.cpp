@@ -75,12 +75,13 @@ TEST_F(GridSheet, TheTilesetDescribesTheSheetAndTiledDrawsEachTileAsItsCell) {
     const ProgramResult made =
         toolkit({"sheet",         "-C",      "game",      "-o",        "sheet.png", "--grid",         "--cell",
                  "41x37",         "--align", "centre",    "--padding", "2",         "--width",        "130",
-                 "--transparent", "0",       "--palette", "4",         "--sprites", "0,42,56-57,209", "--tileset",
+                 "--transparent", "1",       "--palette", "7",         "--sprites", "0,42,56-57,209", "--tileset",
                  "map/tiles.tsx"});
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
     // Read with Python's own XML and picture readers: every attribute a tile
     // editor needs, each sprite inside the cell of the tile that names it, and
-    // the transparent colour palette 4's entry 0.
+    // no colour key: palette 7's entry 1 has the colour of entries 4 and 5,
+    // which must stay visible, so the picture's own transparency says which.
     const ProgramResult checked = python(R"(
 import json, xml.etree.ElementTree as ET
 from PIL import Image
@@ -93,8 +94,9 @@ assert (t.get('tilewidth'), t.get('tileheight'), t.get('spacing')) == ('41', '37
 assert (t.get('columns'), t.get('tilecount')) == ('3', '5'), t.attrib
 assert image.get('source') == '../sheet.png', image.attrib
 assert (int(image.get('width')), int(image.get('height'))) == sheet.size == (127, 76), (image.attrib, sheet.size)
-r, g, b = sheet.getpalette()[0:3]
-assert image.get('trans') == '%02x%02x%02x' % (r, g, b), image.get('trans')
+assert image.get('trans') is None, image.get('trans')
+assert sheet.info.get('transparency') == 1, sheet.info
+assert sheet.getpalette()[3:6] == sheet.getpalette()[12:15] and 4 in sheet.getdata()
 for tile in t.findall('tile'):
     k = int(tile.get('id'))
     sprite = int(tile.find('properties/property[@name="sprite"]').get('value'))

@@ -41,7 +41,7 @@ std::string imageFromTileset(const fs::path& sheetPath, const fs::path& tilesetP
 }
 
 TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, const fs::path& tilesetPath,
-                        const PaletteRecord& palette, const SheetRequest& request) {
+                        const SheetRequest& request) {
     TilesetMeta meta{tilesetPath.stem().string(),
                      imageFromTileset(sheetPath, tilesetPath),
                      layout.width,
@@ -50,13 +50,9 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
                      layout.cellHeight,
                      request.padding,
                      layout.columns,
-                     {},
                      {}};
     for (const SheetFrame& frame : layout.frames) {
         meta.sprites.push_back(frame.sprite);
-    }
-    if (request.transparentIndex) {
-        meta.transparentColour = colourOf(palette.entries[static_cast<std::size_t>(*request.transparentIndex)]);
     }
     return meta;
 }
@@ -128,7 +124,7 @@ void runSheet(const SheetRequest& request) {
         try {
             const OutputFolder tilesetFolder(guard, tilesetPath.parent_path(), tilesetNamed);
             writeOutputFile(tilesetFolder, tilesetPath.filename().string(),
-                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, palette, request))));
+                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, request))));
         } catch (const ToolError&) {
             removeOutputFile(sheetFolder, atlasName);
             removeOutputFile(sheetFolder, sheetName);
