@@ -1,7 +1,9 @@
 #include "toolkit/command_line.h"
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -44,6 +47,43 @@ namespace {
 constexpr int largestScale = 16;
 constexpr int widestSheet = 16384;
 constexpr int widestPadding = 256;
+
+// A number as the command line gives it: decimal digits alone and all of
+// them, from `lowest` to `highest`. No sign, base prefix, fraction, spaces or
+// digits past what an int holds, each of which a reader of numbers would
+// otherwise take as some other number.
+std::optional<int> wholeNumberOf(std::string_view text, int lowest, int highest) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.front() < '0' || text.front() > '9') {
+        return std::nullopt;
+    }
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string wholeNumberProblem(const std::string& text, int lowest, int highest) {
+    const std::string range = highest == INT_MAX ? ", " + std::to_string(lowest) + " or more"
+                                                 : " " + std::to_string(lowest) + " to " + std::to_string(highest);
+    return "'" + text + "' is not a whole number" + range;
+}
+
+// An option that takes such a number, into an int with its default or a
+// std::optional<int> left empty when not given.
+template <typename Number>
+CLI::Option* addWholeNumberOption(CLI::App& command, const std::string& name, Number& value, int lowest, int highest,
+                                  const std::string& what) {
+    return command
+        .add_option_function<std::string>(
+            name, [&value, lowest, highest](const std::string& text) { value = *wholeNumberOf(text, lowest, highest); },
+            what)
+        ->check([lowest, highest](const std::string& text) {
+            return wholeNumberOf(text, lowest, highest) ? std::string() : wholeNumberProblem(text, lowest, highest);
+        });
+}
 
 // The options that several commands share, each a group that registers
 // itself, checks its value as the line is read (in the one wording every
@@ -140,24 +180,22 @@ void addNamesOption(CLI::App& command, std::string& names) {
 
 void addTransparentOption(CLI::App& command, std::optional<int>& transparentIndex,
                           const std::string& what = "make palette index N alone transparent") {
-    command
-        .add_option_function<int>(
-            "--transparent", [&transparentIndex](int index) { transparentIndex = index; }, what)
-        ->option_text("N")
-        ->check(CLI::Range(0, paletteColourCount - 1));
+    addWholeNumberOption(command, "--transparent", transparentIndex, 0, paletteColourCount - 1, what)->option_text("N");
 }
 
 // WxH, each 1 to the widest sheet: "16x16".
 std::optional<CellSize> cellSizeOf(const std::string& text) {
-    int width = 0;
-    int height = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') || width < 1 ||
-        height < 1 || width > widestSheet || height > widestSheet || !std::isdigit(text.front())) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) {
         return std::nullopt;
     }
-    return CellSize{width, height};
+    const std::string_view whole(text);
+    const std::optional<int> width = wholeNumberOf(whole.substr(0, x), 1, widestSheet);
+    const std::optional<int> height = wholeNumberOf(whole.substr(x + 1), 1, widestSheet);
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return CellSize{*width, *height};
 }
 
 std::string cellSizeCheck(const std::string& text) {
@@ -165,6 +203,18 @@ std::string cellSizeCheck(const std::string& text) {
 }
 
 CellSize parseCellSize(const std::string& text) { return *cellSizeOf(text); }
+
+// A colour difference: a finite number above 0 ("nan" would turn the
+// warning off, and "inf" or 0 mean no difference at all).
+std::optional<double> colourDifferenceOf(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // --match, --max-difference and --by-index: how import and watch take colours.
 void addColourOptions(CLI::App& command, ColourOptions& colours) {
@@ -185,11 +235,16 @@ void addColourOptions(CLI::App& command, ColourOptions& colours) {
                           "least CIE76 difference, dither too with the error spread (Floyd-Steinberg)"),
                       names);
     command
-        .add_option("--max-difference", colours.maxDifference,
-                    "warn of colours farther than ΔE D from every entry (default " +
-                        std::to_string(int(defaultMaxDifference)) + ")")
+        .add_option_function<std::string>(
+            "--max-difference",
+            [&colours](const std::string& text) { colours.maxDifference = *colourDifferenceOf(text); },
+            "warn of colours farther than ΔE D from every entry (default " + std::to_string(int(defaultMaxDifference)) +
+                ")")
         ->option_text("D")
-        ->check(CLI::PositiveNumber);
+        ->check([](const std::string& text) {
+            return colourDifferenceOf(text) ? std::string()
+                                            : "'" + text + "' is not a colour difference above 0, e.g. 10 or 2.5";
+        });
     command.add_flag("--by-index", colours.byIndex,
                      "take an indexed file's colour numbers (0-15) as they are, whatever its palette");
 }
@@ -230,9 +285,9 @@ void exportOptions(CLI::App& command, ExportRequest& request) {
     addSpritesOption(command, request.sprites);
     addNamesOption(command, request.names);
     addTransparentOption(command, request.transparentIndex);
-    command.add_option("--scale", request.scale, "enlarge K times, nearest neighbour (1-16)")
-        ->option_text("K")
-        ->check(CLI::Range(1, largestScale));
+    addWholeNumberOption(command, "--scale", request.scale, 1, largestScale,
+                         "enlarge K times, nearest neighbour (1-16)")
+        ->option_text("K");
 }
 
 void palettesOptions(CLI::App& command, PalettesRequest& request) {
@@ -254,12 +309,11 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
     addPaletteNumberOption(command, request.palette, "palette number 0-9 (default 0)");
     addSpritesOption(command, request.sprites);
     addNamesOption(command, request.names);
-    command.add_option("--width", request.width, "sheet width in pixels; rows wrap there (default 512)")
-        ->option_text("PX")
-        ->check(CLI::Range(1, widestSheet));
-    command.add_option("--padding", request.padding, "pixels between sprites (default 1)")
-        ->option_text("PX")
-        ->check(CLI::Range(0, widestPadding));
+    addWholeNumberOption(command, "--width", request.width, 1, widestSheet,
+                         "sheet width in pixels; rows wrap there (default 512)")
+        ->option_text("PX");
+    addWholeNumberOption(command, "--padding", request.padding, 0, widestPadding, "pixels between sprites (default 1)")
+        ->option_text("PX");
     addTransparentOption(command, request.transparentIndex);
     CLI::Option* grid =
         command.add_flag("--grid", request.grid, "one sprite a cell of one size, as many columns as --width holds");
@@ -291,9 +345,8 @@ void diffOptions(CLI::App& command, DiffRequest& request) {
     command.add_option("--sheet", request.sheet, "a picture of the changed sprites, old on the left, new on the right")
         ->option_text("FILE.png");
     addPaletteNumberOption(command, request.palette, "the picture's palette, 0-9 (default 0)");
-    command.add_option("--scale", request.scale, "enlarge the picture K times (1-16)")
-        ->option_text("K")
-        ->check(CLI::Range(1, largestScale));
+    addWholeNumberOption(command, "--scale", request.scale, 1, largestScale, "enlarge the picture K times (1-16)")
+        ->option_text("K");
 }
 
 void historyOptions(CLI::App& command, HistoryRequest& request) {
@@ -303,9 +356,7 @@ void historyOptions(CLI::App& command, HistoryRequest& request) {
 
 void undoOptions(CLI::App& command, UndoRequest& request) {
     addFolderOption(command, request.folder);
-    command
-        .add_option_function<int>(
-            "--to", [&request](int step) { request.to = step; }, "put the folder back as it was after step N")
+    addWholeNumberOption(command, "--to", request.to, 0, INT_MAX, "put the folder back as it was after step N")
         ->option_text("N");
 }
 

@@ -39,6 +39,9 @@ std::vector<std::string> listing(const fs::path& folder) {
     return names;
 }
 
+// A message a terminal shows on a line or two, not a page of digits.
+constexpr std::size_t shortLine = 200;
+
 std::size_t lineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -153,6 +156,31 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         // A sheet's name says what it is.
         {{"sheet", "-C", "game", "-o", "s.json"}, "-o s.json: a sheet is a picture file; name it FILE.png, FILE.bmp"},
         {{"sheet", "-C", "game", "-o", "sheet"}, "-o sheet: a sheet is a picture file"},
+        // A name the atlas or tileset could not give back as it is.
+        {{"sheet", "-C", "game", "-o", "s\xFF.png"}, "-o s\\xFF.png: the atlas cannot name the sheet \"s\\xFF.png\""},
+        {{"sheet", "-C", "game", "-o", "s.png", "--grid", "--tileset", "t\xFF.tsx"},
+         "--tileset t\\xFF.tsx: the tileset cannot be named \"t\\xFF\": not UTF-8 text"},
+        {{"sheet", "-C", "game", "-o", "d\xFF/s.png", "--grid", "--tileset", "t.tsx"},
+         "--tileset t.tsx: the tileset cannot name the sheet \"d\\xFF/s.png\""},
+        // Every number is read whole and in range, never as some other number.
+        {{"sheet", "-C", "game", "-o", "s.png", "--grid", "--cell", "4294967344x40"},
+         "--cell: '4294967344x40' is not a cell size WxH"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--grid", "--cell", "4294967297x40"},
+         "--cell: '4294967297x40' is not a cell size WxH"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--grid", "--cell", "40x+40"}, "--cell: '40x+40' is not a cell size"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--width", "0x200"},
+         "--width: '0x200' is not a whole number 1 to 16384"},
+        {{"sheet", "-C", "game", "-o", "s.png", "--padding", " 2"}, "--padding: ' 2' is not a whole number 0 to 256"},
+        {{"export", "-C", "game", "-o", "out", "--transparent", "0x3"}, "--transparent: '0x3' is not a whole number 0"},
+        {{"export", "-C", "game", "-o", "out", "--scale", "2.0"}, "--scale: '2.0' is not a whole number 1 to 16"},
+        {{"undo", "-C", "game", "--to", ""}, "--to: '' is not a whole number, 0 or more"},
+        {{"undo", "-C", "game", "--to", "0x3"}, "--to: '0x3' is not a whole number, 0 or more"},
+        {{"undo", "-C", "game", "--to", "4294967297"}, "--to: '4294967297' is not a whole number, 0 or more"},
+        {{"import", "-C", "game", "--max-difference", "nan", "x.png"},
+         "--max-difference: 'nan' is not a colour difference above 0"},
+        {{"import", "-C", "game", "--max-difference", "0", "x.png"},
+         "--max-difference: '0' is not a colour difference above 0"},
+        {{"import", "-C", "game", "--max-difference", "1e999", "x.png"}, "--max-difference: '1e999' is not"},
         {{"list", "-C", "game", "--csv"}, "--csv"},
         {{"import", "-C", "game"}, "mok2dump: import: name the pictures"},
         // The game folder is the import commands' alone.
@@ -169,6 +197,7 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         const std::string& said = result.standardError;
         EXPECT_EQ(result.exitStatus, 2) << said;
         EXPECT_EQ(lineCount(said), 1u) << said;
+        EXPECT_LT(said.size(), shortLine) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_NE(said.find("mok2dump --help"), std::string::npos) << said;
         EXPECT_EQ(result.standardOutput, "");

@@ -260,6 +260,13 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
          "index.json: damaged (step 1 names a file that is not the game's)"},
         {"a field of the wrong type",
          [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": \"1\""); }, "index.json: damaged ("},
+        // Numbers are read whole: the JSON reader would cut 2^32 + 1 down to step 1.
+        {"a position after its step",
+         [&] { std::ofstream(index) << replaceIn(good, "\"position\": 1", "\"position\": 999"); },
+         "index.json: damaged (position is 999; it must be a step number, 0 to 1)"},
+        {"a step number past an int",
+         [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": 4294967297"); },
+         "index.json: damaged (step is 4294967297; it must be a step number, 1 to "},
         {"a file, not a folder",
          [] {
              fs::remove_all(historyFolder);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/atlas_write.h"
+#include "formats/game/message_text.h"
 #include "formats/image_formats.h"
 #include "formats/sprite_file_name.h"
 #include "formats/tileset_write.h"
@@ -57,6 +58,16 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
     return meta;
 }
 
+// A name the atlas or the tileset gives is text their readers take back as
+// it is: UTF-8 (which JSON and XML require) without control characters
+// (which import refuses in an atlas, as they would reach a terminal).
+void refuseUnwritableName(const std::string& text, const std::string& named, const std::string& cannot) {
+    if (printable(text) != text) {
+        throw UsageError(named + ": " + cannot + " \"" + printable(text) +
+                         "\": not UTF-8 text without control characters");
+    }
+}
+
 // The folder a file goes in: "." for a bare name.
 fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
@@ -93,6 +104,12 @@ void runSheet(const SheetRequest& request) {
     if (!request.tileset.empty()) {
         refuseOutputFolder(guard, tilesetPath.parent_path(), tilesetNamed);
         refuseGameFileOutput(guard, tilesetPath);
+    }
+    refuseUnwritableName(sheetPath.filename().string(), sheetNamed, "the atlas cannot name the sheet");
+    if (!request.tileset.empty()) {
+        refuseUnwritableName(tilesetPath.stem().string(), tilesetNamed, "the tileset cannot be named");
+        refuseUnwritableName(imageFromTileset(sheetPath, tilesetPath), tilesetNamed,
+                             "the tileset cannot name the sheet");
     }
     // Every name is checked before a folder is made.
     makeOutputFolder(folderOf(sheetPath));

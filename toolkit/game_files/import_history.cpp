@@ -87,17 +87,30 @@ std::string indexText(const History& history) {
     return nlohmann::json{{"format", historyFormat}, {"next", history.nextNumber}, {"steps", steps}}.dump(1) + "\n";
 }
 
+// A step number of the index, whole and from `lowest` to `highest`: the JSON
+// reader would cut a larger one down to some other int.
+int stepNumberField(const nlohmann::json& json, const char* key, int lowest, int highest) {
+    const nlohmann::json& field = json.at(key);
+    if (!field.is_number_integer() || field.get<std::int64_t>() < lowest || field.get<std::int64_t>() > highest) {
+        throw std::runtime_error(
+            std::string(key) + " is " + field.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "; it must be a step number, " + std::to_string(lowest) + " to " + std::to_string(highest));
+    }
+    return field.get<int>();
+}
+
 // Throws std::exception (a JSON type error, or std::runtime_error) when a
 // field is missing or not what it must be.
 HistoryStep stepFromJson(const nlohmann::json& json) {
     HistoryStep step;
-    step.number = json.at("step").get<int>();
+    step.number = stepNumberField(json, "step", 1, largestStepNumber);
     step.time = json.at("time").get<std::int64_t>();
     step.command = json.at("command").get<std::string>();
     step.changed = json.at("changed").get<std::string>();
-    step.position = json.at("position").get<int>();
+    // A step leaves the folder at itself (an import) or at an earlier state (an undo).
+    step.position = stepNumberField(json, "position", 0, step.number);
     if (json.contains("to")) {
-        step.to = json.at("to").get<int>();
+        step.to = stepNumberField(json, "to", 0, step.number - 1);
     }
     if (!isPrintable(step.command) || !isPrintable(step.changed)) {
         throw std::runtime_error("a step's text holds control characters");
@@ -127,10 +140,7 @@ History historyFromText(const std::vector<std::uint8_t>& text, const fs::path& i
             throw std::runtime_error("an unknown format");
         }
         History history;
-        history.nextNumber = json.at("next").get<int>();
-        if (history.nextNumber < 1 || history.nextNumber > largestStepNumber) {
-            throw std::runtime_error("no next step number");
-        }
+        history.nextNumber = stepNumberField(json, "next", 1, largestStepNumber);
         int last = 0;
         for (const nlohmann::json& step : json.at("steps")) {
             history.steps.push_back(stepFromJson(step));
