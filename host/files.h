@@ -45,7 +45,8 @@ void closeFile(ByteFile file);
 // in more than its bytes (a FIFO or a device, one of another owner, one this
 // process may not write) or that lies in a folder that takes no new name is
 // rewritten in place instead, with the ending signals held until it is
-// whole; a link in a folder that takes no new name is refused. The failures
+// whole; a link in a folder that takes no new name is refused, and so is a
+// block device at the name, which is a disk's bytes rather than a stream. The failures
 // are those of opening with ExistingContents::discard and writing.
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 void closeAllFiles();

@@ -114,6 +114,49 @@ TEST_F(ExportEndToEnd, AFullDiskEndsWithDiskFullAndKeepsEarlierFiles) {
     EXPECT_TRUE(fs::exists("Sprites.m2")) << "a failure must not delete the sprite data";
 }
 
+// A game folder unpacked by root from someone else's archive may carry a
+// block device's node at a dump's name: neither D nor A writes into it, and
+// A keeps the dumps written before it.
+TEST_F(ExportEndToEnd, ABlockDeviceAtADumpsNameIsRefusedAndNeverWritten) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a device node";
+    }
+    // Block device 0:0 is no disk at all, so that a writer that took it would fail, not harm.
+    const struct {
+        const char* keys;
+        const char* node;
+        std::vector<const char*> whole;  // dumps written before it
+    } cases[] = {
+        {"D\x1b", "S000P0.bmp", {}},
+        {"A\x1b", "S001P3.bmp", {"S000P0.bmp", "S000P9.bmp", "S001P0.bmp", "S001P2.bmp"}},
+    };
+    const std::vector<const char*> gameFiles = {"Sprites.sqz", "Mok2.pal", "Diet.exe"};
+    std::vector<std::vector<std::uint8_t>> gameBytes;
+    for (const char* name : gameFiles) gameBytes.push_back(readFileBytes(name));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const fs::path& dump : dumpFiles()) fs::remove(dump);
+        ASSERT_EQ(mknod(c.node, S_IFBLK | 0666, makedev(0, 0)), 0);
+        const ProgramResult result = runViewer(c.keys);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.standardError.find("Path/File access error"), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find(std::string("mok2dump: ") + c.node + ": open: a block device, not a file"),
+                  std::string::npos)
+            << result.standardError;
+        struct stat node {};
+        ASSERT_EQ(lstat(c.node, &node), 0);
+        EXPECT_TRUE(S_ISBLK(node.st_mode)) << "the node is left as it was";
+        for (const char* earlier : c.whole) {
+            EXPECT_TRUE(fs::is_regular_file(earlier)) << earlier;
+        }
+        EXPECT_EQ(dumpFiles().size(), c.whole.empty() ? 1u : 14u);
+        for (std::size_t i = 0; i < gameFiles.size(); ++i) {
+            EXPECT_EQ(readFileBytes(gameFiles[i]), gameBytes[i]) << gameFiles[i];
+        }
+        fs::remove(c.node);
+    }
+}
+
 TEST_F(ExportEndToEnd, ADumpNameThatIsAFolderIsAnAccessError) {
     fs::create_directory("S000P0.bmp");
     const ProgramResult result = runViewer("D\x1b");
