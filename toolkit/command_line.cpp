@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -36,7 +37,6 @@
 #include "toolkit/commands/sheet_command.h"
 #include "toolkit/commands/watch_command.h"
 #include "toolkit/game_files/ending_signals.h"
-#include "toolkit/game_files/import_history.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace {
@@ -358,6 +358,9 @@ void undoOptions(CLI::App& command, UndoRequest& request) {
     addFolderOption(command, request.folder);
     addWholeNumberOption(command, "--to", request.to, 0, INT_MAX, "put the folder back as it was after step N")
         ->option_text("N");
+    command.add_flag("--anyway", request.anyway,
+                     "put the folder back even over game files another program changed since the last step "
+                     "(what is there now is kept in the history)");
 }
 
 void importOptions(CLI::App& command, ImportRequest& request) {
@@ -368,8 +371,22 @@ void importOptions(CLI::App& command, ImportRequest& request) {
     addTransparentOption(command, request.transparentIndex, "fully transparent pixels stand for index N");
     addColourOptions(command, request.colours);
     command.add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
-    command.add_option("--sheet", request.sheet, "a sheet's JSON atlas (hash or array) in place of FILE...")
-        ->option_text("FILE.json");
+    command
+        .add_option("--sheet", request.sheets,
+                    "a sheet's JSON atlas (hash or array) in place of FILE...; "
+                    "again for another sheet")
+        ->option_text("FILE.json")
+        ->allow_extra_args(false);
+    command
+        .add_option_function<std::string>(
+            "--palette-file",
+            [&request](const std::string& file) {
+                const auto name = parsePaletteFileName(std::filesystem::path(file).filename().string());
+                request.paletteFiles.push_back({name ? name->palette : -1, file});
+            },
+            "a palette file named as palettes names it (palette5.gpl), taken with the pictures, "
+            "which are matched against its colours; again for another")
+        ->option_text("FILE");
     command.add_option("FILE", request.files, "pictures named as export names them, or folders of them")
         ->option_text("...");
 }
@@ -514,7 +531,6 @@ int runToolkit(int argc, char** argv) {
         ExitStatus status = ExitStatus::success;
         for (const RegisteredCommand& entry : commands) {
             if (entry.subcommand->parsed()) {
-                setHistoryCommand(entry.subcommand->get_name());
                 status = entry.run();
             }
         }

@@ -21,7 +21,7 @@
 #include "sprites/catalogue.h"
 #include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_files/tool_error.h"
-#include "toolkit/import/import_apply.h"
+#include "toolkit/import/game_edit.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -218,7 +218,8 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
     const GameFolder game = readGameFolder(gameFolder);
     std::vector<std::uint8_t> block = blockOf(game.spriteData, firstSprite);
     block[0] ^= 0xFF;
-    const std::vector<SpriteChange> changes{{firstSprite, "S042P3.png", block, 8, {}, {}}};
+    GameEdit edit;
+    edit.sprites.push_back({firstSprite, block, std::nullopt});
 
     fs::copy("game", "elsewhere", fs::copy_options::recursive);
     ASSERT_EQ(runProgram(importRun("edit/S100P3.png", "elsewhere")).exitStatus, 0);
@@ -226,7 +227,7 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
     const FolderSnapshot before = snapshot(gameFolder);
     const FolderLock lock(gameFolder);
     try {
-        applySpriteChanges(lock, game, changes);
+        commitGameEdit(lock, planGameEdit(lock, edit, &game));
         ADD_FAILURE() << "the changed archive was overwritten";
     } catch (const ToolError& error) {
         EXPECT_STREQ(error.what(),
@@ -236,7 +237,7 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
     EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
 
     const GameFolder now = readGameFolder(gameFolder);
-    EXPECT_EQ(applySpriteChanges(lock, now, changes),
+    EXPECT_EQ(commitGameEdit(lock, planGameEdit(lock, edit, &now)),
               std::vector<std::string>{"Sprites.sqz (the old one kept as Sprites.sqz.orig)"});
     const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
     EXPECT_EQ(blockOf(data, firstSprite), block);

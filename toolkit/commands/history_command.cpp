@@ -8,11 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/game/message_text.h"
-#include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/import_history.h"
+#include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
+#include "toolkit/import/game_edit.h"
 
 namespace fs = std::filesystem;
 
@@ -120,15 +121,32 @@ void runUndo(const UndoRequest& request) {
         }
     }
 
-    const GameFilesUpdate update = undoUpdate(folder, history, *to);
-    if (update.files.empty()) {
+    GameEdit edit;
+    edit.command = "undo";
+    edit.undo = UndoTarget{*to, positionAfter(history, *to)};
+    if (!request.anyway) {
+        edit.expected = filesAsLeft(history);
+    }
+    // Every kept copy read and checked before anything is written.
+    for (const HistoryFile& file : filesAfterStep(history, *to)) {
+        edit.restored.push_back({file.name, keptBytes(folder, file)});
+    }
+    const GameEditPlan plan = planGameEdit(lock, edit);
+    if (!plan.changedElsewhere.empty()) {
+        for (const std::string& path : plan.changedElsewhere) {
+            std::fprintf(stderr, "%s: changed since the history's last step, by another program\n",
+                         printable(path).c_str());
+        }
+        throw ToolError("undo refused (" + plural(plan.changedElsewhere.size(), "file", "files") +
+                        " changed); nothing was written; undo --anyway puts the folder back all the same, "
+                        "keeping what is there now in the history");
+    }
+    if (plan.update.files.empty()) {
         std::printf("nothing changed: the folder already is as it was %s; nothing was written\n",
                     stepNamed(history, *to).c_str());
         return;
     }
-    noteUndoStep(*to, positionAfter(history, *to));
-    commitGameFiles(lock, update);
-    for (const std::string& line : update.report) {
+    for (const std::string& line : commitGameEdit(lock, plan)) {
         std::printf("wrote %s\n", printable(line).c_str());
     }
     std::printf("undone: the folder is as it was %s\n", stepNamed(history, *to).c_str());

@@ -14,6 +14,7 @@ struct HistoryRequest {
 struct UndoRequest {
     std::string folder = ".";
     std::optional<int> to;  // else one step back from where the folder is
+    bool anyway = false;    // put back over game files another program changed since the last step
 };
 
 void runHistory(const HistoryRequest& request);

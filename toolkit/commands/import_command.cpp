@@ -16,7 +16,7 @@
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
-#include "toolkit/import/import_apply.h"
+#include "toolkit/import/game_edit.h"
 #include "toolkit/import/palette_choice.h"
 #include "toolkit/import/sheet_frames.h"
 #include "toolkit/import/sprite_import.h"
@@ -150,9 +150,10 @@ void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
 }
 
-void addSheet(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
-    const fs::path atlasPath(request.sheet);
-    const std::string& atlasLabel = request.sheet;
+void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportRequest& request,
+              const ImportContext& context) {
+    const fs::path atlasPath(atlasFile);
+    const std::string& atlasLabel = atlasFile;
     const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
     AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
@@ -237,23 +238,29 @@ void reportWarnings(const std::vector<SpriteChange>& changes) {
 }  // namespace
 
 ImportOutcome importSprites(const ImportRequest& request) {
-    if (!request.sheet.empty() && !request.files.empty()) {
+    if (!request.sheets.empty() && !request.files.empty()) {
         throw UsageError("--sheet takes the place of FILE...; give one or the other");
     }
-    if (request.sheet.empty() && request.files.empty() && request.paletteFiles.empty()) {
+    if (request.sheets.empty() && request.files.empty() && request.paletteFiles.empty()) {
         throw UsageError("name the pictures, or a sheet with --sheet FILE.json");
     }
     refuseMixedColourOptions(request.colours);
     ImportOutcome outcome;
     std::vector<std::string> paletteProblems;
-    std::vector<PaletteTaken> palettes;
+    GameEdit edit;
+    edit.command = request.command;
     for (const PaletteSave& save : request.paletteFiles) {
+        if (save.palette < 0 || save.palette >= paletteCount) {
+            paletteProblems.push_back(save.file +
+                                      ": not a palette's file name (palette5.gpl, as palettes writes them)");
+            continue;
+        }
         try {
             const PaletteFromFile taken = readPaletteForImport(save.file, save.file);
             for (const std::string& note : taken.notes) {
                 outcome.notes.push_back(save.file + ": " + note);
             }
-            palettes.push_back({save.palette, taken.record});
+            edit.palettes.push_back({save.palette, taken.record, std::nullopt});
         } catch (const ToolError& error) {
             paletteProblems.push_back(error.what());
         }
@@ -263,19 +270,22 @@ ImportOutcome importSprites(const ImportRequest& request) {
     if (!request.dryRun) {
         lock.emplace(request.folder);
         removeLeftTemporaries(*lock);
+    } else {
+        edit.palettes.clear();
     }
     GameFolder game = readGameFolder(request.folder);
     // The palettes first, in memory: the pictures are matched against the new colours.
-    GameFilesUpdate update;
-    if (lock && !palettes.empty()) {
-        outcome.palettes = addPaletteChanges(update, *lock, palettes, game.palettes);
+    if (!edit.palettes.empty()) {
+        refuseReadOnly(game.paletteSource);
+        game.palettes = withPaletteEdits(game.palettes, edit.palettes);
     }
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex,
                                 request.colours};
     ImportPlan plan;
-    if (!request.sheet.empty()) {
-        addSheet(plan, request, context);
-    } else if (!request.files.empty()) {
+    for (const std::string& sheet : request.sheets) {
+        addSheet(plan, sheet, request, context);
+    }
+    if (!request.files.empty()) {
         addFiles(plan, request, context);
     }
     if (!plan.problems.empty() || !paletteProblems.empty()) {
@@ -283,17 +293,20 @@ ImportOutcome importSprites(const ImportRequest& request) {
         outcome.problems = std::move(paletteProblems);
         outcome.problems.insert(outcome.problems.end(), plan.problems.begin(), plan.problems.end());
         outcome.hint = hintLine(plan.hints);
-        outcome.palettes.clear();
         return outcome;
     }
     outcome.changes = changedSprites(plan);
-    if (!request.dryRun && !outcome.changes.empty()) {
-        addSpriteChanges(update, *lock, game, outcome.changes);
+    if (request.dryRun) {
+        return outcome;
+    }
+    for (const SpriteChange& change : outcome.changes) {
+        edit.sprites.push_back({change.sprite, change.block, std::nullopt});
     }
     // One commit for the palettes and the sprites: all of it lands or none.
-    if (!update.files.empty()) {
-        commitGameFiles(*lock, update);
-        outcome.written = update.report;
+    if (!edit.palettes.empty() || !edit.sprites.empty()) {
+        const GameEditPlan planned = planGameEdit(*lock, edit, &game);
+        outcome.palettes = planned.palettes;
+        outcome.written = commitGameEdit(*lock, planned);
     }
     return outcome;
 }
@@ -335,9 +348,33 @@ void runImport(const ImportRequest& request) {
         throw ToolError(importRefusal(outcome.problemCount) + (outcome.hint.empty() ? "" : "\n" + outcome.hint));
     }
     const std::vector<SpriteChange>& changes = outcome.changes;
+    for (const std::string& note : outcome.notes) {
+        std::fprintf(stderr, "%s\n", printable(note).c_str());
+    }
     reportWarnings(changes);
     if (request.dryRun) {
         reportDryRun(changes);
+        return;
+    }
+    for (std::size_t i = 0; i < outcome.palettes.size(); ++i) {
+        const PaletteChange& change = outcome.palettes[i];
+        const std::string& file = request.paletteFiles[i].file;
+        if (!change.note.empty()) {
+            std::fprintf(stderr, "%s: %s\n", printable(file).c_str(), change.note.c_str());
+        }
+        std::printf("palette %d (%s): %s\n", change.palette, printable(file).c_str(),
+                    change.changedColours == 0
+                        ? "nothing changed"
+                        : (plural(std::size_t(change.changedColours), "colour", "colours") + " changed").c_str());
+    }
+    const bool picturesGiven = !request.files.empty() || !request.sheets.empty();
+    if (changes.empty() && (!picturesGiven || !outcome.written.empty())) {
+        for (const std::string& line : outcome.written) {
+            std::printf("wrote %s\n", printable(line).c_str());
+        }
+        if (outcome.written.empty()) {
+            std::printf("nothing changed: the palettes given already have these colours; nothing was written\n");
+        }
         return;
     }
     if (changes.empty()) {

@@ -22,11 +22,12 @@ struct ImportRequest {
     std::optional<int> transparentIndex;  // else transparent pixels refused
     ColourOptions colours;
     bool dryRun = false;
-    std::string sheet;  // an atlas in place of FILE...
+    std::vector<std::string> sheets;  // atlases in place of FILE...
     std::vector<std::string> files;
     // Palette files in the same import, all or nothing with the pictures, which
     // are matched against their colours (watch's burst); never on a dry run.
     std::vector<PaletteSave> paletteFiles;
+    std::string command = "import";  // what the history lists the step as
 };
 
 // What an import did, for a caller that reports it in its own words (watch).

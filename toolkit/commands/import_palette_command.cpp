@@ -13,6 +13,7 @@
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/plural.h"
 #include "toolkit/game_files/tool_error.h"
+#include "toolkit/import/game_edit.h"
 #include "toolkit/import/palette_import.h"
 
 namespace fs = std::filesystem;
@@ -25,19 +26,20 @@ PaletteImportOutcome importPalette(const PaletteImportRequest& request) {
     }
     const FolderLock lock(request.folder);
     removeLeftTemporaries(lock);
-    GameFilesUpdate update;
-    PaletteBank bank{};
-    const PaletteChange change = addPaletteChanges(update, lock, {{request.palette, taken.record}}, bank).front();
+    GameEdit edit;
+    edit.command = "import-palette";
+    edit.palettes.push_back({request.palette, taken.record, std::nullopt});
+    const GameEditPlan plan = planGameEdit(lock, edit);
+    const PaletteChange& change = plan.palettes.front();
     if (!change.note.empty()) {
         std::fprintf(stderr, "%s: %s\n", label.c_str(), change.note.c_str());
     }
     PaletteImportOutcome outcome;
     outcome.changedColours = change.changedColours;
-    if (update.files.empty()) {
+    if (plan.update.files.empty()) {
         return outcome;
     }
-    commitGameFiles(lock, update);
-    outcome.written = update.report.front();
+    outcome.written = commitGameEdit(lock, plan).front();
     return outcome;
 }
 

@@ -177,6 +177,7 @@ void reportPalettes(Watching& watching, const ImportOutcome& outcome, const std:
 // not at all, the pictures matched against the palettes' new colours.
 void importSaves(Watching& watching, const std::vector<std::string>& saves) {
     ImportRequest request;
+    request.command = "watch";
     request.folder = watching.game.string();
     request.palette = watching.request.palette;
     request.transparentIndex = watching.request.transparentIndex;

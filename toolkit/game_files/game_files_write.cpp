@@ -8,7 +8,6 @@
 #include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/import_history.h"
 #include "toolkit/game_files/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -58,11 +57,13 @@ std::string makeAll(const GameFilesUpdate& update, std::vector<PreparedReplaceme
             prepareReplacement(file.path, file.bytes, file.permissions, importTemporaryKind, prepared);
         if (!outcome.succeeded()) {
             discardAll(made);
+            made.clear();
             return failureText(file.path, outcome) + nothingWritten;
         }
         made.push_back(prepared);
         if (endingSignalHeld()) {
             discardAll(made);
+            made.clear();
             return "interrupted" + std::string(nothingWritten);
         }
     }
@@ -80,10 +81,12 @@ std::string refuseChangedFiles(const GameFilesUpdate& update) {
     return {};
 }
 
-// Every temporary renamed into place, or the failure's text. A rename in the
-// file's own folder, of a file already whole, fails only when something else
-// is changing the folder; what was put in place before it is said.
-std::string placeAll(const GameFilesUpdate& update, const std::vector<PreparedReplacement>& made) {
+}  // namespace
+
+// A rename in the file's own folder, of a file already whole, fails only when
+// something else is changing the folder; what was put in place before it is said.
+std::string placeGameFiles(const GameFilesUpdate& update, StagedGameFiles& staged) {
+    const std::vector<PreparedReplacement>& made = staged.made;
     std::string flushFailure;
     for (std::size_t i = 0; i < made.size(); ++i) {
         const ReplaceOutcome outcome = completeReplacement(made[i]);
@@ -94,17 +97,19 @@ std::string placeAll(const GameFilesUpdate& update, const std::vector<PreparedRe
                 placed +=
                     (placed.empty() ? "; already in place: " : ", ") + update.files[before].path.filename().string();
             }
-            return failureText(update.files[i].path, outcome) + (placed.empty() ? nothingWritten : placed);
+            const std::string failure =
+                failureText(update.files[i].path, outcome) + (placed.empty() ? nothingWritten : placed);
+            staged.made.clear();
+            return failure;
         }
         if (!outcome.succeeded() && flushFailure.empty()) {
             flushFailure = update.files[i].path.string() +
                            ": cannot flush the folder to disk: " + std::generic_category().message(outcome.error);
         }
     }
+    staged.made.clear();
     return flushFailure;
 }
-
-}  // namespace
 
 FileStamp stampOf(const fs::path& path) {
     struct stat status {};
@@ -150,42 +155,38 @@ void addReplacement(GameFilesUpdate& update, const fs::path& path, const GameFil
     std::string line = path.filename().string();
     if (!findInFolder(path.parent_path(), keptOriginalName(path))) {
         // Must still be missing when it is put in place: a .orig is never overwritten.
-        update.files.push_back({path.parent_path() / keptOriginalName(path), old.bytes, permissions, FileStamp{}});
+        update.files.push_back({path.parent_path() / keptOriginalName(path), old.bytes, permissions, FileStamp{}, {}});
         line += " (the old one kept as " + keptOriginalName(path) + ")";
     }
-    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissions, old.stamp});
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissions, old.stamp, old.bytes});
     update.report.push_back(line);
 }
 
-void addRewrite(GameFilesUpdate& update, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissionsOf(path), stampOf(path)});
+void addRewrite(GameFilesUpdate& update, const fs::path& path, const GameFileContent& old,
+                std::span<const std::uint8_t> bytes) {
+    update.files.push_back({path, {bytes.begin(), bytes.end()}, permissionsOf(path), old.stamp, old.bytes});
     update.report.push_back(path.filename().string());
 }
 
-void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
+void refuseLinksToOtherGameFiles(const FolderLock& lock, const GameFilesUpdate& update) {
     const GameFileGuard guard = guardGameFolder(lock.folder);
     for (const GameFileWrite& file : update.files) {
         refuseLinkToOtherGameFile(guard, file.path);
     }
-    const PendingHistoryStep history = pendingHistoryStep(update);
-    startWriting();
-    std::vector<PreparedReplacement> made;
-    std::string failure = makeAll(update, made);
+}
+
+std::string stageGameFiles(const FolderLock&, const GameFilesUpdate& update, StagedGameFiles& staged) {
+    std::string failure = makeAll(update, staged.made);
     if (failure.empty()) {
         failure = refuseChangedFiles(update);
-        if (!failure.empty()) {
-            discardAll(made);
-        }
     }
-    if (failure.empty()) {
-        failure = placeAll(update, made);
-    }
-    if (failure.empty()) {
-        recordHistoryStep(lock, history);
-    }
-    // Ends the program here when a signal was held; every temporary is gone.
-    finishWriting();
     if (!failure.empty()) {
-        throw ToolError(failure);
+        discardGameFiles(staged);
     }
+    return failure;
+}
+
+void discardGameFiles(StagedGameFiles& staged) {
+    discardAll(staged.made);
+    staged.made.clear();
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/game_folder_lock.h"
 
 inline constexpr std::string_view keptOriginalSuffix = ".orig";
@@ -54,6 +55,9 @@ struct GameFileWrite {
     std::vector<std::uint8_t> bytes;
     unsigned permissions = 0;
     FileStamp before;  // what must still be at `path` when it is replaced (nothing, for a new file)
+    // The bytes read at `before`, which the history keeps; empty for a new file
+    // (a kept original).
+    std::vector<std::uint8_t> was;
 };
 
 // The files one import writes, in the order they are put in place (a kept
@@ -68,17 +72,34 @@ struct GameFilesUpdate {
 void addReplacement(GameFilesUpdate& update, const std::filesystem::path& path, const GameFileContent& old,
                     std::span<const std::uint8_t> bytes);
 
-// The file replaced by `bytes`, keeping its permission bits, and nothing more.
-void addRewrite(GameFilesUpdate& update, const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The file, read as `old`, replaced by `bytes`, keeping its permission bits, and nothing more.
+void addRewrite(GameFilesUpdate& update, const std::filesystem::path& path, const GameFileContent& old,
+                std::span<const std::uint8_t> bytes);
 
-// Makes every file of the update whole, checks that each is still the file
-// that was read, then puts them all in place, under the folder's lock. When
-// any cannot be made (a full disk, a file-size limit) or has changed, none
-// is changed and ToolError names it, the step and the reason;
-// a signal that would end the program meanwhile removes the temporaries
-// first. A file that is a link to another of the game's files is refused
-// before anything is made.
-void commitGameFiles(const FolderLock& lock, const GameFilesUpdate& update);
+// A commit in two halves, so that a caller can make other files whole (the
+// history's) between them and put nothing in place unless all were made.
+// Callers hold the ending signals (startWriting) from before the first half
+// until after the second or the discard.
+struct StagedGameFiles {
+    std::vector<PreparedReplacement> made;
+};
+
+// Throws ToolError naming a file of the update that is a link to another of
+// the game's files, which replacing it would overwrite; before anything is made.
+void refuseLinksToOtherGameFiles(const FolderLock& lock, const GameFilesUpdate& update);
+
+// Makes every file of the update whole beside its place, then checks that
+// each is still the file that was read. Returns the failure's text, with
+// nothing left, when any cannot be made (a full disk, a file-size limit), has
+// changed, or a signal is held.
+std::string stageGameFiles(const FolderLock& lock, const GameFilesUpdate& update, StagedGameFiles& staged);
+
+// Puts every staged file in place; the failure's text, naming what was put in
+// place before it, when a rename fails (something else is changing the folder).
+std::string placeGameFiles(const GameFilesUpdate& update, StagedGameFiles& staged);
+
+// Removes every temporary staged and not put in place.
+void discardGameFiles(StagedGameFiles& staged);
 
 // path's name with the .orig suffix.
 std::string keptOriginalName(const std::filesystem::path& path);

@@ -127,15 +127,19 @@ const SpriteCatalogue& builtCatalogue() {
     return catalogue;
 }
 
+std::vector<std::uint8_t> unpackedArchive(const fs::path& path, std::span<const std::uint8_t> packed) {
+    try {
+        return diet::decompressFile(packed);
+    } catch (const diet::Error& error) {
+        throw ToolError(path.string() + ": damaged archive: " + error.what());
+    }
+}
+
 std::vector<std::uint8_t> readSpriteData(const fs::path& path, SpriteFileKind kind) {
     if (kind == SpriteFileKind::data) {
         return readFileStart(path, spriteDataFileBytes);
     }
-    try {
-        return diet::decompressFile(readFileStart(path, largestArchiveBytes));
-    } catch (const diet::Error& error) {
-        throw ToolError(path.string() + ": damaged archive: " + error.what());
-    }
+    return unpackedArchive(path, readFileStart(path, largestArchiveBytes));
 }
 
 GameFolder readGameSprites(const fs::path& folder) {
@@ -145,7 +149,8 @@ GameFolder readGameSprites(const fs::path& folder) {
 
     if (const auto archive = findInFolder(folder, spriteArchiveFileName)) {
         game.spriteSource = *archive;
-        game.spriteData = readSpriteData(*archive, SpriteFileKind::archive);
+        game.spriteArchive = readFileStart(*archive, largestArchiveBytes);
+        game.spriteData = unpackedArchive(*archive, game.spriteArchive);
     } else if (const auto unpacked = findInFolder(folder, spriteDataFileName)) {
         game.spriteSource = *unpacked;
         game.spriteData = readSpriteData(*unpacked, SpriteFileKind::data);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct GameFolder {
     std::filesystem::path spriteSource;  // the archive or the data file read
     std::filesystem::path paletteSource;
     std::vector<std::uint8_t> spriteData;  // the data file's bytes; may be short
-    PaletteBank palettes{};                // all zeros when only the sprites were read
+    // The archive's packed bytes as read, for telling at once whether it has
+    // changed since; empty when the data came from the data file.
+    std::vector<std::uint8_t> spriteArchive;
+    PaletteBank palettes{};  // all zeros when only the sprites were read
     SpriteCatalogue catalogue{};
 };
 
@@ -56,6 +60,9 @@ enum class SpriteFileKind { archive, data };
 // file's bytes as far as the sprites reach. Throws ToolError naming the file
 // and the reason.
 std::vector<std::uint8_t> readSpriteData(const std::filesystem::path& path, SpriteFileKind kind);
+
+// The archive's bytes unpacked; throws ToolError naming it when it is damaged.
+std::vector<std::uint8_t> unpackedArchive(const std::filesystem::path& path, std::span<const std::uint8_t> packed);
 
 // Throws ToolError naming the folder or file and the reason: no such folder,
 // no sprite data, no palette bank, a damaged archive, a file that cannot be read.

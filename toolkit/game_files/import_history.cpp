@@ -11,13 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dos/diet/diet_codec.h"
 #include "dos/posix/replace_file.h"
 #include "dos/rules/dos_names.h"
 #include "dos/rules/mok2_version.h"
 #include "formats/game/game_file_names.h"
 #include "formats/game/message_text.h"
-#include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/tool_error.h"
 
@@ -31,9 +29,8 @@ constexpr int historyFormat = 1;
 constexpr int largestStepNumber = 1 << 30;
 // Far more than an index of the steps kept can be.
 constexpr std::size_t largestIndexBytes = std::size_t{1} << 20;
-
-std::string historyCommand = "import";
-std::optional<std::pair<int, int>> pendingUndo;
+constexpr std::string_view historyLeftAlone = "; the history is left alone";
+constexpr const char* nothingWritten = "; nothing was written";
 
 fs::path historyFolder(const fs::path& gameFolder) { return gameFolder / historyFolderName; }
 
@@ -69,7 +66,12 @@ std::uint64_t checksum(std::span<const std::uint8_t> bytes) {
 nlohmann::json stepJson(const HistoryStep& step) {
     nlohmann::json files = nlohmann::json::array();
     for (const HistoryFile& file : step.files) {
-        files.push_back({{"name", file.name}, {"kept", file.kept}, {"bytes", file.bytes}, {"checksum", file.crc}});
+        nlohmann::json entry = {
+            {"name", file.name}, {"kept", file.kept}, {"bytes", file.bytes}, {"checksum", file.crc}};
+        if (file.left) {
+            entry["left"] = {{"bytes", file.left->bytes}, {"checksum", file.left->crc}};
+        }
+        files.push_back(entry);
     }
     nlohmann::json json = {{"step", step.number},     {"time", step.time},         {"command", step.command},
                            {"changed", step.changed}, {"position", step.position}, {"files", files}};
@@ -117,7 +119,11 @@ HistoryStep stepFromJson(const nlohmann::json& json) {
     }
     for (const nlohmann::json& file : json.at("files")) {
         HistoryFile kept{file.at("name").get<std::string>(), file.at("kept").get<std::string>(),
-                         file.at("bytes").get<std::size_t>(), file.at("checksum").get<std::uint64_t>()};
+                         file.at("bytes").get<std::size_t>(), file.at("checksum").get<std::uint64_t>(), std::nullopt};
+        if (file.contains("left")) {
+            kept.left = FileSum{file.at("left").at("bytes").get<std::size_t>(),
+                                file.at("left").at("checksum").get<std::uint64_t>()};
+        }
         if (!isGameFileName(kept.name) || !isKeptName(kept.kept)) {
             throw std::runtime_error("step " + std::to_string(step.number) + " names a file that is not the game's");
         }
@@ -155,51 +161,11 @@ History historyFromText(const std::vector<std::uint8_t>& text, const fs::path& i
     }
 }
 
-// The archive's data unpacked, or the data file's bytes; nothing when neither
-// is in the files.
-std::optional<std::vector<std::uint8_t>> spriteDataOf(const std::vector<HistoryFile>& files,
-                                                      const std::vector<std::span<const std::uint8_t>>& bytes) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (sameNameIgnoringCase(files[i].name, spriteArchiveFileName)) {
-            return diet::decompressFile(bytes[i]);
-        }
-        if (sameNameIgnoringCase(files[i].name, spriteDataFileName)) {
-            return std::vector<std::uint8_t>(bytes[i].begin(), bytes[i].end());
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<PaletteBank> bankOf(const std::vector<HistoryFile>& files,
-                                  const std::vector<std::span<const std::uint8_t>>& bytes) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (sameNameIgnoringCase(files[i].name, paletteBankFileName)) {
-            return paletteBankFromBytes(bytes[i]);
-        }
-    }
-    return std::nullopt;
-}
-
-std::string changeSummary(const std::vector<HistoryFile>& files, const std::vector<std::span<const std::uint8_t>>& was,
-                          const std::vector<std::span<const std::uint8_t>>& now) {
-    GameDifference difference;
-    try {
-        const auto dataWas = spriteDataOf(files, was);
-        const auto dataNow = spriteDataOf(files, now);
-        if (dataWas && dataNow) {
-            difference.sprites = spriteDifferences(builtCatalogue(), *dataWas, *dataNow);
-            difference.dataBytesWas = std::min<std::size_t>(dataWas->size(), spriteDataFileBytes);
-            difference.dataBytesNow = std::min<std::size_t>(dataNow->size(), spriteDataFileBytes);
-        }
-    } catch (const diet::Error&) {
-        return "the sprite data";
-    }
-    const auto bankWas = bankOf(files, was);
-    const auto bankNow = bankOf(files, now);
-    if (bankWas && bankNow) {
-        difference.palettes = paletteDifferences(*bankWas, *bankNow);
-    }
-    return differenceSummary(difference);
+// The text with every byte that is not printable ASCII shown as '?'.
+std::string asciiOnly(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c < 0x20 || c >= 0x7F; }, '?');
+    return text;
 }
 
 std::size_t keptByteCount(const History& history) {
@@ -285,95 +251,124 @@ History readHistory(const fs::path& gameFolder) {
     }
 }
 
-void setHistoryCommand(std::string_view command) { historyCommand = command; }
+FileSum sumOf(std::span<const std::uint8_t> bytes) { return {bytes.size(), checksum(bytes)}; }
 
-void noteUndoStep(int to, int position) { pendingUndo = std::pair{to, position}; }
-
-PendingHistoryStep pendingHistoryStep(const GameFilesUpdate& update) {
-    PendingHistoryStep step;
-    const bool archive = std::any_of(update.files.begin(), update.files.end(), [](const GameFileWrite& file) {
-        return sameNameIgnoringCase(file.path.filename().string(), spriteArchiveFileName);
+std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& pending, StagedHistoryStep& staged) {
+    staged = {};
+    const bool archive = std::any_of(pending.files.begin(), pending.files.end(), [](const ReplacedGameFile& file) {
+        return sameNameIgnoringCase(file.name, spriteArchiveFileName);
     });
-    for (const GameFileWrite& file : update.files) {
-        const std::string name = file.path.filename().string();
-        // A kept original is new, and the data file beside an archive is
-        // made again from it.
-        if (!file.before.exists || !isGameFileName(name) ||
-            (archive && sameNameIgnoringCase(name, spriteDataFileName))) {
-            continue;
+    std::vector<const ReplacedGameFile*> kept;
+    for (const ReplacedGameFile& file : pending.files) {
+        if (isGameFileName(file.name) && !(archive && sameNameIgnoringCase(file.name, spriteDataFileName))) {
+            kept.push_back(&file);
         }
-        try {
-            step.oldBytes.push_back(readGameFile(file.path).bytes);
-        } catch (const ToolError& error) {
-            sayNotRecorded(error.what());
-            return {};
-        }
-        step.files.push_back({name, "", step.oldBytes.back().size(), checksum(step.oldBytes.back())});
-        step.newBytes.emplace_back(file.bytes);
     }
-    return step;
-}
-
-void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& pending) {
-    const std::optional<std::pair<int, int>> undo = std::exchange(pendingUndo, std::nullopt);
-    if (pending.files.empty()) {
-        return;
+    if (kept.empty()) {
+        return {};
     }
     const fs::path folder = historyFolder(lock.folder);
+    History history;
     try {
         if (const std::string problem = useHistoryFolder(folder); !problem.empty()) {
-            sayNotRecorded(problem);
-            return;
-        }
-        History history = readHistory(lock.folder);
-        HistoryStep step;
-        step.number = history.nextNumber;
-        step.time =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        step.command = historyCommand;
-        const std::vector<std::span<const std::uint8_t>> was(pending.oldBytes.begin(), pending.oldBytes.end());
-        step.changed = changeSummary(pending.files, was, pending.newBytes);
-        step.position = undo ? undo->second : step.number;
-        if (undo) {
-            step.to = undo->first;
-        }
-        for (std::size_t i = 0; i < pending.files.size(); ++i) {
-            HistoryFile file = pending.files[i];
-            file.kept = std::to_string(step.number) + "-" + file.name;
-            if (const std::string problem = writeKept(folder / file.kept, pending.oldBytes[i]); !problem.empty()) {
-                removeUnnamed(folder, history);
+            if (problem.ends_with(historyLeftAlone)) {
                 sayNotRecorded(problem);
-                return;
+                return {};
             }
-            step.files.push_back(file);
+            return problem + nothingWritten;
         }
-        const History before = history;
-        history.steps.push_back(step);
-        history.nextNumber = step.number + 1;
-        std::vector<HistoryStep> dropped;
-        while (history.steps.size() > 1 &&
-               (history.steps.size() > historyStepLimit || keptByteCount(history) > historyByteLimit)) {
-            dropped.push_back(history.steps.front());
-            history.steps.erase(history.steps.begin());
-        }
-        const std::string text = indexText(history);
-        if (const std::string problem =
-                writeKept(folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-            !problem.empty()) {
-            removeUnnamed(folder, before);
-            sayNotRecorded(problem);
-            return;
-        }
-        removeUnnamed(folder, history);
-        for (const HistoryStep& gone : dropped) {
-            std::fprintf(stderr, "%s: history: step %d (%s at %s) dropped, the oldest: the history keeps %s\n",
-                         programName.data(), gone.number, printable(stepTitle(gone)).c_str(),
-                         stepTimeText(gone.time, "%H:%M:%S").c_str(), limitsText().c_str());
-        }
-    } catch (const std::exception& error) {
+        history = readHistory(lock.folder);
+    } catch (const ToolError& error) {
         sayNotRecorded(error.what());
+        return {};
     }
+    HistoryStep step;
+    step.number = history.nextNumber;
+    step.time =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // The index holds only printable text; a label from elsewhere (a mod's name) is shown as it can be.
+    step.command = asciiOnly(pending.command);
+    step.changed = asciiOnly(pending.changed);
+    step.position = pending.undoTo ? pending.undoPosition : step.number;
+    step.to = pending.undoTo;
+    for (const ReplacedGameFile* file : kept) {
+        const FileSum was = sumOf(file->was);
+        HistoryFile recorded{file->name, std::to_string(step.number) + "-" + file->name, was.bytes, was.crc,
+                             sumOf(file->now)};
+        if (const std::string problem = writeKept(folder / recorded.kept, file->was); !problem.empty()) {
+            removeUnnamed(folder, history);
+            return problem + nothingWritten;
+        }
+        step.files.push_back(std::move(recorded));
+    }
+    staged.folder = folder;
+    staged.before = history;
+    history.steps.push_back(step);
+    history.nextNumber = step.number + 1;
+    while (history.steps.size() > 1 &&
+           (history.steps.size() > historyStepLimit || keptByteCount(history) > historyByteLimit)) {
+        staged.dropped.push_back(history.steps.front());
+        history.steps.erase(history.steps.begin());
+    }
+    const std::string text = indexText(history);
+    const ReplaceOutcome outcome = prepareReplacement(
+        folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+        newFilePermissions(), importTemporaryKind, staged.index, Durability::flushed, LinkAtName::replaced);
+    if (!outcome.succeeded()) {
+        removeUnnamed(folder, staged.before);
+        staged = {};
+        return (folder / historyIndexName).string() +
+               ": cannot write: " + std::generic_category().message(outcome.error) + nothingWritten;
+    }
+    staged.after = std::move(history);
+    staged.staged = true;
+    return {};
+}
+
+void placeHistoryStep(StagedHistoryStep& staged) {
+    if (!staged.staged) {
+        return;
+    }
+    staged.staged = false;
+    const ReplaceOutcome outcome = completeReplacement(staged.index);
+    if (outcome.failedStep == ReplaceStep::rename) {
+        discardReplacement(staged.index);
+        removeUnnamed(staged.folder, staged.before);
+        sayNotRecorded((staged.folder / historyIndexName).string() +
+                       ": cannot rename: " + std::generic_category().message(outcome.error));
+        return;
+    }
+    removeUnnamed(staged.folder, staged.after);
+    for (const HistoryStep& gone : staged.dropped) {
+        std::fprintf(stderr, "%s: history: step %d (%s at %s) dropped, the oldest: the history keeps %s\n",
+                     programName.data(), gone.number, printable(stepTitle(gone)).c_str(),
+                     stepTimeText(gone.time, "%H:%M:%S").c_str(), limitsText().c_str());
+    }
+}
+
+void discardHistoryStep(StagedHistoryStep& staged) {
+    if (!staged.staged) {
+        return;
+    }
+    staged.staged = false;
+    discardReplacement(staged.index);
+    removeUnnamed(staged.folder, staged.before);
+}
+
+std::vector<HistoryFile> filesAsLeft(const History& history) {
+    std::vector<HistoryFile> files;
+    for (auto step = history.steps.rbegin(); step != history.steps.rend(); ++step) {
+        for (const HistoryFile& file : step->files) {
+            const bool known = std::any_of(files.begin(), files.end(), [&file](const HistoryFile& f) {
+                return sameNameIgnoringCase(f.name, file.name);
+            });
+            if (!known) {
+                files.push_back(file);
+            }
+        }
+    }
+    std::erase_if(files, [](const HistoryFile& file) { return !file.left; });
+    return files;
 }
 
 std::vector<std::uint8_t> keptBytes(const fs::path& gameFolder, const HistoryFile& file) {
@@ -401,38 +396,6 @@ std::vector<HistoryFile> filesAfterStep(const History& history, int to) {
         }
     }
     return files;
-}
-
-GameFilesUpdate undoUpdate(const fs::path& gameFolder, const History& history, int to) {
-    GameFilesUpdate update;
-    std::optional<std::vector<std::uint8_t>> archiveData;
-    for (const HistoryFile& file : filesAfterStep(history, to)) {
-        const std::vector<std::uint8_t> bytes = keptBytes(gameFolder, file);
-        const std::optional<fs::path> path = findInFolder(gameFolder, file.name);
-        if (!path) {
-            throw ToolError((gameFolder / file.name).string() + ": no longer in the folder; nothing was written");
-        }
-        refuseReadOnly(*path);
-        if (readGameFile(*path).bytes != bytes) {
-            addRewrite(update, *path, bytes);
-        }
-        if (sameNameIgnoringCase(file.name, spriteArchiveFileName)) {
-            try {
-                archiveData = diet::decompressFile(bytes);
-            } catch (const diet::Error& error) {
-                throw ToolError(path->string() + ": the history's copy does not unpack: " + error.what() +
-                                "; nothing was written");
-            }
-        }
-    }
-    const std::optional<fs::path> unpacked = findInFolder(gameFolder, spriteDataFileName);
-    if (unpacked && archiveData && findInFolder(gameFolder, spriteArchiveFileName)) {
-        refuseReadOnly(*unpacked);
-        if (readGameFile(*unpacked).bytes != *archiveData) {
-            addRewrite(update, *unpacked, *archiveData);
-        }
-    }
-    return update;
 }
 
 std::string stepTimeText(std::int64_t time, const char* format) {

@@ -4,8 +4,10 @@
 // replaces, so that the folder can be put back as it was after any step.
 // It lives beside the game files under one hidden name, a folder holding an
 // index and one file a kept game file. Only the holder of the folder's lock
-// writes it. A history that cannot be read (damaged, or from a newer
-// version) is named and left alone, and never stops an import.
+// writes it, in two halves around the game files' renames, so that a step
+// that cannot be written stops the commit before anything is in place. A
+// history that cannot be read (damaged, or from a newer version) is named and
+// left alone, and never stops an import.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/game_files/game_files_write.h"
+#include "dos/posix/replace_file.h"
 #include "toolkit/game_files/game_folder_lock.h"
 
 inline constexpr std::string_view historyFolderName = ".mok2dump-history";
@@ -25,12 +27,24 @@ inline constexpr std::string_view historyIndexName = "index.json";
 inline constexpr std::size_t historyStepLimit = 32;
 inline constexpr std::size_t historyByteLimit = std::size_t{8} << 20;
 
-// One game file as it was just before a step replaced it.
+// A file's length and a checksum of its bytes.
+struct FileSum {
+    std::size_t bytes = 0;
+    std::uint64_t crc = 0;
+    bool operator==(const FileSum&) const = default;
+};
+
+FileSum sumOf(std::span<const std::uint8_t> bytes);
+
+// One game file as it was just before a step replaced it, and as the step left it.
 struct HistoryFile {
     std::string name;  // the game file's name as the folder spells it: Sprites.sqz
     std::string kept;  // the history's file that holds it
     std::size_t bytes = 0;
     std::uint64_t crc = 0;  // a checksum of the bytes
+    // What the step put in its place; nothing in a step recorded before the
+    // history noted it.
+    std::optional<FileSum> left;
 };
 
 struct HistoryStep {
@@ -55,30 +69,54 @@ struct History {
 // naming it when it is damaged, from a newer version, or not a folder.
 History readHistory(const std::filesystem::path& gameFolder);
 
-// The command line names the command that each step is listed under.
-void setHistoryCommand(std::string_view command);
-
-// An undo tells the step it commits which step it goes back to, and the
-// position that leaves the folder at.
-void noteUndoStep(int to, int position);
-
-// What the commit will record, taken before its renames: the old bytes of
-// each game file the update replaces, and the new ones in the update (which
-// must outlive it). What changed is worked out once the files are in place,
-// so that a running viewer sees them no later for the history.
-struct PendingHistoryStep {
-    std::vector<HistoryFile> files;
-    std::vector<std::vector<std::uint8_t>> oldBytes;
-    std::vector<std::span<const std::uint8_t>> newBytes;
+// One game file a step replaces: the bytes it had and the bytes it gets.
+struct ReplacedGameFile {
+    std::string name;  // as the folder spells it
+    std::span<const std::uint8_t> was;
+    std::span<const std::uint8_t> now;
 };
 
-// Never throws: a file that cannot be read leaves the step unrecorded, said in a line.
-PendingHistoryStep pendingHistoryStep(const GameFilesUpdate& update);
+// A step to add, as the commit's plan gives it.
+struct NewHistoryStep {
+    std::string command;  // import, import-palette, watch, undo, apply NAME
+    std::string changed;  // "1 sprite (3 pixels)"
+    // An undo: the step it goes back to, and the position that leaves the folder at.
+    std::optional<int> undoTo;
+    int undoPosition = 0;
+    // Every file the commit replaces; the history keeps only the game's own,
+    // and not the data file beside an archive, which is made again from it.
+    std::vector<ReplacedGameFile> files;
+};
 
-// Adds the step once the update is in place, dropping the oldest steps past
-// the limits (said in a line). Never throws: a failure is said in a line,
-// the history left as it was.
-void recordHistoryStep(const FolderLock& lock, const PendingHistoryStep& step);
+// A step made whole but not yet listed: its kept files written and flushed,
+// the new index under a temporary name beside the old one.
+struct StagedHistoryStep {
+    bool staged = false;  // false: nothing to record, or a history left alone
+    std::filesystem::path folder;
+    History before;
+    History after;
+    PreparedReplacement index;
+    std::vector<HistoryStep> dropped;  // the oldest, past the limits
+};
+
+// The first half of recording a step, made before any game file is put in
+// place. A history that cannot be read (damaged, newer, not a folder) is
+// named in a line and left alone, and nothing is staged. Returns the
+// failure's text, with nothing of the step left, when a kept file or the
+// index cannot be made (a full disk): the commit then puts nothing in place.
+std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& step, StagedHistoryStep& staged);
+
+// The second half, once the game files are in place: the index renamed over
+// the old one, what it no longer names removed, each dropped step said in a
+// line. A rename that fails is said in a line.
+void placeHistoryStep(StagedHistoryStep& staged);
+
+// Removes what a staged step made, for a commit that puts nothing in place.
+void discardHistoryStep(StagedHistoryStep& staged);
+
+// Each game file as the newest step that replaced it left it, where the
+// history noted that: what the folder holds unless another program changed it.
+std::vector<HistoryFile> filesAsLeft(const History& history);
 
 // The bytes that the history keeps of one game file, checked against their
 // length and checksum. Throws ToolError naming the file when they differ.
@@ -88,13 +126,6 @@ std::vector<std::uint8_t> keptBytes(const std::filesystem::path& gameFolder, con
 // for one less than its number): the earliest record of it after that step.
 // Files no later step replaced are not in the answer.
 std::vector<HistoryFile> filesAfterStep(const History& history, int to);
-
-// The files that put the folder back as it was just after step `to`, each
-// kept copy read and checked first, and only those that differ from the
-// folder's; a data file beside the archive (a viewer is running) follows the
-// archive, as on import. Throws ToolError naming a file that is damaged,
-// read-only or gone.
-GameFilesUpdate undoUpdate(const std::filesystem::path& gameFolder, const History& history, int to);
 
 // A step's time (seconds since the epoch) in local time, in strftime's FORMAT.
 std::string stepTimeText(std::int64_t time, const char* format);

@@ -73,27 +73,3 @@ int changedColourCount(const PaletteRecord& before, const PaletteRecord& after) 
     }
     return changed;
 }
-
-std::vector<PaletteChange> addPaletteChanges(GameFilesUpdate& update, const FolderLock& lock,
-                                             const std::vector<PaletteTaken>& palettes, PaletteBank& bank) {
-    const std::optional<std::filesystem::path> file = findInFolder(lock.folder, paletteBankFileName);
-    if (!file) {
-        throw ToolError((lock.folder / paletteBankFileName).string() + ": no palette file in the folder");
-    }
-    refuseReadOnly(*file);
-    const GameFileContent read = readGameFile(*file);
-    std::vector<std::uint8_t> bytes = read.bytes;
-    std::vector<PaletteChange> changes;
-    for (const PaletteTaken& taken : palettes) {
-        // A short bank reads as zeros past its end, as the viewer reads it.
-        const PaletteRecord before = paletteBankFromBytes(bytes)[std::size_t(taken.palette)];
-        changes.push_back({taken.palette, changedColourCount(before, taken.record),
-                           coloursTheGameShowsOtherwise(before, taken.record)});
-        bytes = withPaletteRecord(bytes, taken.palette, taken.record);
-    }
-    bank = paletteBankFromBytes(bytes);
-    if (bytes != read.bytes) {
-        addReplacement(update, *file, read, bytes);
-    }
-    return changes;
-}

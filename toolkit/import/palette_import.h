@@ -1,14 +1,12 @@
 #pragma once
 // A palette file taken for one of the bank's palettes: the checks and the
-// colours, beside sprite import's, and the bank rewritten with them.
+// colours, beside sprite import's.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/game/palette_bank_file.h"
-#include "toolkit/game_files/game_files_write.h"
-#include "toolkit/game_files/game_folder_lock.h"
 
 struct PaletteFromFile {
     PaletteRecord record;            // the file's first 16 colours, as the bank holds them
@@ -29,20 +27,8 @@ int changedColourCount(const PaletteRecord& before, const PaletteRecord& after);
 // was said before, and is not again.
 std::string coloursTheGameShowsOtherwise(const PaletteRecord& before, const PaletteRecord& after);
 
-struct PaletteTaken {
-    int palette = 0;
-    PaletteRecord record;
-};
-
 struct PaletteChange {
     int palette = 0;
     int changedColours = 0;
     std::string note;  // coloursTheGameShowsOtherwise, for what changed
 };
-
-// The folder's palette bank (as the viewer reads it) with each palette
-// replaced, in order, and what each changes, with nothing written: the
-// replacement is added to `update` when the bank changes. Throws ToolError
-// when the folder has no bank or it is read-only.
-std::vector<PaletteChange> addPaletteChanges(GameFilesUpdate& update, const FolderLock& lock,
-                                             const std::vector<PaletteTaken>& palettes, PaletteBank& bank);
