@@ -205,6 +205,67 @@ TEST_F(ImportHistory, AnUndoTakesItsTurnAndAnImportWaitingBehindItLandsOnTheRest
     expectGameFiles(before, "the import after the undo, undone");
 }
 
+// Another program rewrote the archive after step 1 (sprite 100 changed): no
+// undo claims a state that is not there or writes over the change; --anyway
+// goes back and keeps the change in the history, where undo finds it again.
+TEST_F(ImportHistory, UndoRefusesAGameFileAnotherProgramChangedNamingItAndAnywayKeepsTheChange) {
+    const FolderSnapshot before = gameFiles();
+    ASSERT_EQ(toolkit({"import", "-C", "game", "edit/S042P3.png"}).exitStatus, 0);
+    fs::copy("game", "elsewhere", fs::copy_options::recursive);
+    ASSERT_EQ(toolkit({"import", "-C", "elsewhere", "edit/S100P3.png"}).exitStatus, 0);
+    fs::copy_file("elsewhere/Sprites.sqz", "game/Sprites.sqz", fs::copy_options::overwrite_existing);
+    const FolderSnapshot changed = gameFiles();
+    const FolderSnapshot history = historyNames();
+
+    for (const std::vector<std::string>& undo : {std::vector<std::string>{"undo", "-C", "game"},
+                                                 {"undo", "-C", "game", "--to", "1"},
+                                                 {"undo", "-C", "game", "--to", "0"}}) {
+        SCOPED_TRACE(testing::PrintToString(undo));
+        const ProgramResult refused = toolkit(undo);
+        EXPECT_EQ(refused.exitStatus, 1);
+        EXPECT_EQ(refused.standardOutput, "");
+        EXPECT_EQ(refused.standardError,
+                  "game/Sprites.sqz: changed since the history's last step, by another program\n"
+                  "mok2dump: undo refused (1 file changed); nothing was written; undo --anyway puts the folder "
+                  "back all the same, keeping what is there now in the history\n");
+        expectGameFiles(changed, "after a refused undo");
+        EXPECT_TRUE(historyNames() == history) << "the history was touched";
+    }
+
+    const ProgramResult anyway = toolkit({"undo", "-C", "game", "--anyway"});
+    ASSERT_EQ(anyway.exitStatus, 0) << anyway.standardError;
+    expectGameFiles(before, "after undo --anyway");
+    // Just before the undo, step 2, is the folder as the other program left it.
+    const ProgramResult back = toolkit({"undo", "-C", "game", "--to", "1"});
+    ASSERT_EQ(back.exitStatus, 0) << back.standardError;
+    expectGameFiles(changed, "the change brought back");
+}
+
+// The undo's step cannot be written (a folder stands at its kept copy's name,
+// as a full disk refuses a file): the undo fails with nothing changed, and no
+// later undo believes it happened.
+TEST_F(ImportHistory, AnUndoWhoseStepCannotBeRecordedFailsWithNothingChanged) {
+    const FolderSnapshot before = gameFiles();
+    ASSERT_EQ(toolkit({"import", "-C", "game", "edit/S042P3.png"}).exitStatus, 0);
+    const FolderSnapshot imported = gameFiles();
+    const FolderSnapshot history = historyNames();
+    const fs::path obstacle = historyFolder / "2-Sprites.sqz";
+    fs::create_directories(obstacle / "in-the-way");
+
+    const ProgramResult failed = toolkit({"undo", "-C", "game"});
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_THAT(failed.standardError, HasSubstr("2-Sprites.sqz: cannot write"));
+    EXPECT_THAT(failed.standardError, HasSubstr("nothing was written"));
+    EXPECT_EQ(failed.standardOutput, "");
+    expectGameFiles(imported, "after an undo that could not be recorded");
+    fs::remove_all(obstacle);
+    EXPECT_TRUE(historyNames() == history) << "the history was touched";
+
+    const ProgramResult again = toolkit({"undo", "-C", "game"});
+    ASSERT_EQ(again.exitStatus, 0) << again.standardError;
+    expectGameFiles(before, "after the undo, once it could be recorded");
+}
+
 TEST_F(ImportHistory, AFullHistoryDropsItsOldestStepAndSaysSo) {
     // Palette 5 changed back and forth: each import is one step.
     const int limit = 32;
