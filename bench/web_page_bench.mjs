@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { servePage } from '../tests/web/page_session.mjs';
+import { signalChild } from '../tests/support/signal_child.mjs';
 
 const [siteDir, runsText, secondsText] = process.argv.slice(2);
 const runs = Number(runsText), seconds = Number(secondsText);
@@ -84,5 +85,5 @@ try {
               `(${verdict} the goal of ${idleGoalPercent}%); all of Chromium's processes ${browserPercent.toFixed(1)}%`);
 } finally {
   await browser.close();
-  server.kill();
+  signalChild(server);
 }

@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { servePage } from '../tests/web/page_session.mjs';
+import { signalChild } from '../tests/support/signal_child.mjs';
 
 const [siteDir, bin, runsText] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -135,6 +136,6 @@ try {
   console.log(`  the page's --dry-run report on dropping the 460: median ${median(times.pagePreview).toFixed(0)} ms`);
 } finally {
   await browser.close();
-  server.kill();
+  signalChild(server);
   fs.rmSync(work, { recursive: true, force: true });
 }

@@ -16,7 +16,7 @@ gtest_discover_tests(diet_codec_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
 
 # The `diet` executable itself, run in scratch folders.
 add_executable(diet_tool_test diet/tool_test.cpp)
-target_link_libraries(diet_tool_test PRIVATE dietsamples mok2version GTest::gtest_main)
+target_link_libraries(diet_tool_test PRIVATE dietsamples mok2version mok2testsignal GTest::gtest_main)
 target_compile_definitions(diet_tool_test PRIVATE MOK2_BIN_DIR="${MOK2_BIN_DIR}")
 add_dependencies(diet_tool_test diet)
 gtest_discover_tests(diet_tool_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

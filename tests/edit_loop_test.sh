@@ -25,21 +25,21 @@ require_tools "$bin/mok2dump" "$bin/mok2demo" "$tools/screen_model_render" \
 watch_pid=""
 note_writer=""
 stop_watch() {
-    if [ -n "$watch_pid" ] && kill -0 "$watch_pid" 2>/dev/null; then
-        kill "$watch_pid" 2>/dev/null || true
+    if [ -n "$watch_pid" ] && still_running "$watch_pid"; then
+        signal_process TERM "$watch_pid" || true
         wait "$watch_pid" 2>/dev/null || true
     fi
     watch_pid=""
 }
 stop_helpers() {
-    [ -z "$note_writer" ] || kill "$note_writer" 2>/dev/null || true
+    [ -z "$note_writer" ] || signal_process TERM "$note_writer" || true
     stop_watch
 }
 finish_first=stop_helpers
 start_window_test edit-loop
 edit="$work/edit"
 
-watch_ready() { grep -q '^watching ' "$work/watch.err" 2>/dev/null || ! kill -0 "$watch_pid" 2>/dev/null; }
+watch_ready() { grep -q '^watching ' "$work/watch.err" 2>/dev/null || ! still_running "$watch_pid"; }
 
 # start_watch ARGUMENTS...: mok2dump watch -C GAME ARGUMENTS... FOLDER, until
 # it says it watches; the one before, if still running, is ended first.
@@ -56,7 +56,7 @@ start_watch() {
     grep -q '^watching ' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "watch did not start"; }
 }
 
-watch_gone() { ! kill -0 "$watch_pid" 2>/dev/null; }
+watch_gone() { ! still_running "$watch_pid"; }
 # await_watch_exit: watch's exit status once it has ended.
 await_watch_exit() {
     local status=0
@@ -123,7 +123,7 @@ note_writer=$!
 "$python" "$save_picture" in-place "$edit/S000P0.png" 1 0 10
 await_line '  sprite 0 \(S000P0\.png\): 1 pixel$' "saved in place"
 shows_the_new_data in-place "Pillow's save in place, beside a file being written"
-kill "$note_writer"
+signal_process TERM "$note_writer"
 wait "$note_writer" 2>/dev/null || true
 note_writer=""
 "$python" "$save_picture" recreate "$edit/S000P0.png" 2 0 11
@@ -135,7 +135,7 @@ shows_the_new_data recreate "Pillow's save after deleting the file"
 "$python" "$save_picture" rename "$edit/S000P0.png" 3 0 '#123457'
 await_line '  import refused \(1 problem\); nothing was written$' "a refused save"
 grep -q 'S000P0\.png: x 3, y 0: colour #123457 ' "$work/watch.err" || { cat "$work/watch.err" >&2; fail "the refusal does not name the file and place"; }
-kill -0 "$watch_pid" 2>/dev/null || fail "a refusal ended the watch"
+still_running "$watch_pid" || fail "a refusal ended the watch"
 await_screen "$work/expected/$previous_picture.ppm" "$settle_seconds" refused || fail "after a refusal: $screen_difference"
 "$python" "$save_picture" rename "$edit/S000P0.png" 3 0 "$colour12"
 await_line '  sprite 0 \(S000P0\.png\): 1 pixel$' "the corrected save"
@@ -196,7 +196,7 @@ say "ok: mogrify over three files, each imported once"
 # whole or not at all, and no temporary anywhere.
 "$python" "$save_picture" rename "$edit/S006P0.png" 0 0 14
 sleep 0.03
-kill -INT "$watch_pid"
+signal_process INT "$watch_pid"
 status=0
 await_watch_exit || status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+C: watch's status is $status, not 0"

@@ -10,6 +10,7 @@ window_height_px=720
 window_title=mok2dump
 
 session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$session_dir/support/signal_process.sh"
 x_pid=""
 x_number_file=""
 viewer_pid=""
@@ -39,7 +40,7 @@ poll_until() {
 }
 
 x_display_named() { grep -q '^[0-9][0-9]*$' "$x_number_file"; }
-x_started_or_failed() { x_display_named || ! kill -0 "$x_pid" 2>/dev/null; }
+x_started_or_failed() { x_display_named || ! still_running "$x_pid"; }
 
 # Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never
 # collide. -noreset keeps the server's state (Num Lock above all) when the
@@ -67,7 +68,7 @@ start_x_server() {
 
 stop_x_server() {
     if [ -n "$x_pid" ]; then
-        kill "$x_pid" 2>/dev/null || true
+        signal_process TERM "$x_pid" || true
         wait "$x_pid" 2>/dev/null || true
         x_pid=""
     fi
@@ -77,7 +78,7 @@ window_found_or_viewer_gone() {
     window_id=$(xdotool search --onlyvisible --pid "$viewer_pid" --name "^${window_title}\$" 2>/dev/null | head -n 1)
     [ -n "$window_id" ] || viewer_gone
 }
-viewer_gone() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+viewer_gone() { ! still_running "$viewer_pid"; }
 
 # start_viewer BIN_DIR GAME_DIR: mok2dump with keys from the window alone
 # (standard input /dev/null is no file and no pipe), then waits for its window.
@@ -103,8 +104,8 @@ start_viewer() {
 
 # Ends the viewer if it still runs (only the one this session started).
 stop_viewer() {
-    if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-        kill "$viewer_pid" 2>/dev/null || true
+    if [ -n "$viewer_pid" ] && still_running "$viewer_pid"; then
+        signal_process TERM "$viewer_pid" || true
         wait "$viewer_pid" 2>/dev/null || true
     fi
     viewer_pid=""

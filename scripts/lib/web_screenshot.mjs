@@ -2,6 +2,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { signalChild } from '../../tests/support/signal_child.mjs';
 
 const [siteDir, out] = process.argv.slice(2);
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -22,5 +23,5 @@ try {
   await page.screenshot({ path: out });
 } finally {
   await browser.close();
-  server.kill();
+  signalChild(server);
 }

@@ -29,6 +29,7 @@
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/format.h"
 #include "dos/rules/mok2_version.h"
+#include "support/signal_process.h"
 
 namespace diet::testing {
 namespace {
@@ -522,7 +523,7 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
             temporaryMade = folderContents().size() > before.size();
         }
         ASSERT_TRUE(temporaryMade && diet > 0) << "diet never made its temporary";
-        ASSERT_EQ(::kill(diet, signalNumber), 0);
+        ASSERT_TRUE(signalProcess(diet, signalNumber));
         int raw = 0;
         ASSERT_EQ(::waitpid(tracer, &raw, 0), tracer);
         // strace ends as its tracee did.

@@ -4,6 +4,7 @@
 #include "host/file_names.h"
 
 #include "support/scratch_dir.h"
+#include "support/signal_process.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,7 @@ TEST_F(FilesTest, ASignalWhileAFileIsReplacedLeavesItWhole) {
                fs::file_size("S000P0.bmp") == old.size()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        kill(child, signal);
+        signalProcess(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": ends by the signal";

@@ -1,5 +1,6 @@
 #include "support/run_program.h"
 
+#include "support/signal_process.h"
 #include "support/test_decompressor.h"
 
 #include <fcntl.h>
@@ -142,7 +143,7 @@ ProgramResult runProgram(const ProgramRun& run) {
         if (!outputOpen) fds[0].fd = -1;
         if (!errorOpen) fds[1].fd = -1;
         if (run.deadlineSeconds > 0 && std::chrono::steady_clock::now() >= deadline) {
-            kill(child, SIGKILL);
+            signalProcess(child, SIGKILL);
             break;
         }
         if (poll(fds, count, run.deadlineSeconds > 0 ? 100 : -1) <= 0) {

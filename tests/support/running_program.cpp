@@ -1,4 +1,5 @@
 #include "support/running_program.h"
+#include "support/signal_process.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -79,7 +80,7 @@ ProgramResult finishProgram(RunningProgram& program, int seconds) {
             result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             program.pid = -1;
         } else if (std::chrono::steady_clock::now() > deadline) {
-            kill(program.pid, SIGKILL);
+            signalProcess(program.pid, SIGKILL);
             waitpid(program.pid, &status, 0);
             program.pid = -1;
         } else {

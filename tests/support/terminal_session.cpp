@@ -1,5 +1,7 @@
 #include "support/terminal_session.h"
 
+#include "support/signal_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -85,7 +87,7 @@ void writeAll(int fd, std::string_view bytes) {
             if (read(commands, &byte, 1) != 1) _exit(0);
             // "b" is bg: the terminal stays the shell's.
             if (byte != 'b') tcsetpgrp(terminal, job);
-            kill(-job, SIGCONT);
+            signalProcessGroup(job, SIGCONT);
             continue;
         }
         const std::string line = WIFEXITED(status) ? "exited " + std::to_string(WEXITSTATUS(status))

@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -218,7 +219,7 @@ TEST_F(GameFolderRaces, WatchExportKeepsALinkMadeDuringItsExportAsALink) {
     while (textOf("watch.log").find("watching") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(watching, SIGINT);
+    signalProcess(watching, SIGINT);
     EXPECT_EQ(waitFor(watching), 0) << textOf("watch.log");
     EXPECT_THAT(differences(game, snapshot("game")), IsEmpty());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("out/S459P9.png")));

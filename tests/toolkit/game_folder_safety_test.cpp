@@ -19,6 +19,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
+#include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/game_edit.h"
@@ -262,7 +263,7 @@ int interruptAtFirstTemporary(const ProgramRun& run, int signalNumber) {
         const ssize_t got = read(watch, events, sizeof events);
         for (ssize_t at = 0; at < got && !sent;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            sent = event->len > 0 && event->name[0] == '.' && kill(pid, signalNumber) == 0;
+            sent = event->len > 0 && event->name[0] == '.' && signalProcess(pid, signalNumber);
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }

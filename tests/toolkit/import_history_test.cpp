@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -165,7 +166,7 @@ TEST_F(ImportHistory, EachImportOfAWatchIsAStepAndUndoPutsBackTheRunningViewersD
         ASSERT_TRUE(waitForText("watch.log", std::string("(") + picture + ")")) << textOf("watch.log");
         states.push_back(gameFiles());
     }
-    kill(watching, SIGINT);
+    signalProcess(watching, SIGINT);
     EXPECT_EQ(waitFor(watching), 0) << textOf("watch.log");
     EXPECT_NE(states[1], states[2]);
     EXPECT_NE(states[1].at("Sprites.m2"), states[0].at("Sprites.m2"));

@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -83,11 +84,7 @@ protected:
         }
         return std::nullopt;
     }
-    // Sends the signal to the watch, only while it runs: kill(-1) would reach
-    // every process.
-    void signalWatch(int signalNumber) const {
-        if (watching > 0) kill(watching, signalNumber);
-    }
+    void signalWatch(int signalNumber) const { signalProcess(watching, signalNumber); }
     static bool hasBothEdits() { return unpacked("game/Sprites.sqz") == unpacked("both/Sprites.sqz"); }
     pid_t watching = -1;
 };

@@ -17,6 +17,7 @@
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/signal_process.h"
 #include "support/test_data.h"
 #include "support/test_decompressor.h"
 
@@ -131,17 +132,20 @@ TEST_F(SignalEndToEnd, TheInterpreterAndWhatItStartedEndWithTheViewer) {
         run.setEnvironment = {{"COMSPEC", (scratch.path / "slow-interpreter").string()}};
         const Started viewer = startProgram(run);
         ASSERT_TRUE(waitUntil([] { return sizeOf("sleeper.pid") > 0; }, 10s)) << signal;
-        const pid_t interpreter = readPid("interpreter.pid");
-        const pid_t sleeper = readPid("sleeper.pid");
+        // Noted now: once the viewer has ended they are no longer its descendants.
+        const OwnProcess interpreter = ownProcess(readPid("interpreter.pid"));
+        const OwnProcess sleeper = ownProcess(readPid("sleeper.pid"));
+        ASSERT_GT(interpreter.pid, 0) << signal;
+        ASSERT_GT(sleeper.pid, 0) << signal;
 
-        kill(viewer.pid, signal);
+        signalProcess(viewer.pid, signal);
         EXPECT_EQ(waitForEnd(viewer.pid), "killed " + std::to_string(signal));
-        const bool gone = waitUntil([&] { return processGone(interpreter) && processGone(sleeper); }, 2s);
-        EXPECT_TRUE(gone) << signal << ": the interpreter " << (processGone(interpreter) ? "ended" : "runs on")
-                          << ", what it started " << (processGone(sleeper) ? "ended" : "runs on");
+        const bool gone = waitUntil([&] { return processGone(interpreter.pid) && processGone(sleeper.pid); }, 2s);
+        EXPECT_TRUE(gone) << signal << ": the interpreter " << (processGone(interpreter.pid) ? "ended" : "runs on")
+                          << ", what it started " << (processGone(sleeper.pid) ? "ended" : "runs on");
         if (!gone) {
-            kill(interpreter, SIGKILL);
-            kill(sleeper, SIGKILL);
+            signalProcess(interpreter, SIGKILL);
+            signalProcess(sleeper, SIGKILL);
         }
         EXPECT_FALSE(fs::exists("Sprites.m2")) << signal;
     }
@@ -185,7 +189,7 @@ TEST_F(SignalEndToEnd, ASignalWhileADumpIsWrittenLeavesItWhole) {
         pid_t viewer = -1;
         children >> viewer;
         ASSERT_GT(viewer, 0);
-        kill(viewer, signal);
+        signalProcess(viewer, signal);
         waitForEnd(tracer.pid);
 
         EXPECT_EQ(readFileBytes("S000P0.bmp"), good) << signal << ": the dump is whole";

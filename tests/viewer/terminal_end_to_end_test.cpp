@@ -16,6 +16,7 @@
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/signal_process.h"
 #include "support/terminal_session.h"
 #include "support/test_data.h"
 #include "support/test_decompressor.h"
@@ -227,7 +228,7 @@ TEST_F(TerminalEndToEnd, InTheBackgroundTheViewerLeavesTheTerminalAlone) {
     readUntilQuiet(session, 500);
     EXPECT_EQ(session.output.substr(stoppedAt), "") << "nothing over the shell's prompt";
     // Stopped again and brought to the foreground, the line comes back.
-    kill(session.job, SIGSTOP);
+    signalProcess(session.job, SIGSTOP);
     ASSERT_EQ(waitForJob(session), "stopped");
     continueJob(session);
     EXPECT_TRUE(waitForOutput(session, statusOf(0, 0) + "\x1b[K", stoppedAt));

@@ -4,6 +4,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { signalChild } from '../support/signal_child.mjs';
 
 export const settleMs = 20000;
 
@@ -69,7 +70,7 @@ export async function startSession(siteDir, downloads) {
   };
   session.close = async () => {
     await browser.close();
-    server.kill();
+    signalChild(server);
   };
   return session;
 }
