@@ -37,6 +37,56 @@ TEST_F(ImportFolder, SeveralPalettesOfOneSpriteAreNamedOnceAndPaletteChoosesTheF
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
 }
 
+// An export rewritten with its own bytes (tar, rsync, git checkout, an
+// editor's "save all") gives its sprite as the archive has it: no edit, so no
+// conflict with the copy that is one, wherever it comes among the files.
+TEST_F(ImportFolder, AnUnchangedCopyBesideAnEditIsNoConflictAndTwoDifferentEditsAre) {
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--sprites", "42"}).exitStatus, 0);
+    const auto editPixel = [](const std::string& file, int x, int y, int by) {
+        return python(
+            "from PIL import Image\n"
+            "im = Image.open('" +
+            file +
+            "')\n"
+            "im.load()\n"
+            "new = (im.getpixel((" +
+            std::to_string(x) + ", " + std::to_string(y) + ")) + " + std::to_string(by) +
+            ") % 16\n"
+            "im.putpixel((" +
+            std::to_string(x) + ", " + std::to_string(y) +
+            "), new)\n"
+            "im.save('" +
+            file +
+            "')\n"
+            "print(new)\n");
+    };
+    const int oldPixel = archivedPixel(42, 2, 1);
+    const ProgramResult edited = editPixel("edit/S042P3.png", 2, 1, 1);
+    ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+    const FolderSnapshot before = snapshot(gameFolder);
+
+    // Two edits that differ still conflict, with nothing written.
+    fs::copy_file("edit/S042P7.png", "S042P7.png");
+    ASSERT_EQ(editPixel("edit/S042P7.png", 3, 1, 2).exitStatus, 0);
+    const ProgramResult twoEdits = toolkit({"import", "-C", "game", "edit/S042P3.png", "edit/S042P7.png"});
+    EXPECT_EQ(twoEdits.exitStatus, 1);
+    EXPECT_THAT(twoEdits.standardError,
+                HasSubstr("edit/S042P7.png: sprite 42 differs from edit/S042P3.png, which also gives it"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+    fs::rename("S042P7.png", "edit/S042P7.png");
+
+    const ProgramResult imported =
+        toolkit({"import", "-C", "game", "edit/S042P5.png", "edit/S042P3.png", "edit/S042P7.png"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
+    EXPECT_NE(oldPixel, std::stoi(edited.standardOutput));
+    EXPECT_EQ(archivedPixel(42, 2, 1), std::stoi(edited.standardOutput));
+    const FolderSnapshot after = snapshot(gameFolder);
+    EXPECT_EQ(after.at("Mok2.pal"), before.at("Mok2.pal"));
+    EXPECT_EQ(after.at("Diet.exe"), before.at("Diet.exe"));
+    EXPECT_EQ(after.at("Sprites.sqz.orig"), before.at("Sprites.sqz"));
+}
+
 TEST_F(ImportFolder, AFolderOfOnePaletteIsTakenAsItsNamesSayAndOneWithNothingToTakeIsNamed) {
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "p3", "--palette", "3", "--sprites", "40-44"}).exitStatus, 0);
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "bmp", "--format", "bmp", "--palette", "3", "--sprites", "7"})

@@ -117,6 +117,56 @@ TEST(SpriteImport, TheSameSpriteTwiceMustAgree) {
     EXPECT_THAT(disagree.problems, ElementsAre("S042P6.png: sprite 42 differs from S042P3.png, which also gives it"));
 }
 
+// A copy of the sprite as the data has it (an unchanged export rewritten with
+// its own bytes) is no edit, before or after the one that is; two edits that
+// differ still conflict whatever unchanged copies come between.
+TEST(SpriteImport, AnUnchangedCopyYieldsToTheEditOfTheSameSprite) {
+    Fixture f;
+    const SpriteEntry& entry = f.catalogue[42];
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < entry.height; ++y) {
+        for (int x = 0; x < entry.width; ++x) {
+            pixels.push_back(static_cast<std::uint8_t>(pattern(x, y)));
+        }
+    }
+    const std::vector<std::uint8_t> block = encodeSpriteBlock(pixels, entry.width, entry.height);
+    std::copy(block.begin(), block.end(), f.data.begin() + entry.offset);
+    const auto edited = [](int x, int y) { return x == 5 && y == 2 ? 15 - pattern(x, y) : pattern(x, y); };
+    const auto otherEdit = [](int, int) { return 1; };
+    const ImportSource unchanged = rgbSource(f, 42, 3, pattern, "S042P3.png");
+    const ImportSource unchangedToo = rgbSource(f, 42, 4, pattern, "S042P4.png");
+    const ImportSource edit = rgbSource(f, 42, 5, edited, "S042P5.png");
+    const ImportSource conflicting = rgbSource(f, 42, 6, otherEdit, "S042P6.png");
+
+    const struct {
+        const char* what;
+        std::vector<const ImportSource*> sources;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"unchanged first", {&unchanged, &edit}, {}},
+        {"unchanged after", {&edit, &unchanged}, {}},
+        {"unchanged around", {&unchanged, &edit, &unchangedToo}, {}},
+        {"two edits that differ",
+         {&unchanged, &edit, &unchangedToo, &conflicting},
+         {"S042P6.png: sprite 42 differs from S042P5.png, which also gives it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportPlan plan;
+        for (const ImportSource* source : c.sources) {
+            addToPlan(plan, *source, f.context());
+        }
+        EXPECT_EQ(plan.problems, c.problems);
+        if (c.problems.empty()) {
+            const std::vector<SpriteChange> changes = changedSprites(plan);
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].label, "S042P5.png");
+            EXPECT_EQ(changes[0].changedPixels, 1);
+            EXPECT_EQ(blockPixel(changes[0].block, entry.width, entry.height, 5, 2), 15 - pattern(5, 2));
+        }
+    }
+}
+
 TEST(SpriteImport, RefusesWhatDoesNotFitTheCatalogue) {
     const Fixture f;
     ImportSource tooBig = rgbSource(f, 42, 3, pattern);

@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -116,6 +117,29 @@ TEST_F(Watch, SavesWhoseEventsTheKernelDroppedAreFoundByARescanAndImported) {
 void saveEdit(const std::string& name, const fs::path& folder = "out") {
     fs::copy_file(fs::path("edit") / name, folder / ("." + name + ".tmp"), fs::copy_options::overwrite_existing);
     fs::rename(folder / ("." + name + ".tmp"), folder / name);
+}
+
+// An editor's "save all" (or tar, rsync, git checkout) rewrites the other
+// palettes' copies of a sprite with their own bytes in the same burst as the
+// edit: they give the sprite as the archive has it, and the edit lands.
+TEST_F(Watch, UnchangedCopiesRewrittenBesideAnEditAreNoConflict) {
+    startWatch({"watch", "-C", "game", "--export", "out"});
+    signalWatch(SIGSTOP);
+    saveEdit("S042P3.png");
+    saveEdit("S100P3.png");
+    for (const char* same : {"S042P0.png", "S042P5.png", "S100P9.png"}) {
+        const std::vector<std::uint8_t> bytes = readFileBytes(fs::path("out") / same);
+        writeFileBytes(fs::path("out") / same, bytes);
+    }
+    signalWatch(SIGCONT);
+    EXPECT_TRUE(waitForLog("sprite 100 (S100P3.png)")) << textOf("watch.log");
+    EXPECT_THAT(textOf("watch.log"), HasSubstr("sprite 42 (S042P3.png)"));
+    EXPECT_THAT(textOf("watch.log"), Not(HasSubstr("differs from")));
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_TRUE(hasBothEdits()) << textOf("watch.log");
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz.orig"), readFileBytes("pristine/Sprites.sqz"));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
 }
 
 TEST_F(Watch, ASaveMadeWithLinkIsImportedWithItsTimeToTheMillisecond) {

@@ -124,10 +124,20 @@ void addToPlan(ImportPlan& plan, CheckedSource&& checked) {
     }
     SpriteChange& change = *checked.change;
     const auto [found, isNew] = plan.bySprite.try_emplace(change.sprite, change);
-    if (!isNew && found->second.block != change.block) {
-        plan.problems.push_back(change.label + ": sprite " + std::to_string(change.sprite) + " differs from " +
-                                found->second.label + ", which also gives it");
+    if (isNew || found->second.block == change.block) {
+        return;
     }
+    // A copy that gives the sprite as the data has it is no edit (an unchanged
+    // export rewritten by tar, rsync or "save all"): it never conflicts with one.
+    if (change.changedPixels == 0) {
+        return;
+    }
+    if (found->second.changedPixels == 0) {
+        found->second = std::move(change);
+        return;
+    }
+    plan.problems.push_back(change.label + ": sprite " + std::to_string(change.sprite) + " differs from " +
+                            found->second.label + ", which also gives it");
 }
 
 void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context) {

@@ -79,7 +79,8 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
 
 // Adds a checked source's sprite to the plan, or its problems. The same
 // sprite may come more than once (exported in several palettes) as long as
-// every copy gives the same pixels.
+// every copy that changes it gives the same pixels; a copy that gives the
+// sprite as the data has it yields to one that changes it.
 void addToPlan(ImportPlan& plan, CheckedSource&& checked);
 void addToPlan(ImportPlan& plan, const ImportSource& source, const ImportContext& context);
 
