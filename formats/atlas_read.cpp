@@ -218,6 +218,7 @@ std::string frameProblem(const std::string& fileName, const json& entry, const F
     frame.name = name;
     frame.place.sprite = sprite->sprite;
     frame.palette = sprite->palette;
+    frame.spriteName = sprite->name;
     const json* rectangle = &entry;
     if (entry.is_object() && form.rectangle) {
         const auto found = entry.find(form.rectangle);

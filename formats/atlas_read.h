@@ -17,6 +17,7 @@ struct AtlasFrame {
     std::string name;            // as in the file (S042, edit/S042P3.png), control characters escaped
     SheetFrame place;            // the sprite, and its rectangle as it lies in the sheet
     std::optional<int> palette;  // the name's P digit (S042P3)
+    std::string spriteName;      // the sprite's name after it (S120P3-knight-walk-1), for the caller to check
     bool rotated = false;        // turned 90° clockwise: place is the picture's height wide
     // A trimmed frame is the rest of a picture whose transparent border was
     // cut away: its place in that picture, and the picture's whole size.

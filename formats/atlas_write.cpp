@@ -5,14 +5,19 @@
 
 nlohmann::ordered_json atlasJson(const std::vector<SheetFrame>& frames, AtlasSize size, const AtlasMeta& meta) {
     nlohmann::ordered_json framesJson = nlohmann::ordered_json::object();
-    for (const SheetFrame& f : frames) {
-        framesJson[frameName(f.sprite)] = {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const SheetFrame& f = frames[i];
+        nlohmann::ordered_json& frame = framesJson[frameName(f.sprite)];
+        frame = {
             {"frame", {{"x", f.x}, {"y", f.y}, {"w", f.width}, {"h", f.height}}},
             {"rotated", false},
             {"trimmed", false},
             {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", f.width}, {"h", f.height}}},
             {"sourceSize", {{"w", f.width}, {"h", f.height}}},
         };
+        if (i < meta.spriteNames.size() && !meta.spriteNames[i].empty()) {
+            frame["name"] = meta.spriteNames[i];
+        }
     }
     nlohmann::ordered_json info = {
         {"app", std::string(programName)},

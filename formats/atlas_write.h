@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,9 @@ struct AtlasMeta {
     std::string image;  // the sheet's file name, without its folder
     int palette = 0;
     std::optional<int> transparentIndex;
+    // Each frame's sprite's name from the names file, in the frames' order,
+    // or empty; a frame with one carries it as "name".
+    std::vector<std::string> spriteNames;
 };
 
 nlohmann::ordered_json atlasJson(const std::vector<SheetFrame>& frames, AtlasSize size, const AtlasMeta& meta);

@@ -11,7 +11,6 @@ namespace {
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view blanks = " \t";
 constexpr char tagMark = '#';
-constexpr char placeMark = '-';  // between a run's name and a sprite's place in it
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,8 +46,6 @@ bool isWord(std::string_view text) {
     return !text.empty() && text.size() <= longestSpriteName && std::all_of(text.begin(), text.end(), isNameCharacter);
 }
 
-bool isName(std::string_view text) { return isWord(text) && isAsciiLetter(text.front()); }
-
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 [[noreturn]] void badLine(int line, const std::string& what) {
@@ -57,7 +54,7 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 int runLength(const SpriteRun& run) { return run.last - run.first + 1; }
 
-std::string placeName(const std::string& name, int place) { return name + placeMark + std::to_string(place); }
+std::string placeName(const std::string& name, int place) { return name + spriteNameMark + std::to_string(place); }
 
 // The names a line gives: its run's, and each sprite's when there are several.
 std::vector<std::string> namesGiven(const NamesLine& line) {
@@ -97,7 +94,7 @@ NamesLine readLine(std::string_view text, int number, int lastSprite) {
         } else if (!line.name.empty()) {
             badLine(number, quoted(word) + " after the name " + quoted(line.name) +
                                 ": a line gives one name, and tags start with #");
-        } else if (!isName(word)) {
+        } else if (!isSpriteName(word)) {
             badLine(number, quoted(word) + " is not a name: a letter, then up to " +
                                 std::to_string(longestSpriteName - 1) + " letters, digits, - _ or .");
         } else {
@@ -133,6 +130,8 @@ void addRun(std::vector<int>& sprites, const SpriteRun& run) {
 }
 
 }  // namespace
+
+bool isSpriteName(std::string_view text) { return isWord(text) && isAsciiLetter(text.front()); }
 
 std::optional<SpriteRun> parseSpriteRun(std::string_view text, int lastSprite, std::string& problem) {
     const std::size_t dash = text.find('-');
@@ -206,7 +205,7 @@ std::string namesText(const SpriteNames& names) {
     for (const NamesLine& line : names.lines) {
         text += std::to_string(line.run.first);
         if (line.run.last != line.run.first) {
-            text += placeMark;
+            text += spriteNameMark;
             text += std::to_string(line.run.last);
         }
         if (!line.name.empty()) {

@@ -36,6 +36,11 @@ std::optional<SpriteRun> parseSpriteRun(std::string_view text, int lastSprite, s
 // number or a range, and sits in a file name as it is); a tag is # and such
 // characters, a digit first allowed. Longer ones are refused.
 inline constexpr std::size_t longestSpriteName = 64;
+bool isSpriteName(std::string_view text);
+
+// Between a run's name and a sprite's place in it (knight-walk-3), and
+// between a file name's number and the sprite's name (S120P3-knight-walk-1).
+inline constexpr char spriteNameMark = '-';
 
 // Longer lines are refused rather than quoted whole.
 inline constexpr std::size_t longestNamesLine = 1024;

@@ -1,11 +1,21 @@
 #include "formats/sprite_file_name.h"
 
+#include "formats/names_file.h"
+
 // The names with an image format's extension; the rest of the names, which
 // need no format, are in sprite_names.cpp.
 
 std::string spriteFileName(const ImageFormat& format, int palette, int sprite) {
     std::string name = makeDumpFileName(static_cast<std::int16_t>(palette), static_cast<std::int16_t>(sprite));
     return name.replace(name.rfind('.'), std::string::npos, format.extension);
+}
+
+std::string namedSpriteFileName(const ImageFormat& format, int palette, int sprite, std::string_view name) {
+    std::string fileName = spriteFileName(format, palette, sprite);
+    if (!name.empty()) {
+        fileName.insert(fileName.rfind('.'), std::string(1, spriteNameMark) + std::string(name));
+    }
+    return fileName;
 }
 
 std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
@@ -17,5 +27,5 @@ std::optional<SpriteFileName> parseSpriteFileName(std::string_view fileName) {
     if (!stem) {
         return std::nullopt;
     }
-    return SpriteFileName{stem->sprite, stem->palette, format};
+    return SpriteFileName{stem->sprite, stem->palette, format, stem->name};
 }

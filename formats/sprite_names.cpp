@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dos/rules/dos_names.h"
+#include "formats/names_file.h"
 
 namespace {
 
@@ -69,11 +70,17 @@ std::optional<SpriteStem> parseSpriteStem(std::string_view stem) {
         return std::nullopt;
     }
     parsed.sprite = *sprite;
-    if (!stem.empty()) {
+    if (!stem.empty() && stem.front() != spriteNameMark) {
         parsed.palette = takeNumber(stem, 'P');
-        if (!parsed.palette || !stem.empty()) {
+        if (!parsed.palette) {
             return std::nullopt;
         }
+    }
+    if (!stem.empty()) {
+        if (stem.front() != spriteNameMark || !isSpriteName(stem.substr(1))) {
+            return std::nullopt;
+        }
+        parsed.name = stem.substr(1);
     }
     return parsed;
 }

@@ -42,9 +42,12 @@ std::string tilesetXml(const TilesetMeta& meta) {
     xml += " <image" + attribute("source", meta.image);
     xml += attribute("width", meta.imageWidth) + attribute("height", meta.imageHeight) + "/>\n";
     for (std::size_t tile = 0; tile < meta.sprites.size(); ++tile) {
-        xml += " <tile" + attribute("id", static_cast<int>(tile)) + ">\n  <properties>\n   <property" +
-               attribute("name", "sprite") + attribute("type", "int") + attribute("value", meta.sprites[tile]) +
-               "/>\n  </properties>\n </tile>\n";
+        xml += " <tile" + attribute("id", static_cast<int>(tile)) + ">\n  <properties>\n";
+        if (tile < meta.spriteNames.size() && !meta.spriteNames[tile].empty()) {
+            xml += "   <property" + attribute("name", "name") + attribute("value", meta.spriteNames[tile]) + "/>\n";
+        }
+        xml += "   <property" + attribute("name", "sprite") + attribute("type", "int") +
+               attribute("value", meta.sprites[tile]) + "/>\n  </properties>\n </tile>\n";
     }
     xml += "</tileset>\n";
     return xml;

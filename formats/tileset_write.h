@@ -1,9 +1,10 @@
 #pragma once
 // A Tiled tileset (.tsx) for a sheet laid out on a grid: the tile size, the
 // spacing between cells, the columns and the sheet picture it cuts. Each
-// tile carries the number of the sprite it holds, as a property. The sheet's
-// transparency is its picture's own (an index, exact where colours repeat),
-// never a colour key, which would hide every entry of the same colour.
+// tile carries the number of the sprite it holds, and its name when it has
+// one, as properties. The sheet's transparency is its picture's own (an
+// index, exact where colours repeat), never a colour key, which would hide
+// every entry of the same colour.
 
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ struct TilesetMeta {
     int tileHeight = 0;
     int spacing = 0;
     int columns = 0;
-    std::vector<int> sprites;  // the tiles' sprites, tile 0 first
+    std::vector<int> sprites;              // the tiles' sprites, tile 0 first
+    std::vector<std::string> spriteNames;  // theirs from the names file, or empty: a "name" property
 };
 
 std::string tilesetXml(const TilesetMeta& meta);

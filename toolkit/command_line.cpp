@@ -275,6 +275,7 @@ void listOptions(CLI::App& command, ListRequest& request) {
     addFolderOption(command, request.folder);
     command.add_flag("--json", request.json, "the same as a JSON array of objects");
     command.add_flag("--same-size", request.sameSize, "one row per size: the sprites of that width and height");
+    addNamesOption(command, request.names);
 }
 
 void exportOptions(CLI::App& command, ExportRequest& request) {
@@ -284,6 +285,8 @@ void exportOptions(CLI::App& command, ExportRequest& request) {
     addPaletteChoiceOption(command, request.palettes);
     addSpritesOption(command, request.sprites);
     addNamesOption(command, request.names);
+    command.add_flag("--named", request.named,
+                     "the sprite's name in its files' names, S120P3-knight-walk-1.png, which import reads too");
     addTransparentOption(command, request.transparentIndex);
     addWholeNumberOption(command, "--scale", request.scale, 1, largestScale,
                          "enlarge K times, nearest neighbour (1-16)")
@@ -389,6 +392,7 @@ void importOptions(CLI::App& command, ImportRequest& request) {
         ->option_text("FILE");
     command.add_option("FILE", request.files, "pictures named as export names them, or folders of them")
         ->option_text("...");
+    addNamesOption(command, request.names);
 }
 
 void paletteImportOptions(CLI::App& command, PaletteImportRequest& request) {
@@ -405,6 +409,7 @@ void watchOptions(CLI::App& command, WatchRequest& request) {
                            "export and match colours in palette N (default: all; each name's P digit)");
     addTransparentOption(command, request.transparentIndex, "index N transparent, on export and import");
     addColourOptions(command, request.colours);
+    addNamesOption(command, request.names);
     command.add_option("FOLDER", request.watched, "the folder of exported pictures and palette files (required)")
         ->required()
         ->option_text(" ");

@@ -32,7 +32,12 @@ TEST(SpriteFileName, ReadsTheNamesExportWritesInAnyCase) {
         {"S042P3", std::nullopt, std::nullopt, "png"},
         {"S042P.png", std::nullopt, std::nullopt, "png"},
         {"S042P3x.png", std::nullopt, std::nullopt, "png"},
-        {"S042-edit.png", std::nullopt, std::nullopt, "png"},
+        {"S042-edit.png", 42, std::nullopt, "png"},  // its name checked by the caller
+        {"S120P3-knight-walk-1.png", 120, 3, "png"},
+        {"S042P3-.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3-7up.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3-a b.png", std::nullopt, std::nullopt, "png"},
+        {"S042P3x-ab.png", std::nullopt, std::nullopt, "png"},
         {"S.png", std::nullopt, std::nullopt, "png"},
         {"S12345.png", std::nullopt, std::nullopt, "png"},
         {"S042P3.png.bak", std::nullopt, std::nullopt, "png"},
@@ -69,7 +74,10 @@ TEST(FrameName, FindsTheSpriteFileNameInWhatPackersWrite) {
         {"S042P3 0", 42, 3},
         {"S042P3.aseprite", 42, 3},
         {"hero.png", std::nullopt, std::nullopt},
-        {"S042-edit.png", std::nullopt, std::nullopt},
+        {"S042-edit.png", 42, std::nullopt},
+        {"S120P3-knight-walk-1", 120, 3},
+        {"edit/S120P3-knight-walk-1.png", 120, 3},
+        {"S042P3-", std::nullopt, std::nullopt},
         {"S042P3.png.bak", std::nullopt, std::nullopt},
         {"S042P3 x.png", std::nullopt, std::nullopt},
         {"edit/", std::nullopt, std::nullopt},
@@ -83,6 +91,29 @@ TEST(FrameName, FindsTheSpriteFileNameInWhatPackersWrite) {
             EXPECT_EQ(parsed->sprite, *c.sprite);
             EXPECT_EQ(parsed->palette, c.palette);
         }
+    }
+}
+
+// export --named puts the sprite's name after its number, and import reads
+// the name back for the caller to check against the names file.
+TEST(SpriteFileName, TheSpritesNameAfterTheNumberReadsBack) {
+    const ImageFormat& png = defaultImageFormat();
+    const struct {
+        std::string name;
+        std::string written;
+    } cases[] = {
+        {"knight-walk-1", "S120P3-knight-walk-1.png"},
+        {"a.b_c", "S120P3-a.b_c.png"},
+        {"", "S120P3.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(namedSpriteFileName(png, 3, 120, c.name), c.written);
+        const std::optional<SpriteFileName> back = parseSpriteFileName(c.written);
+        ASSERT_TRUE(back.has_value()) << c.written;
+        EXPECT_EQ(back->sprite, 120);
+        EXPECT_EQ(back->palette, 3);
+        EXPECT_EQ(back->name, c.name);
+        EXPECT_EQ(parseFrameName(c.written)->name, c.name);
     }
 }
 

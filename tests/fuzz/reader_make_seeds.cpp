@@ -3,8 +3,9 @@
 // do, every palette file as `palettes` writes it, and indexed PNG as `export`
 // writes it (plain, with a transparent index, enlarged, and with the chunks
 // an editor adds), with hand-made PNG of the other colour types, and GIF as
-// `export` writes it (plain, transparent, enlarged, and one of two frames).
-// Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR
+// `export` writes it (plain, transparent, enlarged, and one of two frames),
+// and names files as the names writer writes them.
+// Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR NAMES_DIR
 
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 #include "formats/atlas_write.h"
 #include "formats/game/indexed_image.h"
 #include "formats/gif.h"
+#include "formats/names_file.h"
 #include "formats/palette_files.h"
 #include "formats/png_write.h"
 #include "fuzz/seed_file.h"
@@ -78,7 +80,7 @@ bool writeAtlases(const std::string& folder) {
     };
     for (const auto& sheet : sheets) {
         const SheetLayout layout = layOutSheet(catalogue, sheet.sprites, sheet.width, sheet.padding);
-        const AtlasMeta meta{"sheet.png", 3, sheet.transparentIndex};
+        const AtlasMeta meta{"sheet.png", 3, sheet.transparentIndex, {}};
         if (!writeSeed(folder + "/" + sheet.name,
                        textBytes(atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(1) + "\n"))) {
             return false;
@@ -179,12 +181,30 @@ bool writeGifs(const std::string& folder) {
            writeSeed(folder + "/two-frames.gif", twoFrames);
 }
 
+// A run named and tagged, a sprite named alone, tags that overlap; and the
+// same with a comment, CR LF line ends and a byte order mark, as editors save it.
+bool writeNamesFiles(const std::string& folder) {
+    const SpriteNames names{{{{120, 127}, "knight-walk", {"knight", "walk"}, 1},
+                             {{128, 128}, "knight-fall", {"knight"}, 2},
+                             {{0, 459}, "", {"all"}, 3},
+                             {{200, 215}, "", {"fire", "walk"}, 4}}};
+    const std::string text = namesText(names);
+    std::string edited = "\xEF\xBB\xBF# the knight\r\n";
+    for (const char c : text) {
+        edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return writeSeed(folder + "/names.txt", textBytes(text)) && writeSeed(folder + "/edited.txt", textBytes(edited));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR\n", stderr);
+    if (argc != 6) {
+        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR NAMES_DIR\n", stderr);
         return 2;
     }
-    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) && writeGifs(argv[4]) ? 0 : 1;
+    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) && writeGifs(argv[4]) &&
+                   writeNamesFiles(argv[5])
+               ? 0
+               : 1;
 }

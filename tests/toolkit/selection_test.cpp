@@ -115,4 +115,44 @@ TEST(SpriteList, ListingsLabelANamedSpriteWithItsName) {
     EXPECT_EQ(spriteLabel({}, 5), "5");
 }
 
+TEST(SpriteList, ReportsNameWholeRunsAndTheSpritesOfPartOnes) {
+    const GameNames names = knightNames();
+    const struct {
+        std::vector<int> sprites;
+        std::string text;
+    } cases[] = {
+        {{120, 121, 122, 123}, "120-123 (knight-walk)"},
+        {{5, 121, 122, 124, 300}, "5,121-122,124,300 (knight-walk-2, knight-walk-3, knight-fall)"},
+        {{124, 120, 121, 122, 123}, "124,120-123 (knight-walk, knight-fall)"},
+        {{5, 300}, "5,300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(namedSpriteRanges(names, c.sprites), c.text);
+    }
+    EXPECT_EQ(namedSpriteRanges({}, {120, 121}), "120-121");
+}
+
+TEST(SpriteList, ANameAfterAFilesNumberMustBeTheSpritesOwn) {
+    const GameNames names = knightNames();
+    const struct {
+        GameNames names;
+        int sprite;
+        std::string given;
+        std::string problem;
+    } cases[] = {
+        {names, 121, "knight-walk-2", ""},
+        {names, 121, "", ""},
+        {{}, 121, "", ""},
+        {names, 121, "knight-walk-1", "the name 'knight-walk-1' is not sprite 121's: names.txt calls it knight-walk-2"},
+        {names, 300, "old", "the name 'old' is not sprite 300's: names.txt gives it none"},
+        {{},
+         42,
+         "edit",
+         "the name 'edit' is not sprite 42's: no names file was read (names.txt in the game folder, or --names FILE)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(givenNameProblem(c.names, c.sprite, c.given), c.problem);
+    }
+}
+
 }  // namespace

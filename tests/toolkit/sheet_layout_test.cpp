@@ -139,7 +139,7 @@ TEST(SheetLayout, TheAtlasNamesEveryFrameAndTheImage) {
     buildCatalogue(catalogue);
     const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 512, 1);
     const nlohmann::ordered_json atlas =
-        atlasJson(layout.frames, {layout.width, layout.height}, AtlasMeta{"sheet.png", 3, 0});
+        atlasJson(layout.frames, {layout.width, layout.height}, AtlasMeta{"sheet.png", 3, 0, {}});
     ASSERT_EQ(atlas["frames"].size(), 3u);
     const auto& frame = atlas["frames"]["S042"];
     EXPECT_EQ(frame["frame"]["x"], layout.frames[1].x);
@@ -164,7 +164,7 @@ TEST(SheetLayout, TheAtlasReadsBackAsTheLayout) {
     buildCatalogue(catalogue);
     const SheetLayout layout = layOutSheet(catalogue, {0, 42, 459}, 64, 2);
     const AtlasSize size{layout.width, layout.height};
-    const std::string text = atlasJson(layout.frames, size, AtlasMeta{"sheet.png", 3, std::nullopt}).dump();
+    const std::string text = atlasJson(layout.frames, size, AtlasMeta{"sheet.png", 3, std::nullopt, {}}).dump();
     const AtlasRead read = readAtlas(text, "sheet.json");
     ASSERT_TRUE(read.problems.empty()) << read.problems.front();
     ASSERT_TRUE(read.atlas.size.has_value());

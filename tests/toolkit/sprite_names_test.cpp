@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "toolkit/game_folder_fixture.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +91,134 @@ TEST_F(SpriteNamesTest, AFaultyNamesFileIsOneLineNamingTheFileAndNothingIsWritte
         EXPECT_EQ(result.standardError.find('\x1b'), std::string::npos);
         EXPECT_FALSE(fs::exists("out")) << c.message;
     }
+}
+
+const char* const knightNames =
+    "# the knight\n120-122 knight-walk #knight #walk\n123 knight-fall #knight\n200-201 #fire\n";
+
+// The line of the listing that starts with the sprite's number.
+std::string listedRow(const std::string& listing, int sprite) {
+    const std::string number = std::to_string(sprite);
+    const std::string start = "\n" + std::string(6 - number.size(), ' ') + number + " ";
+    const std::size_t at = listing.find(start);
+    return at == std::string::npos ? "" : listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+}
+
+TEST_F(SpriteNamesTest, ListShowsNamesAndTagsOnlyWithANamesFile) {
+    const ProgramResult plain = toolkit({"list", "-C", "game"});
+    ASSERT_EQ(plain.exitStatus, 0) << plain.standardError;
+    EXPECT_TRUE(plain.standardOutput.starts_with("sprite width height  offset bytes\n"));
+
+    writeText(gameFolder / "names.txt", knightNames);
+    const ProgramResult named = toolkit({"list", "-C", "game"});
+    ASSERT_EQ(named.exitStatus, 0) << named.standardError;
+    EXPECT_TRUE(named.standardOutput.starts_with("sprite width height  offset bytes name tags\n"));
+    EXPECT_EQ(listedRow(named.standardOutput, 121).substr(listedRow(plain.standardOutput, 121).size()),
+              " knight-walk-2 #knight #walk");
+    EXPECT_TRUE(listedRow(named.standardOutput, 123).ends_with(" knight-fall #knight"));
+    EXPECT_TRUE(listedRow(named.standardOutput, 200).ends_with(" - #fire"));
+    EXPECT_TRUE(listedRow(named.standardOutput, 5).ends_with(" -"));
+
+    const ProgramResult json = toolkit({"list", "-C", "game", "--json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json rows = nlohmann::json::parse(json.standardOutput);
+    EXPECT_EQ(rows[121]["name"], "knight-walk-2");
+    EXPECT_EQ(rows[121]["tags"], nlohmann::json({"knight", "walk"}));
+    EXPECT_TRUE(rows[200]["name"].is_null());
+    EXPECT_EQ(rows[200]["tags"], nlohmann::json({"fire"}));
+    EXPECT_EQ(rows[5]["tags"], nlohmann::json::array());
+}
+
+TEST_F(SpriteNamesTest, NamedExportsImportBackAndACopyUnderAnotherNameIsPassedOver) {
+    writeText(gameFolder / "names.txt", knightNames);
+    const ProgramResult exported =
+        toolkit({"export", "-C", "game", "-o", "out", "--palette", "3", "--sprites", "#knight,5", "--named"});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.standardError;
+    EXPECT_EQ(fileNames("out"),
+              (std::vector<std::string>{"S005P3.png", "S120P3-knight-walk-1.png", "S121P3-knight-walk-2.png",
+                                        "S122P3-knight-walk-3.png", "S123P3-knight-fall.png"}));
+    // One pixel of knight-walk-2 painted in the next colour, as an editor saves it.
+    const ProgramResult painted = python(
+        "from PIL import Image\n"
+        "p = Image.open('out/S121P3-knight-walk-2.png')\n"
+        "p.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\n"
+        "p.save('out/S121P3-knight-walk-2.png')\n"
+        "p.save('out/S121P3-old.png')\n");
+    ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;
+
+    const ProgramResult dry = toolkit({"import", "-C", "game", "--dry-run", "out"});
+    ASSERT_EQ(dry.exitStatus, 0) << dry.standardError;
+    EXPECT_EQ(dry.standardOutput, "sprite 121 knight-walk-2 (out/S121P3-knight-walk-2.png): 1 pixel would change\n");
+
+    const ProgramResult copy = toolkit({"import", "-C", "game", "out/S121P3-old.png"});
+    EXPECT_EQ(copy.exitStatus, 1);
+    EXPECT_NE(copy.standardError.find(
+                  "out/S121P3-old.png: the name 'old' is not sprite 121's: game/names.txt calls it knight-walk-2"),
+              std::string::npos)
+        << copy.standardError;
+    const ProgramResult noNames = toolkit({"import", "-C", "game", "--names", "none.txt", "out"});
+    EXPECT_NE(noNames.exitStatus, 0);
+    EXPECT_NE(noNames.standardError.find("none.txt: No such file or directory"), std::string::npos);
+
+    const ProgramResult imported = toolkit({"import", "-C", "game", "out"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_TRUE(imported.standardOutput.ends_with("imported 1 sprite: 121 (knight-walk-2)\n"))
+        << imported.standardOutput;
+}
+
+TEST_F(SpriteNamesTest, TheImportReportNamesWholeRunsByTheirNames) {
+    writeText(gameFolder / "names.txt", knightNames);
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "118-123"}).exitStatus, 0);
+    std::string paint = "from PIL import Image\n";
+    for (int sprite = 118; sprite <= 123; ++sprite) {
+        const std::string file = "'out/S" + std::to_string(sprite) + "P0.png'";
+        paint +=
+            "p = Image.open(" + file + ")\np.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\np.save(" + file + ")\n";
+    }
+    ASSERT_EQ(python(paint).exitStatus, 0);
+    fs::remove("out/S122P0.png");
+    const ProgramResult imported = toolkit({"import", "-C", "game", "out"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_TRUE(imported.standardOutput.ends_with(
+        "imported 5 sprites: 118-121,123 (knight-walk-1, knight-walk-2, knight-fall)\n"))
+        << imported.standardOutput;
+
+    fs::remove_all("out");
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "knight-walk"}).exitStatus,
+              0);
+    paint = "from PIL import Image\n";
+    for (int sprite = 120; sprite <= 122; ++sprite) {
+        const std::string file = "'out/S" + std::to_string(sprite) + "P0.png'";
+        paint +=
+            "p = Image.open(" + file + ")\np.putpixel((1, 0), (p.getpixel((1, 0)) + 1) % 16)\np.save(" + file + ")\n";
+    }
+    ASSERT_EQ(python(paint).exitStatus, 0);
+    const ProgramResult whole = toolkit({"import", "-C", "game", "out"});
+    ASSERT_EQ(whole.exitStatus, 0) << whole.standardError;
+    EXPECT_TRUE(whole.standardOutput.ends_with("imported 3 sprites: 120-122 (knight-walk)\n")) << whole.standardOutput;
+}
+
+TEST_F(SpriteNamesTest, TheAtlasFramesAndTilesetTilesCarryTheNames) {
+    writeText(gameFolder / "names.txt", knightNames);
+    const ProgramResult made = toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--sprites", "119-123", "--grid",
+                                        "--cell", "64x64", "--tileset", "sheet.tsx"});
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const std::vector<std::uint8_t> atlasBytes = readFileBytes("sheet.json");
+    const nlohmann::json atlas = nlohmann::json::parse(atlasBytes.begin(), atlasBytes.end());
+    EXPECT_FALSE(atlas["frames"]["S119"].contains("name"));
+    EXPECT_EQ(atlas["frames"]["S120"]["name"], "knight-walk-1");
+    EXPECT_EQ(atlas["frames"]["S123"]["name"], "knight-fall");
+    const std::vector<std::uint8_t> tilesetBytes = readFileBytes("sheet.tsx");
+    const std::string tileset(tilesetBytes.begin(), tilesetBytes.end());
+    EXPECT_NE(tileset.find(" <tile id=\"1\">\n  <properties>\n   <property name=\"name\" value=\"knight-walk-1\"/>\n"
+                           "   <property name=\"sprite\" type=\"int\" value=\"120\"/>"),
+              std::string::npos)
+        << tileset;
+    EXPECT_NE(tileset.find(" <tile id=\"0\">\n  <properties>\n   <property name=\"sprite\""), std::string::npos);
+    // The atlas with its names reads back as the sheet it describes.
+    const ProgramResult back = toolkit({"import", "-C", "game", "--dry-run", "--sheet", "sheet.json"});
+    ASSERT_EQ(back.exitStatus, 0) << back.standardError;
+    EXPECT_EQ(back.standardOutput, "nothing would change\n");
 }
 
 }  // namespace

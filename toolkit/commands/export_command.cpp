@@ -26,6 +26,7 @@ namespace {
 struct ExportPlan {
     const ImageFormat* format = nullptr;
     std::vector<int> sprites;
+    std::vector<std::string> spriteNames;  // each sprite's in its file's name, or empty
     std::vector<int> palettes;
     std::optional<int> transparentIndex;
     int scale = 1;
@@ -36,7 +37,15 @@ struct ExportPlan {
 ExportPlan planExport(const ExportRequest& request) {
     ExportPlan plan;
     plan.format = request.format;
-    plan.sprites = parseSpriteList(request.sprites, readGameNames(request.folder, request.names));
+    const GameNames names = readGameNames(request.folder, request.names);
+    if (request.named && names.file.empty()) {
+        throw UsageError(std::string("--named: no names file was read (") + std::string(namesFileName) +
+                         " in the game folder, or --names FILE)");
+    }
+    plan.sprites = parseSpriteList(request.sprites, names);
+    for (const int sprite : plan.sprites) {
+        plan.spriteNames.push_back(request.named ? spriteName(names.names, sprite) : std::string());
+    }
     plan.palettes = request.palettes;
     plan.transparentIndex = request.transparentIndex;
     plan.scale = request.scale;
@@ -70,8 +79,9 @@ void writeExportFile(const ExportRun& run, const std::string& name, std::span<co
     }
 }
 
-void exportSprite(ExportRun& run, int sprite) {
+void exportSprite(ExportRun& run, std::size_t n) {
     const ExportPlan& plan = run.plan;
+    const int sprite = plan.sprites[n];
     const SpriteEntry& entry = run.game.catalogue[static_cast<std::size_t>(sprite)];
     IndexedImage image{entry.width, entry.height, spritePixels(run.game, sprite)};
     if (plan.scale != 1) {
@@ -83,7 +93,7 @@ void exportSprite(ExportRun& run, int sprite) {
         const PaletteRecord& colours = run.game.palettes[static_cast<std::size_t>(palette)];
         file = file.empty() || format.repaint == nullptr ? format.write(image, colours, plan.transparentIndex)
                                                          : format.repaint(std::move(file), colours);
-        writeExportFile(run, spriteFileName(format, palette, sprite), file);
+        writeExportFile(run, namedSpriteFileName(format, palette, sprite, plan.spriteNames[n]), file);
         const std::lock_guard hold(run.lock);
         advanceProgress(run.progress);
     }
@@ -92,7 +102,7 @@ void exportSprite(ExportRun& run, int sprite) {
 // One sprite's files, on a worker: false once a file fails.
 bool exportNext(ExportRun& run, std::size_t n) {
     try {
-        exportSprite(run, run.plan.sprites[n]);
+        exportSprite(run, n);
         return true;
     } catch (const std::exception& error) {
         // Nothing may leave a worker thread: the first failure is reported once all have stopped.
@@ -114,9 +124,10 @@ void runExport(const ExportRequest& request) {
     const std::string named = request.outputNamed.empty() ? "-o " + request.output : request.outputNamed;
     refuseOutputFolder(guard, folder, named);
     // Every name checked before the first file is written.
-    for (const int sprite : plan.sprites) {
+    for (std::size_t n = 0; n < plan.sprites.size(); ++n) {
         for (const int palette : plan.palettes) {
-            refuseGameFileOutput(guard, folder / spriteFileName(*plan.format, palette, sprite));
+            refuseGameFileOutput(
+                guard, folder / namedSpriteFileName(*plan.format, palette, plan.sprites[n], plan.spriteNames[n]));
         }
     }
     makeOutputFolder(folder);

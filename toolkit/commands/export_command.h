@@ -15,7 +15,8 @@ struct ExportRequest {
     const ImageFormat* format = &defaultImageFormat();
     std::vector<int> palettes = allPalettes();
     std::string sprites;
-    std::string names;  // the names file; empty for the game folder's
+    std::string names;   // the names file; empty for the game folder's
+    bool named = false;  // the sprite's name in its file's name: S120P3-knight-walk-1.png
     std::optional<int> transparentIndex;
     int scale = 1;
     bool keepExisting = false;  // files already there stay as they are (watch --export)

@@ -52,12 +52,16 @@ struct PictureFile {
     std::optional<SpriteFileName> name;
 };
 
-CheckedSource checkFile(const PictureFile& file, const ImportContext& context) {
+CheckedSource checkFile(const PictureFile& file, const ImportContext& context, const GameNames& names) {
     // Named as given: a/S042P3.png and b/S042P3.png must be told apart.
     const std::string& label = file.path;
     CheckedSource checked;
     if (!file.name) {
         checked.problems.push_back(label + ": not a sprite's file name (S042P3.png, S042.bmp, as export writes them)");
+        return checked;
+    }
+    if (const std::string problem = givenNameProblem(names, file.name->sprite, file.name->name); !problem.empty()) {
+        checked.problems.push_back(label + ": " + problem);
         return checked;
     }
     if (!file.palette) {
@@ -80,8 +84,8 @@ bool isPictureFolder(const std::string& given) {
 // The sprite files in the folder, in name order, each in the palette its
 // name gives unless --palette chooses; a problem line when the folder holds
 // none, or several palettes of one sprite and no choice.
-void addFolderFiles(const std::string& given, const ImportRequest& request, std::vector<PictureFile>& files,
-                    std::vector<std::string>& problems) {
+void addFolderFiles(const std::string& given, const ImportRequest& request, const GameNames& spriteNames,
+                    std::vector<PictureFile>& files, std::vector<std::string>& problems) {
     const fs::path folder(given);
     std::vector<std::string> names;
     std::error_code failure;
@@ -96,9 +100,10 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, std:
     std::vector<PictureFile> found;
     std::vector<PaletteCandidate> candidates;
     for (const std::string& name : names) {
-        // Pictures written only to look at (a .ppm beside the .png files) are not edits.
+        // Pictures written only to look at (a .ppm beside the .png files) are not edits, nor
+        // is a copy named after its sprite but for another name (S042P3-old.png).
         if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name);
-            parsed && parsed->format->can.read) {
+            parsed && parsed->format->can.read && givenNameProblem(spriteNames, parsed->sprite, parsed->name).empty()) {
             found.push_back({(folder / name).string(), parsed->palette, parsed});
             candidates.push_back({parsed->sprite, parsed->palette});
         }
@@ -122,11 +127,12 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, std:
 
 // The files given, and those in the folders given; a file named on its own
 // is matched in --palette N when given, else in its name's palette.
-std::vector<PictureFile> picturesGiven(const ImportRequest& request, std::vector<std::string>& problems) {
+std::vector<PictureFile> picturesGiven(const ImportRequest& request, const GameNames& names,
+                                       std::vector<std::string>& problems) {
     std::vector<PictureFile> files;
     for (const std::string& given : request.files) {
         if (isPictureFolder(given)) {
-            addFolderFiles(given, request, files, problems);
+            addFolderFiles(given, request, names, files, problems);
             continue;
         }
         const std::optional<SpriteFileName> name = parseSpriteFileName(fs::path(given).filename().string());
@@ -138,11 +144,11 @@ std::vector<PictureFile> picturesGiven(const ImportRequest& request, std::vector
 // Reading and matching the pictures is most of an import's work, and each
 // file's needs nothing of the others': a few workers share the files, and
 // their results join the plan in the order the files were given.
-void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContext& context) {
-    const std::vector<PictureFile> files = picturesGiven(request, plan.problems);
+void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContext& context, const GameNames& names) {
+    const std::vector<PictureFile> files = picturesGiven(request, names, plan.problems);
     std::vector<CheckedSource> checked(files.size());
     shareWork(checked.size(), [&](std::size_t i) {
-        checked[i] = checkFile(files[i], context);
+        checked[i] = checkFile(files[i], context, names);
         return true;
     });
     for (CheckedSource& one : checked) {
@@ -151,7 +157,7 @@ void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContex
 }
 
 void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportRequest& request,
-              const ImportContext& context) {
+              const ImportContext& context, const GameNames& names) {
     const fs::path atlasPath(atlasFile);
     const std::string& atlasLabel = atlasFile;
     const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
@@ -203,6 +209,11 @@ void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportReques
             continue;
         }
         const std::string label = imageLabel + " frame " + frames[i].name;
+        if (const std::string problem = givenNameProblem(names, frames[i].place.sprite, frames[i].spriteName);
+            !problem.empty()) {
+            plan.problems.push_back(label + ": " + problem);
+            continue;
+        }
         FramePicture cut = framePicture(*sheet.sheet, frames[i], sheetContext.transparentIndex);
         if (!cut.picture) {
             plan.problems.push_back(label + ": " + cut.problem);
@@ -216,13 +227,13 @@ std::string pixelCount(const SpriteChange& change) {
     return plural(std::size_t(change.changedPixels), "pixel", "pixels");
 }
 
-void reportDryRun(const std::vector<SpriteChange>& changes) {
+void reportDryRun(const std::vector<SpriteChange>& changes, const GameNames& names) {
     if (changes.empty()) {
         std::printf("nothing would change\n");
         return;
     }
     for (const SpriteChange& change : changes) {
-        std::printf("sprite %d (%s): %s\n", change.sprite, printable(change.label).c_str(),
+        std::printf("sprite %s (%s): %s\n", spriteLabel(names, change.sprite).c_str(), printable(change.label).c_str(),
                     changeReport(change, pixelCount(change) + " would change").c_str());
     }
 }
@@ -246,6 +257,7 @@ ImportOutcome importSprites(const ImportRequest& request) {
     }
     refuseMixedColourOptions(request.colours);
     ImportOutcome outcome;
+    outcome.names = readGameNames(request.folder, request.names);
     std::vector<std::string> paletteProblems;
     GameEdit edit;
     edit.command = request.command;
@@ -283,10 +295,10 @@ ImportOutcome importSprites(const ImportRequest& request) {
                                 request.colours};
     ImportPlan plan;
     for (const std::string& sheet : request.sheets) {
-        addSheet(plan, sheet, request, context);
+        addSheet(plan, sheet, request, context, outcome.names);
     }
     if (!request.files.empty()) {
-        addFiles(plan, request, context);
+        addFiles(plan, request, context, outcome.names);
     }
     if (!plan.problems.empty() || !paletteProblems.empty()) {
         outcome.problemCount = problemCount(plan) + paletteProblems.size();
@@ -353,7 +365,7 @@ void runImport(const ImportRequest& request) {
     }
     reportWarnings(changes);
     if (request.dryRun) {
-        reportDryRun(changes);
+        reportDryRun(changes, outcome.names);
         return;
     }
     for (std::size_t i = 0; i < outcome.palettes.size(); ++i) {
@@ -384,13 +396,13 @@ void runImport(const ImportRequest& request) {
     for (const SpriteChange& change : changes) {
         // Colours taken as others are said sprite by sprite; a plain import is summed up below.
         if (change.moves.colours > 0) {
-            std::printf("sprite %d (%s): %s\n", change.sprite, printable(change.label).c_str(),
-                        changeReport(change, pixelCount(change) + " changed").c_str());
+            std::printf("sprite %s (%s): %s\n", spriteLabel(outcome.names, change.sprite).c_str(),
+                        printable(change.label).c_str(), changeReport(change, pixelCount(change) + " changed").c_str());
         }
     }
     for (const std::string& line : outcome.written) {
         std::printf("wrote %s\n", printable(line).c_str());
     }
     std::printf("imported %s: %s\n", plural(changes.size(), "sprite", "sprites").c_str(),
-                spriteRanges(changedSpriteNumbers(changes)).c_str());
+                namedSpriteRanges(outcome.names, changedSpriteNumbers(changes)).c_str());
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/commands/selection.h"
 #include "toolkit/import/palette_import.h"
 #include "toolkit/import/sprite_import.h"
 
@@ -24,6 +25,7 @@ struct ImportRequest {
     bool dryRun = false;
     std::vector<std::string> sheets;  // atlases in place of FILE...
     std::vector<std::string> files;
+    std::string names;  // the names file; empty for the game folder's
     // Palette files in the same import, all or nothing with the pictures, which
     // are matched against their colours (watch's burst); never on a dry run.
     std::vector<PaletteSave> paletteFiles;
@@ -39,6 +41,7 @@ struct ImportOutcome {
     std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
     std::vector<PaletteChange> palettes;  // one for each palette file, in order
     std::vector<std::string> notes;       // on the palette files: "FILE: 20 colours; only the first 16 are taken"
+    GameNames names;                      // the names file read, for the report
 };
 
 // Checks every picture, then writes the changed sprites, all or nothing,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,34 +57,62 @@ void listSameSize(const SpriteCatalogue& catalogue, bool json) {
     }
 }
 
+// "knight-walk-1 #knight #walk"; "-" for no name, which no name can be.
+std::string nameAndTags(const GameNames& names, int sprite) {
+    std::string text = spriteName(names.names, sprite);
+    if (text.empty()) {
+        text = "-";
+    }
+    for (const std::string& tag : spriteTags(names.names, sprite)) {
+        text += " #";
+        text += tag;
+    }
+    return text;
+}
+
 }  // namespace
 
 void runList(const ListRequest& request) {
     // The sprite data is read although the sizes are fixed: a listing says
     // the folder is usable, and a damaged one fails here as in every command.
     // The palettes play no part.
+    const GameNames names = readGameNames(request.folder, request.names);
     const GameFolder game = readGameSprites(request.folder);
     if (request.sameSize) {
         listSameSize(game.catalogue, request.json);
         return;
     }
+    // The name and tag columns come only with a names file, so that a
+    // listing without one is as it always was.
+    const bool named = !names.file.empty();
     if (request.json) {
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         for (int sprite = 0; sprite < spriteCount; ++sprite) {
             const SpriteEntry& entry = game.catalogue[static_cast<std::size_t>(sprite)];
-            rows.push_back({{"sprite", sprite},
-                            {"width", entry.width},
-                            {"height", entry.height},
-                            {"offset", entry.offset},
-                            {"bytes", spriteByteCount(entry)}});
+            nlohmann::ordered_json row = {{"sprite", sprite},
+                                          {"width", entry.width},
+                                          {"height", entry.height},
+                                          {"offset", entry.offset},
+                                          {"bytes", spriteByteCount(entry)}};
+            if (named) {
+                const std::string name = spriteName(names.names, sprite);
+                row["name"] = name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name);
+                row["tags"] = spriteTags(names.names, sprite);
+            }
+            rows.push_back(std::move(row));
         }
         std::printf("%s\n", rows.dump(1).c_str());
         return;
     }
-    std::printf("sprite width height  offset bytes\n");
+    std::printf("sprite width height  offset bytes%s\n", named ? " name tags" : "");
     for (int sprite = 0; sprite < spriteCount; ++sprite) {
         const SpriteEntry& entry = game.catalogue[static_cast<std::size_t>(sprite)];
-        std::printf("%6d %5d %6d %7d %5d\n", sprite, entry.width, entry.height, static_cast<int>(entry.offset),
+        std::printf("%6d %5d %6d %7d %5d", sprite, entry.width, entry.height, static_cast<int>(entry.offset),
                     static_cast<int>(spriteByteCount(entry)));
+        if (named) {
+            std::printf(" %s\n", nameAndTags(names, sprite).c_str());
+        } else {
+            std::printf("\n");
+        }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // `mok2dump list`: every sprite's number, size, offset and byte count; or
-// the sprites grouped by size, the sets that a sheet on a grid wants.
+// the sprites grouped by size, the sets that a sheet on a grid wants. With
+// a names file, each sprite's name and tags too.
 
 #include <string>
 
@@ -8,6 +9,7 @@ struct ListRequest {
     std::string folder = ".";
     bool json = false;
     bool sameSize = false;
+    std::string names;  // the names file; empty for the game folder's
 };
 
 void runList(const ListRequest& request);

@@ -1,9 +1,11 @@
 #include "toolkit/commands/selection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dos/rules/dos_names.h"
 #include "formats/format_error.h"
@@ -123,6 +125,56 @@ std::string spriteRanges(const std::vector<int>& sprites) {
         i = end + 1;
     }
     return text;
+}
+
+std::string namedSpriteRanges(const GameNames& names, const std::vector<int>& sprites) {
+    const auto given = [&sprites](int sprite) {
+        return std::find(sprites.begin(), sprites.end(), sprite) != sprites.end();
+    };
+    std::vector<std::pair<int, std::string>> named;  // by the first sprite each stands for
+    for (const NamesLine& line : names.names.lines) {
+        bool whole = !line.name.empty();
+        for (int sprite = line.run.first; whole && sprite <= line.run.last; ++sprite) {
+            whole = given(sprite);
+        }
+        if (whole) {
+            named.emplace_back(line.run.first, line.name);
+        }
+        for (int sprite = line.run.first; !whole && !line.name.empty() && sprite <= line.run.last; ++sprite) {
+            if (given(sprite)) {
+                named.emplace_back(sprite, spriteName(names.names, sprite));
+            }
+        }
+    }
+    std::sort(named.begin(), named.end());
+    std::string text = spriteRanges(sprites);
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        text += i == 0 ? " (" : ", ";
+        text += named[i].second;
+    }
+    text += named.empty() ? "" : ")";
+    return text;
+}
+
+std::string givenNameProblem(const GameNames& names, int sprite, std::string_view given) {
+    const std::string own = spriteName(names.names, sprite);
+    if (given.empty() || given == own) {
+        return {};
+    }
+    std::string problem = "the name '";
+    problem += given;
+    problem += "' is not sprite ";
+    problem += std::to_string(sprite);
+    problem += "'s: ";
+    if (names.file.empty()) {
+        problem += "no names file was read (";
+        problem += namesFileName;
+        problem += " in the game folder, or --names FILE)";
+    } else {
+        problem += names.file;
+        problem += own.empty() ? " gives it none" : " calls it " + own;
+    }
+    return problem;
 }
 
 std::string spriteLabel(const GameNames& names, int sprite) {

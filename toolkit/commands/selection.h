@@ -31,6 +31,16 @@ GameNames readGameNames(const std::string& folder, const std::string& namesFile)
 // UsageError for anything else or a number past 459.
 std::vector<int> parseSpriteList(std::string_view text, const GameNames& names = {});
 
+// The sprites as runs, and then their names where the names file gives
+// them: "120-127,130 (knight-walk, knight-fall)"; a run given only in part is
+// named sprite by sprite (knight-walk-2, knight-walk-3).
+std::string namedSpriteRanges(const GameNames& names, const std::vector<int>& sprites);
+
+// What is wrong with the name after a file's or frame's number
+// (S042P3-edit.png): empty when there is none or it is the sprite's own, so
+// that an editor's copy beside a sprite's file is not taken for it.
+std::string givenNameProblem(const GameNames& names, int sprite, std::string_view given);
+
 // How a listing names a sprite: "120 knight-walk-1", or the number alone.
 std::string spriteLabel(const GameNames& names, int sprite);
 

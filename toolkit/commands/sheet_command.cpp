@@ -41,8 +41,17 @@ std::string imageFromTileset(const fs::path& sheetPath, const fs::path& tilesetP
         .generic_string();
 }
 
+// Each frame's sprite's name, or empty.
+std::vector<std::string> frameSpriteNames(const SheetLayout& layout, const GameNames& names) {
+    std::vector<std::string> spriteNames;
+    for (const SheetFrame& frame : layout.frames) {
+        spriteNames.push_back(spriteName(names.names, frame.sprite));
+    }
+    return spriteNames;
+}
+
 TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, const fs::path& tilesetPath,
-                        const SheetRequest& request) {
+                        const SheetRequest& request, const GameNames& names) {
     TilesetMeta meta{tilesetPath.stem().string(),
                      imageFromTileset(sheetPath, tilesetPath),
                      layout.width,
@@ -51,7 +60,8 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
                      layout.cellHeight,
                      request.padding,
                      layout.columns,
-                     {}};
+                     {},
+                     frameSpriteNames(layout, names)};
     for (const SheetFrame& frame : layout.frames) {
         meta.sprites.push_back(frame.sprite);
     }
@@ -123,7 +133,8 @@ void runSheet(const SheetRequest& request) {
     for (const SheetFrame& frame : layout.frames) {
         pasteImage(sheet, IndexedImage{frame.width, frame.height, spritePixels(game, frame.sprite)}, frame.x, frame.y);
     }
-    const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex};
+    const AtlasMeta meta{sheetPath.filename().string(), paletteNumber, transparentIndex,
+                         frameSpriteNames(layout, names)};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
     const OutputFolder sheetFolder(guard, sheetPath.parent_path(), sheetNamed);
@@ -141,7 +152,7 @@ void runSheet(const SheetRequest& request) {
         try {
             const OutputFolder tilesetFolder(guard, tilesetPath.parent_path(), tilesetNamed);
             writeOutputFile(tilesetFolder, tilesetPath.filename().string(),
-                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, request))));
+                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, request, names))));
         } catch (const ToolError&) {
             removeOutputFile(sheetFolder, atlasName);
             removeOutputFile(sheetFolder, sheetName);

@@ -48,10 +48,12 @@ constexpr int gameFolderRetryMs = 50;
 
 enum Folder : std::size_t { editsFolder, gameFolder };
 
-// The files import can take: a picture written only for looking at is no edit.
-bool isEditFile(const std::string& name) {
+// The files import can take: a picture written only for looking at is no
+// edit, nor a copy named after its sprite but for another name (S042P3-old.png).
+bool isEditFile(const std::string& name, const GameNames& names) {
     const std::optional<SpriteFileName> sprite = parseSpriteFileName(name);
-    return (sprite && sprite->format->can.read) || parsePaletteFileName(name).has_value();
+    return (sprite && sprite->format->can.read && givenNameProblem(names, sprite->sprite, sprite->name).empty()) ||
+           parsePaletteFileName(name).has_value();
 }
 
 bool isGameFile(const std::string& name) {
@@ -103,6 +105,7 @@ struct Watching {
     const WatchRequest& request;
     fs::path edits;
     fs::path game;
+    GameNames names;  // as the watch began
     SaveTracker editSaves{};
     SaveTracker gameSaves{};
     Clock::time_point lastChangeAt{};
@@ -182,6 +185,7 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
     request.palette = watching.request.palette;
     request.transparentIndex = watching.request.transparentIndex;
     request.colours = watching.request.colours;
+    request.names = watching.request.names;
     std::vector<std::string> names;
     std::vector<std::string> paletteNames;
     for (const std::string& name : saves) {
@@ -214,9 +218,9 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
             // The file by its name alone: every one is in the watched folder.
-            const std::string part =
-                "sprite " + std::to_string(change.sprite) + " (" + fs::path(change.label).filename().string() +
-                "): " + changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
+            const std::string part = "sprite " + spriteLabel(outcome.names, change.sprite) + " (" +
+                                     fs::path(change.label).filename().string() + "): " +
+                                     changeReport(change, plural(std::size_t(change.changedPixels), "pixel", "pixels"));
             if (!change.warning.empty()) {
                 std::fprintf(stderr, "%s\n", printable(change.warning).c_str());
             }
@@ -236,12 +240,12 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
 }
 
 // The edit files of the folder, each with its stamp.
-std::map<std::string, FileStamp> editFileStamps(const fs::path& folder) {
+std::map<std::string, FileStamp> editFileStamps(const fs::path& folder, const GameNames& names) {
     std::map<std::string, FileStamp> stamps;
     std::error_code failure;
     for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
         const std::string name = entry->path().filename().string();
-        if (isEditFile(name)) {
+        if (isEditFile(name, names)) {
             stamps[name] = stampOf(entry->path());
         }
     }
@@ -252,7 +256,7 @@ std::map<std::string, FileStamp> editFileStamps(const fs::path& folder) {
 // taken counts as saved, whatever its times say (tar and cp -p keep old ones).
 void takeLostSaves(Watching& watching) {
     std::size_t found = 0;
-    for (const auto& [name, stamp] : editFileStamps(watching.edits)) {
+    for (const auto& [name, stamp] : editFileStamps(watching.edits, watching.names)) {
         const auto known = watching.stamps.find(name);
         if (known == watching.stamps.end() || known->second != stamp) {
             noteFileEvent(watching.editSaves, FileEvent::movedIn, name);
@@ -295,7 +299,7 @@ void takeWake(Watching& watching, const FolderWake& wake) {
     // on and on beside the pictures, or the viewer's dumps, do not.
     bool noted = wake.eventsLost;
     for (const FolderChange& change : wake.changes) {
-        if (change.folder == editsFolder && isEditFile(change.name)) {
+        if (change.folder == editsFolder && isEditFile(change.name, watching.names)) {
             noteFileEvent(watching.editSaves, savedByLink(watching, change) ? FileEvent::movedIn : change.event,
                           change.name);
             noted = true;
@@ -376,11 +380,13 @@ void runWatch(const WatchRequest& request) {
     prepareFolder(request);
     // The folders as they resolve now: a link repointed later changes neither
     // the folder watched nor the one read.
-    Watching watching{
-        .request = request, .edits = resolvedFolder(request.watched), .game = resolvedFolder(request.folder)};
+    Watching watching{.request = request,
+                      .edits = resolvedFolder(request.watched),
+                      .game = resolvedFolder(request.folder),
+                      .names = readGameNames(request.folder, request.names)};
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
-    watching.stamps = editFileStamps(watching.edits);
+    watching.stamps = editFileStamps(watching.edits, watching.names);
     std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", printable(request.watched).c_str(),
                  printable(request.folder).c_str());
     for (;;) {

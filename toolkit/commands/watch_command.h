@@ -15,6 +15,7 @@ struct WatchRequest {
     std::optional<int> palette;           // else every palette, and each file's P digit
     std::optional<int> transparentIndex;  // else transparent pixels refused
     ColourOptions colours;                // as import takes them
+    std::string names;                    // the names file; empty for the game folder's
 };
 
 // Returns at Ctrl+C (or a hang-up or kill). Throws ToolError when the game
