@@ -3,7 +3,7 @@
 # Written only when its text changes, so a configure does not rebuild the checks.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_link_check.cpp CONTENT "int main() { return 0; }\n")
 foreach(layer IN ITEMS dosrules dosposix pc gameformats formats host catalogue sprites palette screen export app
-                      gamefiles toolkitimport toolkitcommands toolkit)
+                      toolkitoutput gamefiles toolkitimport toolkitcommands toolkit)
   add_executable(layer_link_${layer} ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
   target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
   set_target_properties(layer_link_${layer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-links)
@@ -44,6 +44,6 @@ foreach(layer IN ITEMS gameformats mok2view)
   refuse_links(${layer} ${toolkit_formats})
 endforeach()
 refuse_links(gameformats ${viewer_layers} dietcodec)
-foreach(layer IN ITEMS gamefiles toolkitimport toolkitcommands toolkit mok2dump)
+foreach(layer IN ITEMS toolkitoutput gamefiles toolkitimport toolkitcommands toolkit mok2dump)
   refuse_links(${layer} ${viewer_layers})
 endforeach()

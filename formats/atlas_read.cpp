@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/game/message_text.h"
 #include "formats/game/palette_bank_file.h"
 #include "formats/sprite_file_name.h"
 
@@ -71,18 +72,6 @@ bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const j
     return true;
 }
 
-// A name as the messages give it: control characters escaped as JSON
-// writes them, so that no name can reach the terminal as a command.
-std::string printable(const std::string& name) {
-    const bool clean = std::none_of(name.begin(), name.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-    if (clean) {
-        return name;
-    }
-    const std::string escaped = json(name).dump(-1, ' ', false, json::error_handler_t::replace);
-    return escaped.substr(1, escaped.size() - 2);
-}
-
 std::string quoted(const json& value) {
     const std::string text = value.dump();
     return text.size() <= longestQuotedValue ? text : "not a number";
@@ -134,8 +123,6 @@ std::string readRectangle(const json& rectangle, const FrameForm& form, SheetFra
     return problem;
 }
 
-std::string sizeWords(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
-
 // A size object's w and h, named as `field`.w and `field`.h.
 std::optional<AtlasSize> readSize(const json& size, const std::string& field, std::string& problem) {
     if (!size.is_object()) {
@@ -151,7 +138,7 @@ std::optional<AtlasSize> readSize(const json& size, const std::string& field, st
 }
 
 std::string disagreement(int width, int height, const char* field, const AtlasSize& size) {
-    return "frame is " + sizeWords(width, height) + " but " + field + " is " + sizeWords(size.width, size.height) +
+    return "frame is " + sizeText(width, height) + " but " + field + " is " + sizeText(size.width, size.height) +
            "; the two must agree";
 }
 
@@ -195,9 +182,9 @@ std::string readSource(const json& entry, int width, int height, AtlasFrame& fra
     }
     if (std::int64_t{frame.sourceX} + width > frame.source.width ||
         std::int64_t{frame.sourceY} + height > frame.source.height) {
-        return "frame is " + sizeWords(width, height) + " at " + std::to_string(frame.sourceX) + ", " +
+        return "frame is " + sizeText(width, height) + " at " + std::to_string(frame.sourceX) + ", " +
                std::to_string(frame.sourceY) + " but sourceSize is " +
-               sizeWords(frame.source.width, frame.source.height) + "; the frame must lie inside it";
+               sizeText(frame.source.width, frame.source.height) + "; the frame must lie inside it";
     }
     const auto trimmed = entry.find("trimmed");
     if (trimmed != entry.end() && !trimmed->is_boolean()) {
@@ -397,7 +384,7 @@ struct SheetOfFrames {
         if (size.has_value() != atlas.size.has_value() ||
             (size && (size->width != atlas.size->width || size->height != atlas.size->height))) {
             const auto words = [](const std::optional<AtlasSize>& s) {
-                return s ? sizeWords(s->width, s->height) : std::string("not given");
+                return s ? sizeText(s->width, s->height) : std::string("not given");
             };
             return "total_width × total_height is " + words(size) + " but the frames before say " + words(atlas.size) +
                    "; a sheet is one picture";

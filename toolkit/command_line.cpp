@@ -20,6 +20,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "dos/posix/signals_held_while_writing.h"
 #include "dos/rules/exit_status.h"
 #include "dos/rules/mok2_version.h"
 #include "formats/game/message_text.h"
@@ -36,8 +37,7 @@
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_command.h"
 #include "toolkit/commands/watch_command.h"
-#include "toolkit/game_files/ending_signals.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 

@@ -66,6 +66,12 @@ std::string listInWords(const std::vector<std::string>& items) {
     return text;
 }
 
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string sizeText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
+
 std::string printable(std::string_view text, LineEnds lineEnds) {
     std::string out;
     out.reserve(text.size());

@@ -21,8 +21,8 @@
 #include "sprites/catalogue.h"
 #include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
-#include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/game_edit.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

@@ -12,7 +12,7 @@
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -192,9 +192,9 @@ TEST_F(ImportRefusals, NoByteOfAFileReachesTheTerminalUnquoted) {
         std::string says;
     } cases[] = {
         {{"S042P3.png"}, "S042P3.png: not a readable PNG file: the \\x1B[2J chunk at byte 8 claims"},
-        // An atlas's strings are quoted as JSON writes them.
-        {{"--sheet", "keys.json"}, "keys.json: frame \"S0\\u0000\\u001b[2J\" names no sprite"},
-        {{"--sheet", "image.json"}, "image.json: meta.image \"\\u001b]0;owned\\u0007.png\" holds control characters"},
+        // An atlas's strings are quoted by the same rule as a picture's bytes.
+        {{"--sheet", "keys.json"}, "keys.json: frame \"S0\\x00\\x1B[2J\" names no sprite"},
+        {{"--sheet", "image.json"}, "image.json: meta.image \"\\x1B]0;owned\\x07.png\" holds control characters"},
         {{"S042P3\x1B[2J.png"}, "S042P3\\x1B[2J.png: "},
     };
     for (const auto& c : cases) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "toolkit/commands/selection.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "formats/atlas_read.h"
 #include "formats/atlas_write.h"
 #include "toolkit/commands/sheet_layout.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 

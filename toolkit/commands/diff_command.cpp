@@ -17,12 +17,12 @@
 #include "formats/image_formats.h"
 #include "pc/planar.h"
 #include "toolkit/game_files/game_diff.h"
-#include "toolkit/game_files/game_file_guard.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
-#include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/sprite_import.h"
+#include "toolkit/output/game_file_guard.h"
+#include "toolkit/output/output_files.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/output_files.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "dos/posix/ending_signals.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 

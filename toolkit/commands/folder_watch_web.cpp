@@ -1,6 +1,6 @@
 #include "toolkit/commands/folder_watch.h"
 
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 // The page holds its game folder in memory and sees no folder on disk: its
 // own controls import what is dropped on it instead.

@@ -11,10 +11,9 @@
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
-#include "toolkit/game_files/plural.h"
-#include "toolkit/game_files/tool_error.h"
 #include "toolkit/import/game_edit.h"
 #include "toolkit/import/palette_import.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

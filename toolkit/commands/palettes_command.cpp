@@ -7,7 +7,7 @@
 #include "formats/palette_files.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
+#include "toolkit/output/output_files.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "formats/game/palette_bank_file.h"
 #include "sprites/catalogue.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_layout.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/output_files.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 SheetLayout layOutSheet(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth,
                         int padding) {

@@ -24,8 +24,7 @@
 #include "toolkit/commands/save_tracker.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/plural.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "dos/posix/replace_file.h"
-#include "toolkit/game_files/ending_signals.h"
-#include "toolkit/game_files/game_file_guard.h"
+#include "dos/posix/signals_held_while_writing.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/game_file_guard.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

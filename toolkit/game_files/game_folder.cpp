@@ -13,7 +13,7 @@
 #include "dos/rules/dos_names.h"
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "dos/posix/replace_file.h"
 #include "formats/game/message_text.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

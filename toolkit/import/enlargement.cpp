@@ -1,5 +1,6 @@
 #include "toolkit/import/enlargement.h"
 
+#include "formats/game/message_text.h"
 #include "toolkit/import/sprite_import.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "dos/diet/diet_codec.h"
+#include "dos/posix/signals_held_while_writing.h"
 #include "dos/rules/dos_names.h"
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
-#include "toolkit/game_files/ending_signals.h"
 #include "toolkit/game_files/game_diff.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 #include "formats/format_error.h"
 #include "formats/game/colour.h"
 #include "formats/game/game_file_names.h"
+#include "formats/game/message_text.h"
 #include "formats/palette_files.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/plural.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 

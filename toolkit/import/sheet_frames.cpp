@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/game/message_text.h"
 #include "toolkit/import/enlargement.h"
 #include "toolkit/import/sprite_import.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/game/message_text.h"
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/import/colour_match.h"
@@ -36,8 +37,6 @@ std::string sizeProblem(const ImportSource& source, const SpriteEntry& entry, in
 }
 
 }  // namespace
-
-std::string sizeText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
 
 CheckedSource checkSource(const ImportSource& source, const ImportContext& context) {
     CheckedSource checked;

@@ -61,9 +61,6 @@ std::size_t problemCount(const ImportPlan& plan);
 // option that would take the files; empty when none would.
 std::string hintLine(const ColourHints& hints);
 
-// "32 × 14", as the messages give a size.
-std::string sizeText(int width, int height);
-
 // One source checked on its own: its sprite's new block, or its problems.
 struct CheckedSource {
     std::optional<SpriteChange> change;

@@ -1,4 +1,4 @@
-#include "toolkit/game_files/output_files.h"
+#include "toolkit/output/output_files.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,8 +12,8 @@
 
 #include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
-#include "toolkit/game_files/ending_signals.h"
-#include "toolkit/game_files/tool_error.h"
+#include "dos/posix/signals_held_while_writing.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "toolkit/game_files/ending_signals.h"
+#include "dos/posix/signals_held_while_writing.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/game_files/game_file_guard.h"
+#include "toolkit/output/game_file_guard.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "dos/posix/replace_file.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 

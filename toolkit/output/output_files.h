@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "toolkit/game_files/game_file_guard.h"
+#include "toolkit/output/game_file_guard.h"
 
 // Makes the folder (and its parents) if missing. Throws ToolError naming it
 // and the reason when it cannot be made or is not a folder.
