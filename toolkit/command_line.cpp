@@ -33,6 +33,7 @@
 #include "toolkit/commands/import_command.h"
 #include "toolkit/commands/import_palette_command.h"
 #include "toolkit/commands/list_command.h"
+#include "toolkit/commands/mod_commands.h"
 #include "toolkit/commands/palettes_command.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/sheet_command.h"
@@ -276,6 +277,10 @@ void listOptions(CLI::App& command, ListRequest& request) {
     command.add_flag("--json", request.json, "the same as a JSON array of objects");
     command.add_flag("--same-size", request.sameSize, "one row per size: the sprites of that width and height");
     addNamesOption(command, request.names);
+#if MOK2_WITH_MODS
+    command.add_option("MOD", request.mod, "a mod file or folder: what it holds and changes, as show says")
+        ->option_text(" ");
+#endif
 }
 
 void exportOptions(CLI::App& command, ExportRequest& request) {
@@ -415,6 +420,63 @@ void watchOptions(CLI::App& command, WatchRequest& request) {
         ->option_text(" ");
 }
 
+// Mods are a zip read by libzip, which the page's build lacks: it reads
+// them in the page itself.
+#if MOK2_WITH_MODS
+void packOptions(CLI::App& command, PackRequest& request) {
+    addFolderOption(command, request.folder);
+    addOutputOption(command, request.output, "FILE.m2mod", "the mod file");
+    CLI::Option* from = command
+                            .add_option("--from", request.from,
+                                        "make it against another folder or sprite file (default: the .orig files)")
+                            ->option_text("OTHER");
+    command
+        .add_option_function<int>(
+            "--since", [&request](int step) { request.since = step; },
+            "make it against the folder after history step N")
+        ->option_text("N")
+        ->excludes(from);
+    command.add_option("--title", request.title, "the mod's title (default: FILE without .m2mod)")->option_text("TEXT");
+    command.add_option("--author", request.author, "who made it")->option_text("TEXT");
+    command.add_option("--version", request.version, "the mod's own version")->option_text("TEXT");
+    command.add_option("--description", request.description, "what it does")->option_text("TEXT");
+    addSpritesOption(command, request.sprites);
+    command
+        .add_option_function<std::string>(
+            "--palette", [&request](const std::string& text) { request.palette = text; },
+            "the colour changes of palette N alone, or none (default: all); its pictures shown in N")
+        ->option_text("N|none")
+        ->check(
+            [](const std::string& text) { return text == "none" ? std::string() : paletteValueProblem(text, false); });
+}
+
+void applyOptions(CLI::App& command, ApplyRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_flag("--reverse", request.reverse, "take the mods off again");
+    command.add_flag("--over", request.over, "where a mod meets another's change, it wins");
+    command.add_flag("--dry-run", request.dryRun, "say what would change and write nothing");
+    command
+        .add_option("--sheet", request.sheet,
+                    "a picture of the sprites it changes, before on the left, after on the right")
+        ->option_text("FILE.png");
+    command.add_option("MOD", request.mods, "mod files (.m2mod) or mod folders, put on in order (required)")
+        ->required()
+        ->option_text("...");
+}
+
+void modsOptions(CLI::App& command, ModsRequest& request) {
+    addFolderOption(command, request.folder);
+    command.add_flag("--json", request.json, "the same as a JSON array");
+}
+
+void showOptions(CLI::App& command, ShowRequest& request) {
+    command.add_option("MOD", request.mod, "the mod file (.m2mod) or mod folder (required)")
+        ->required()
+        ->option_text(" ");
+    command.add_flag("--json", request.json, "the same as a JSON object");
+}
+#endif
+
 // The toolkit's commands, in the order --help lists them: a new command is
 // its request, its run and its options, and a row here.
 struct ToolkitCommand {
@@ -444,6 +506,16 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runUndo, undoOptions, c); }},
     {"watch", "import each picture or palette file saved into FOLDER, until Ctrl+C",
      [](CLI::App& c) { return bound(runWatch, watchOptions, c); }},
+#if MOK2_WITH_MODS
+    {"pack", "a mod file (.m2mod) of what changed since the .orig files, another folder or a history step",
+     [](CLI::App& c) { return bound(runPack, packOptions, c); }},
+    {"apply", "mods put on the folder, each sprite checked against the mod's base; --reverse takes them off",
+     [](CLI::App& c) { return bound(runApply, applyOptions, c); }},
+    {"mods", "the mods applied to the folder, in order, from its history",
+     [](CLI::App& c) { return bound(runMods, modsOptions, c); }},
+    {"show", "what a mod holds: its title, author, and the sprites and colours it changes",
+     [](CLI::App& c) { return bound(runShow, showOptions, c); }},
+#endif
 };
 
 struct RegisteredCommand {

@@ -11,98 +11,20 @@
 #include <nlohmann/json.hpp>
 
 #include "dos/rules/mok2_version.h"
-#include "formats/game/indexed_image.h"
 #include "formats/game/message_text.h"
-#include "formats/game/sprite_data_file.h"
-#include "formats/image_formats.h"
-#include "pc/planar.h"
+#include "toolkit/commands/change_sheet.h"
+#include "toolkit/commands/game_sides.h"
 #include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/import/sprite_import.h"
-#include "toolkit/output/game_file_guard.h"
-#include "toolkit/output/output_files.h"
 #include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int sheetGap = 1;
-
-// One side of the comparison: its sprite data, and its palettes when it is
-// a folder.
-struct DiffSide {
-    std::string spritesLabel;
-    std::vector<std::uint8_t> spriteData;
-    std::string palettesLabel;
-    std::optional<PaletteBank> palettes;
-};
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-DiffSide folderSide(const fs::path& folder) {
-    const GameFolder game = readGameFolder(folder);
-    return {game.spriteSource.string(), game.spriteData, game.paletteSource.string(), game.palettes};
-}
-
-PaletteBank readBank(const fs::path& path) { return paletteBankFromBytes(readFileStart(path, paletteBankBytes)); }
-
-// The folder as it was before its first import: each file's .orig, or the
-// file itself where none was ever replaced.
-DiffSide originalSide(const fs::path& folder) {
-    const GameFolder game = readGameFolder(folder);
-    DiffSide side{game.spriteSource.string(), game.spriteData, game.paletteSource.string(), game.palettes};
-    if (const auto kept = findInFolder(folder, keptOriginalName(game.spriteSource))) {
-        const bool archive =
-            lowerCase(game.spriteSource.filename().string()) == lowerCase(std::string(spriteArchiveFileName));
-        side.spritesLabel = kept->string();
-        side.spriteData = readSpriteData(*kept, archive ? SpriteFileKind::archive : SpriteFileKind::data);
-    }
-    if (const auto kept = findInFolder(folder, keptOriginalName(game.paletteSource))) {
-        side.palettesLabel = kept->string();
-        side.palettes = readBank(*kept);
-    }
-    return side;
-}
-
-// A file is an archive or a data file by its name, as in a game folder;
-// a kept original (Sprites.sqz.orig) by the name it keeps.
-DiffSide fileSide(const fs::path& path) {
-    std::string name = lowerCase(path.filename().string());
-    if (endsWith(name, keptOriginalSuffix)) {
-        name.resize(name.size() - keptOriginalSuffix.size());
-    }
-    std::optional<SpriteFileKind> kind;
-    if (endsWith(name, lowerCase(fs::path(spriteArchiveFileName).extension().string()))) {
-        kind = SpriteFileKind::archive;
-    } else if (endsWith(name, lowerCase(fs::path(spriteDataFileName).extension().string()))) {
-        kind = SpriteFileKind::data;
-    }
-    if (!kind) {
-        throw ToolError(path.string() + ": not a game folder, a sprite archive (" + std::string(spriteArchiveFileName) +
-                        ") or a sprite data file (" + std::string(spriteDataFileName) + ")");
-    }
-    return {path.string(), readSpriteData(path, *kind), {}, std::nullopt};
-}
-
-DiffSide otherSide(const fs::path& other) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(other, error))) {
-        throw ToolError(other.string() + ": no such folder or file");
-    }
-    return fs::is_directory(other, error) ? folderSide(other) : fileSide(other);
-}
-
-GameDifference compareSides(const DiffSide& was, const DiffSide& now) {
+GameDifference compareSides(const GameSide& was, const GameSide& now) {
     GameDifference difference;
     difference.sprites = spriteDifferences(builtCatalogue(), was.spriteData, now.spriteData);
     if (was.palettes && now.palettes) {
@@ -114,11 +36,7 @@ GameDifference compareSides(const DiffSide& was, const DiffSide& now) {
     return difference;
 }
 
-std::string sideText(const DiffSide& side) {
-    return side.palettes ? side.spritesLabel + ", " + side.palettesLabel : side.spritesLabel;
-}
-
-void printListing(const GameDifference& difference, const DiffSide& was, const DiffSide& now) {
+void printListing(const GameDifference& difference, const GameSide& was, const GameSide& now) {
     if (difference.empty()) {
         return;
     }
@@ -144,12 +62,12 @@ void printListing(const GameDifference& difference, const DiffSide& was, const D
     std::printf("differ: %s\n", differenceSummary(difference).c_str());
 }
 
-nlohmann::ordered_json sideJson(const DiffSide& side) {
+nlohmann::ordered_json sideJson(const GameSide& side) {
     return {{"sprites", side.spritesLabel},
             {"palettes", side.palettes ? nlohmann::ordered_json(side.palettesLabel) : nlohmann::ordered_json()}};
 }
 
-void printJson(const GameDifference& difference, const DiffSide& was, const DiffSide& now) {
+void printJson(const GameDifference& difference, const GameSide& was, const GameSide& now) {
     nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
     for (const SpriteDifference& s : difference.sprites) {
         sprites.push_back(
@@ -179,52 +97,16 @@ void printJson(const GameDifference& difference, const DiffSide& was, const Diff
     std::printf("%s\n", document.dump(1).c_str());
 }
 
-IndexedImage spriteImage(std::span<const std::uint8_t> data, int sprite) {
-    const SpriteEntry& entry = builtCatalogue()[static_cast<std::size_t>(sprite)];
-    return {
-        entry.width, entry.height,
-        decodeSpriteBlock(spriteBlockFromData(data, entry.offset, spriteByteCount(entry)), entry.width, entry.height)};
-}
-
-// One row a changed sprite, old on the left and new on the right.
-IndexedImage changedSpritesPicture(const GameDifference& difference, const DiffSide& was, const DiffSide& now) {
-    int widest = 0;
-    int height = 0;
+void writeSheet(const DiffRequest& request, const GameDifference& difference, const GameSide& was,
+                const GameSide& now) {
+    std::vector<int> sprites;
     for (const SpriteDifference& s : difference.sprites) {
-        const SpriteEntry& entry = builtCatalogue()[static_cast<std::size_t>(s.sprite)];
-        widest = std::max<int>(widest, entry.width);
-        height += entry.height + (height == 0 ? 0 : sheetGap);
+        sprites.push_back(s.sprite);
     }
-    IndexedImage picture = blankImage(2 * widest + sheetGap, height, 0);
-    int top = 0;
-    for (const SpriteDifference& s : difference.sprites) {
-        pasteImage(picture, spriteImage(was.spriteData, s.sprite), 0, top);
-        pasteImage(picture, spriteImage(now.spriteData, s.sprite), widest + sheetGap, top);
-        top += builtCatalogue()[static_cast<std::size_t>(s.sprite)].height + sheetGap;
-    }
-    return picture;
-}
-
-void writeSheet(const DiffRequest& request, const GameDifference& difference, const DiffSide& was,
-                const DiffSide& now) {
-    const fs::path path(request.sheet);
-    const ImageFormat* format = imageFormatOfFile(path.filename().string());
-    if (format == nullptr) {
-        throw UsageError("--sheet " + request.sheet + ": name the picture " + imageFileNames());
-    }
-    if (difference.sprites.empty()) {
-        return;
-    }
-    const GameFileGuard guard = guardGameFolder(request.folder);
-    const std::string named = "--sheet " + request.sheet;
-    refuseOutputFolder(guard, path.parent_path(), named);
-    refuseGameFileOutput(guard, path);
     // The colours of the folder's own palette, the new side's where it has one.
     const PaletteBank& bank = now.palettes ? *now.palettes : *was.palettes;
-    const IndexedImage picture = enlargedImage(changedSpritesPicture(difference, was, now), request.scale);
-    const OutputFolder folder(guard, path.parent_path(), named);
-    writeOutputFile(folder, path.filename().string(),
-                    format->write(picture, bank[static_cast<std::size_t>(request.palette)], std::nullopt));
+    writeChangeSheet({request.folder, request.sheet, sprites, was.spriteData, now.spriteData,
+                      bank[static_cast<std::size_t>(request.palette)], request.scale});
 }
 
 }  // namespace
@@ -235,8 +117,8 @@ ExitStatus runDiff(const DiffRequest& request) {
                                       : "name the other folder or sprite file, or compare with --orig");
     }
     try {
-        const DiffSide was = request.orig ? originalSide(request.folder) : folderSide(request.folder);
-        const DiffSide now = request.orig ? folderSide(request.folder) : otherSide(request.other);
+        const GameSide was = request.orig ? originalSide(request.folder) : folderSide(request.folder);
+        const GameSide now = request.orig ? folderSide(request.folder) : otherSide(request.other);
         const GameDifference difference = compareSides(was, now);
         if (!request.sheet.empty()) {
             writeSheet(request, difference, was, now);

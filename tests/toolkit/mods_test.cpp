@@ -1,0 +1,221 @@
+// Mods end to end: a folder edited by import, packed, and applied to a fresh
+// copy gives the same game files byte for byte, holding only what changed;
+// a copy that does not fit is refused with nothing written; a mod comes off
+// again, stacks with another on other sprites, conflicts on the same one,
+// and is a history step that undo takes back.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "toolkit/folder_safety_fixture.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The game's own files: not the kept originals nor the history.
+FolderSnapshot gameFilesOf(const fs::path& folder) {
+    FolderSnapshot files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !name.ends_with(".orig") && name.front() != '.') {
+            files[name] = readFileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+class Mods : public GameFolderSafety {
+protected:
+    // pristine/ a copy of the demo folder, and pal/other5.gpl palette 5 with
+    // its first colour's red changed.
+    void SetUp() override {
+        GameFolderSafety::SetUp();
+        fs::copy("game", "pristine", fs::copy_options::recursive);
+        ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pal", "--palette", "5", "--format", "gpl"}).exitStatus, 0);
+        std::string text = textOf("pal/palette5.gpl");
+        const std::size_t colours = text.find("\n", text.find("#\n")) + 1;
+        text.replace(colours, 3, text.compare(colours, 3, "200") == 0 ? "100" : "200");
+        std::ofstream("pal/other5.gpl") << text;
+    }
+
+    // A copy of pristine/ named `name`.
+    static void freshCopy(const std::string& name) { fs::copy("pristine", name, fs::copy_options::recursive); }
+
+    static void run(const std::vector<std::string>& arguments) {
+        const ProgramResult result = toolkit(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << testing::PrintToString(arguments) << ": " << result.standardError;
+    }
+
+    // The members of a mod file as Python's own zip reader lists them.
+    static std::string membersOf(const std::string& mod) {
+        const ProgramResult listed =
+            python("import zipfile\nprint(' '.join(zipfile.ZipFile('" + mod + "').namelist()))\n");
+        EXPECT_EQ(listed.exitStatus, 0) << listed.standardError;
+        return listed.standardOutput;
+    }
+
+    // Sprite 42 made other than both the demo's and the edit's.
+    static void otherwiseEdited42(const fs::path& folder) {
+        ASSERT_EQ(
+            toolkit({"export", "-C", folder.string(), "-o", "other", "--palette", "3", "--sprites", "42"}).exitStatus,
+            0);
+        const ProgramResult edited = python(
+            "from PIL import Image\nim = Image.open('other/S042P3.png')\n"
+            "im.putpixel((3, 3), (im.getpixel((3, 3)) + 5) % 16)\n"
+            "im.save('other/S042P3.png')\n");
+        ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+        run({"import", "-C", folder.string(), "other/S042P3.png"});
+    }
+};
+
+}  // namespace
+
+TEST_F(Mods, APackedEditGivesAFreshCopyTheSameFilesAndComesOffAgainByteForByte) {
+    run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
+    run({"import-palette", "-C", "game", "--palette", "5", "pal/other5.gpl"});
+    run({"pack", "-C", "game", "-o", "hats.m2mod", "--title", "Hats", "--author", "A. Modder"});
+    EXPECT_EQ(membersOf("hats.m2mod"), "mod.json sprites/S042.png sprites/S100.png\n");
+
+    const ProgramResult shown = toolkit({"list", "hats.m2mod", "--json"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
+    const nlohmann::json manifest = nlohmann::json::parse(shown.standardOutput);
+    EXPECT_EQ(manifest["title"], "Hats");
+    EXPECT_EQ(manifest["author"], "A. Modder");
+    EXPECT_EQ(manifest["sprites"].size(), 2u);
+    ASSERT_EQ(manifest["palettes"].size(), 1u);
+    EXPECT_EQ(manifest["palettes"][0]["palette"], 5);
+    EXPECT_EQ(manifest["palettes"][0]["entry"], 0);
+
+    freshCopy("fresh");
+    const FolderSnapshot before = everything("fresh");
+    const ProgramResult dry = toolkit({"apply", "-C", "fresh", "--dry-run", "hats.m2mod"});
+    ASSERT_EQ(dry.exitStatus, 0) << dry.standardError;
+    EXPECT_THAT(dry.standardOutput, HasSubstr("would change 2 sprites and 1 palette colour"));
+    EXPECT_TRUE(everything("fresh") == before) << "a dry run wrote";
+
+    run({"apply", "-C", "fresh", "hats.m2mod"});
+    EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("game"));
+    const FolderSnapshot applied = everything("fresh");
+    const ProgramResult again = toolkit({"apply", "-C", "fresh", "hats.m2mod"});
+    EXPECT_EQ(again.exitStatus, 0) << again.standardError;
+    EXPECT_THAT(again.standardOutput, HasSubstr("nothing changed"));
+    EXPECT_TRUE(everything("fresh") == applied) << "applying twice wrote";
+
+    const ProgramResult mods = toolkit({"mods", "-C", "fresh"});
+    EXPECT_EQ(mods.standardOutput, "Hats (step 1)\n");
+    const ProgramResult history = toolkit({"history", "-C", "fresh"});
+    EXPECT_THAT(history.standardOutput, HasSubstr("apply 'Hats'"));
+
+    run({"apply", "-C", "fresh", "--reverse", "hats.m2mod"});
+    EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("pristine"));
+    EXPECT_EQ(toolkit({"mods", "-C", "fresh"}).standardOutput, "");
+
+    // Undo takes an apply back as it takes an import back.
+    freshCopy("undone");
+    run({"apply", "-C", "undone", "hats.m2mod"});
+    run({"undo", "-C", "undone"});
+    EXPECT_TRUE(gameFilesOf("undone") == gameFilesOf("pristine"));
+}
+
+TEST_F(Mods, ACopyThatDoesNotFitIsRefusedNamingEachSpriteWithNothingWritten) {
+    run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
+    run({"pack", "-C", "game", "-o", "hats.m2mod"});
+    freshCopy("moved");
+    otherwiseEdited42("moved");
+    const FolderSnapshot before = everything("moved");
+    const ProgramResult refused = toolkit({"apply", "-C", "moved", "hats.m2mod"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_THAT(refused.standardError, HasSubstr("'hats': sprite 42 is neither the mod's base nor its version"));
+    EXPECT_THAT(refused.standardError, HasSubstr("apply refused (1 problem); nothing was written"));
+    EXPECT_TRUE(everything("moved") == before) << testing::PrintToString(differences(before, everything("moved")));
+    // Nor can it be taken off a copy it is not on.
+    const ProgramResult notOn = toolkit({"apply", "-C", "moved", "--reverse", "hats.m2mod"});
+    EXPECT_EQ(notOn.exitStatus, 1);
+    EXPECT_THAT(notOn.standardError, HasSubstr("sprite 42 is neither the mod's version nor its base"));
+    EXPECT_TRUE(everything("moved") == before);
+}
+
+TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneConflict) {
+    run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
+    run({"pack", "-C", "game", "-o", "a.m2mod", "--sprites", "42", "--title", "A"});
+    run({"pack", "-C", "game", "-o", "b.m2mod", "--sprites", "100", "--title", "B"});
+    EXPECT_EQ(membersOf("a.m2mod"), "mod.json sprites/S042.png\n");
+
+    const struct {
+        const char* folder;
+        std::vector<std::string> on;
+        std::vector<std::string> off;
+    } orders[] = {{"ab", {"a.m2mod", "b.m2mod"}, {"a.m2mod", "b.m2mod"}},
+                  {"ba", {"b.m2mod", "a.m2mod"}, {"a.m2mod", "b.m2mod"}},
+                  {"abba", {"a.m2mod", "b.m2mod"}, {"b.m2mod", "a.m2mod"}}};
+    for (const auto& order : orders) {
+        freshCopy(order.folder);
+        for (const std::string& mod : order.on) {
+            run({"apply", "-C", order.folder, mod});
+        }
+        EXPECT_TRUE(gameFilesOf(order.folder) == gameFilesOf("game")) << order.folder;
+        run({"apply", "-C", order.folder, "--reverse", order.off[0]});
+        run({"apply", "-C", order.folder, "--reverse", order.off[1]});
+        EXPECT_TRUE(gameFilesOf(order.folder) == gameFilesOf("pristine")) << order.folder;
+    }
+
+    // C changes sprite 42 otherwise than A: refused naming both, unless --over.
+    freshCopy("c");
+    otherwiseEdited42("c");
+    run({"pack", "-C", "c", "-o", "c.m2mod", "--title", "C"});
+    freshCopy("conflict");
+    run({"apply", "-C", "conflict", "a.m2mod", "b.m2mod"});
+    const FolderSnapshot before = everything("conflict");
+    const ProgramResult refused = toolkit({"apply", "-C", "conflict", "c.m2mod"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_THAT(refused.standardError, HasSubstr("'C': sprite 42: mod 'A' or 'B' changed it otherwise"));
+    EXPECT_TRUE(everything("conflict") == before);
+    const ProgramResult inOneRun = toolkit({"apply", "-C", "pristine", "--dry-run", "a.m2mod", "c.m2mod"});
+    EXPECT_THAT(inOneRun.standardError, HasSubstr("'C': sprite 42: mod 'A' changed it otherwise"));
+
+    run({"apply", "-C", "conflict", "--over", "c.m2mod"});
+    // C's sprite 42 over A's, B's sprite 100 kept.
+    const ProgramResult compared = toolkit({"diff", "-C", "conflict", "c", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(compared.standardOutput)["sprites"].size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(compared.standardOutput)["sprites"][0]["sprite"], 100);
+    EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nB (step 1)\nC (step 2)\n");
+}
+
+TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {
+    run({"import", "-C", "game", "edit/S042P3.png"});
+    run({"pack", "-C", "game", "-o", "hats.m2mod"});
+    const ProgramResult unpacked = python("import zipfile\nzipfile.ZipFile('hats.m2mod').extractall('hats')\n");
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.standardError;
+    freshCopy("fresh");
+    run({"apply", "-C", "fresh", "hats"});
+    EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("game"));
+
+    // A member beyond the changes, and a link out of the folder.
+    std::ofstream("hats/sprites/S043.png") << "x";
+    fs::create_symlink("/etc/passwd", "linked");
+    const struct {
+        const char* mod;
+        const char* reason;
+    } hostile[] = {{"hats", "member 'sprites/S043.png': not a change that mod.json names"},
+                   {"linked", "not a mod file (a zip) nor a mod folder"},
+                   {"edit/S042P3.png", "not a mod file (a zip) nor a mod folder"}};
+    freshCopy("target");
+    const FolderSnapshot before = everything("target");
+    for (const auto& h : hostile) {
+        const ProgramResult refused = toolkit({"apply", "-C", "target", h.mod});
+        EXPECT_EQ(refused.exitStatus, 1) << h.mod;
+        EXPECT_THAT(refused.standardError, HasSubstr(h.reason)) << h.mod;
+        EXPECT_EQ(std::count(refused.standardError.begin(), refused.standardError.end(), '\n'), 1) << h.mod;
+    }
+    EXPECT_TRUE(everything("target") == before);
+    fs::remove("hats/sprites/S043.png");
+    fs::rename("hats/sprites/S042.png", "S042.png");
+    fs::create_symlink(fs::absolute("S042.png"), "hats/sprites/S042.png");
+    EXPECT_THAT(toolkit({"show", "hats"}).standardError, HasSubstr("member 'sprites/S042.png' is a link"));
+}
