@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "formats/image_formats.h"
 #include "formats/game/indexed_image.h"
 #include "formats/game/sprite_data_file.h"
+#include "formats/image_formats.h"
 #include "pc/planar.h"
 #include "toolkit/output/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/mod_file.h"
 #include "formats/game/palette_bank_file.h"
+#include "formats/mod_file.h"
 #include "sprites/catalogue.h"
 
 // The game's data as far as a mod touches it.
