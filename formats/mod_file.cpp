@@ -294,8 +294,7 @@ void refuseMembers(const std::vector<std::string>& names, const Mod& mod) {
 void takeSpritePicture(ModSprite& sprite, std::span<const std::uint8_t> png) {
     const std::string name = spriteMemberName(sprite.sprite);
     if (png.size() > largestSpriteMemberBytes(sprite.width, sprite.height)) {
-        throw FormatError(name + ": larger than any picture of a " + sizeText(sprite.width, sprite.height) +
-                          " sprite");
+        throw FormatError(name + ": larger than any picture of a " + sizeText(sprite.width, sprite.height) + " sprite");
     }
     Picture picture;
     try {

@@ -8,8 +8,8 @@
 #include "formats/game/sprite_data_file.h"
 #include "formats/image_formats.h"
 #include "pc/planar.h"
-#include "toolkit/output/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"
+#include "toolkit/output/game_file_guard.h"
 #include "toolkit/output/output_files.h"
 #include "toolkit/output/tool_error.h"
 

@@ -10,7 +10,7 @@ struct ListRequest {
     bool json = false;
     bool sameSize = false;
     std::string names;  // the names file; empty for the game folder's
-    std::string mod;  // a mod file or folder to show in place of the folder's sprites
+    std::string mod;    // a mod file or folder to show in place of the folder's sprites
 };
 
 void runList(const ListRequest& request);

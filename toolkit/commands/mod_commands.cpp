@@ -14,17 +14,17 @@
 #include "toolkit/commands/game_sides.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_diff.h"
-#include "toolkit/output/game_file_guard.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/import_history.h"
-#include "toolkit/output/output_files.h"
-#include "toolkit/output/tool_error.h"
 #include "toolkit/import/game_edit.h"
 #include "toolkit/import/mod_plan.h"
 #include "toolkit/import/mod_source.h"
 #include "toolkit/import/palette_import.h"
 #include "toolkit/import/sprite_import.h"
+#include "toolkit/output/game_file_guard.h"
+#include "toolkit/output/output_files.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;

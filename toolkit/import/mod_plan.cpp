@@ -5,8 +5,8 @@
 
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
-#include "toolkit/output/tool_error.h"
 #include "toolkit/import/sprite_import.h"
+#include "toolkit/output/tool_error.h"
 
 namespace {
 
