@@ -1,6 +1,7 @@
 #pragma once
-// The zlib streams inside PNG files, for the build that has no zlib (the web
-// page): Debian's stb headers bring the inflater and the deflater.
+// zlib streams for the build that has no zlib (the web page), and for the
+// Aseprite reader in both builds: Debian's stb headers bring the inflater and
+// the deflater.
 
 #include <cstdint>
 #include <span>
