@@ -406,6 +406,29 @@ TEST(ColourMatch, DitherErrorStopsAtTransparentPixelsAndPaletteColours) {
     }
 }
 
+// An editor that grows the colormap (a colour added after the game's 16) or
+// pads it to 256 keeps the numbers 0-15; the numbers past them are colours
+// like any RGB pixel's, matched by --match, and --by-index goes unnamed.
+TEST(ColourMatch, NumbersPastFifteenInAGrownPaletteAreTheirEntriesColours) {
+    const PaletteRecord palette = distinctPalette();
+    std::vector<Colour> grown;
+    for (int e = 0; e < 16; ++e) grown.push_back(colourOf(palette, e));
+    const Colour near5{static_cast<std::uint8_t>(grown[5].red ^ 1), grown[5].green, grown[5].blue, 255};
+    grown.push_back(grown[5]);  // 16: a copy of entry 5
+    grown.push_back(near5);     // 17: a colour of no entry
+    grown.resize(256, Colour{0, 0, 0, 255});
+    const Picture picture = indexedPicture(4, {3, 16, 17, 15}, grown);
+    const MatchedColours exact = matchColours(picture, targetFor(palette), "S042P3.png");
+    EXPECT_THAT(exact.problems,
+                ElementsAre("S042P3.png: x 2, y 0: colour " + hexColour(near5) + " is not in palette 3"));
+    EXPECT_TRUE(exact.nearestWouldTake);
+    for (const ColourMatch match : {ColourMatch::nearest, ColourMatch::dither}) {
+        const MatchedColours taken = matchColours(picture, targetFor(palette, match), "S042P3.png");
+        EXPECT_THAT(taken.problems, ElementsAre());
+        EXPECT_THAT(taken.indices, ElementsAre(3, 5, 5, 15));
+    }
+}
+
 TEST(ColourMatch, ByIndexTakesAFilesNumbersWhateverItsPaletteAndOnlyThose) {
     const PaletteRecord palette = distinctPalette();
     std::vector<Colour> oldPalette(16, Colour{50, 60, 70, 255});

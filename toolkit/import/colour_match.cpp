@@ -258,69 +258,84 @@ struct Matching {
         }
     }
 
-    // The file's own numbers: trusted, or taken by --by-index.
-    void takeNumbers() {
-        for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-            const std::uint8_t number = picture.indices[i];
-            if (number >= paletteColourCount) {
-                note(Trouble::numberTooLarge, i, number);
-            } else if (picture.pixels[i].alpha == 0 && target.transparentIndex) {
-                // The file's own transparent entries stand for --transparent's
-                // index, as in a file of RGBA pixels; without it, they keep theirs.
-                matched.indices[i] = static_cast<std::uint8_t>(*target.transparentIndex);
-            } else {
-                matched.indices[i] = number;
-            }
+    // The file's own number for a pixel, trusted or taken by --by-index.
+    void takeNumber(std::size_t i, std::uint8_t number) {
+        if (picture.pixels[i].alpha == 0 && target.transparentIndex) {
+            // The file's own transparent entries stand for --transparent's
+            // index, as in a file of RGBA pixels; without it, they keep theirs.
+            matched.indices[i] = static_cast<std::uint8_t>(*target.transparentIndex);
+        } else {
+            matched.indices[i] = number;
         }
     }
 
-    void takeColours() {
+    // A pixel's colour looked up among the palette's, by --match.
+    void takeColour(std::size_t i, int x, ErrorRows& errors) {
         const ColourMatch match = target.options.match;
+        const Colour& colour = picture.pixels[i];
+        if (colour.alpha == 0) {
+            takeTransparent(i);
+            return;
+        }
+        if (colour.alpha != 255) {
+            note(Trouble::partlyTransparent, i);
+            return;
+        }
+        ColourFacts& facts = factsFor(colour);
+        // A palette colour, or one as the game shows it, is that entry in
+        // every mode; the dither's error stops at it.
+        if (facts.exact != 0) {
+            const std::uint8_t entry = choose(facts.exact, i);
+            matched.indices[i] = entry;
+            if (facts.shownOnly) {
+                noteMove(facts, colour, entry);
+            }
+            return;
+        }
+        if (match == ColourMatch::exact) {
+            note(Trouble::notInPalette, i);
+            return;
+        }
+        std::uint8_t entry = 0;
+        if (match == ColourMatch::nearest) {
+            entry = choose(facts.nearest.entries, i);
+        } else {
+            LinearRgb wanted = linearOf(colour);
+            const LinearRgb& error = errors.thisRow[std::size_t(x)];
+            for (std::size_t c = 0; c < 3; ++c) {
+                wanted[c] = std::min(1.0, std::max(0.0, wanted[c] + error[c]));
+            }
+            entry = choose(nearestEntries(palette, labOf(wanted)).entries, i);
+            const LinearRgb& given = palette.linear[entry];
+            errors.spread(x, {wanted[0] - given[0], wanted[1] - given[1], wanted[2] - given[2]});
+        }
+        matched.indices[i] = entry;
+        noteMove(facts, colour, entry);
+    }
+
+    // Every pixel: by its number where the file's numbers are trusted (or
+    // --by-index takes them), else by its colour. A number past the game's
+    // 16 (an editor's palette grown, or padded to 256) stands for its entry's
+    // colour, unless --by-index asked for numbers only.
+    void takePixels(bool trustNumbers) {
         ErrorRows errors(picture.width);
         for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
             const int x = static_cast<int>(i % std::size_t(picture.width));
             if (x == 0 && i != 0) {
                 errors.nextLine();
             }
-            const Colour& colour = picture.pixels[i];
-            if (colour.alpha == 0) {
-                takeTransparent(i);
-                continue;
-            }
-            if (colour.alpha != 255) {
-                note(Trouble::partlyTransparent, i);
-                continue;
-            }
-            ColourFacts& facts = factsFor(colour);
-            // A palette colour, or one as the game shows it, is that entry in
-            // every mode; the dither's error stops at it.
-            if (facts.exact != 0) {
-                const std::uint8_t entry = choose(facts.exact, i);
-                matched.indices[i] = entry;
-                if (facts.shownOnly) {
-                    noteMove(facts, colour, entry);
+            if (trustNumbers) {
+                const std::uint8_t number = picture.indices[i];
+                if (number < paletteColourCount) {
+                    takeNumber(i, number);
+                    continue;
                 }
-                continue;
-            }
-            if (match == ColourMatch::exact) {
-                note(Trouble::notInPalette, i);
-                continue;
-            }
-            std::uint8_t entry = 0;
-            if (match == ColourMatch::nearest) {
-                entry = choose(facts.nearest.entries, i);
-            } else {
-                LinearRgb wanted = linearOf(colour);
-                const LinearRgb& error = errors.thisRow[std::size_t(x)];
-                for (std::size_t c = 0; c < 3; ++c) {
-                    wanted[c] = std::min(1.0, std::max(0.0, wanted[c] + error[c]));
+                if (target.options.byIndex) {
+                    note(Trouble::numberTooLarge, i, number);
+                    continue;
                 }
-                entry = choose(nearestEntries(palette, labOf(wanted)).entries, i);
-                const LinearRgb& given = palette.linear[entry];
-                errors.spread(x, {wanted[0] - given[0], wanted[1] - given[1], wanted[2] - given[2]});
             }
-            matched.indices[i] = entry;
-            noteMove(facts, colour, entry);
+            takeColour(i, x, errors);
         }
     }
 
@@ -396,10 +411,8 @@ MatchedColours matchColours(const Picture& picture, const ColourTarget& target, 
     if (target.options.byIndex && !indexed) {
         matching.spots.push_back(
             TroubleSpot{.trouble = Trouble::notIndexed, .colour = {}, .x = 0, .y = 0, .pixels = 0, .number = 0});
-    } else if (target.options.byIndex || keepsPaletteOrder(picture, *target.palette)) {
-        matching.takeNumbers();
     } else {
-        matching.takeColours();
+        matching.takePixels(target.options.byIndex || keepsPaletteOrder(picture, *target.palette));
     }
     matching.listTroubles(fileLabel);
     matching.warnOfFarColours(fileLabel);
