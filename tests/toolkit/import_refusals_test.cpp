@@ -220,6 +220,40 @@ TEST_F(ImportRefusals, OneBadFileAmongGoodOnesStopsThemAllAndEveryProblemIsListe
     EXPECT_THAT(result.standardError, Not(HasSubstr("S042P3.png")));
 }
 
+// --palette N over a file's own P digit is said once, and a file refused
+// only because it is in the colours of the palette its name gives is told
+// to go without --palette, never to be repainted; a file in neither palette
+// still gets the repaint options.
+TEST_F(ImportRefusals, APaletteAskedOverTheNamesOwnIsSaidAndNoRepaintIsSuggestedForIt) {
+    const auto inPalette = [this](int palette, const Colour& colour) {
+        for (int e = 0; e < 16; ++e) {
+            if (colourOf(palette, e) == colour) return true;
+        }
+        return false;
+    };
+    const Colour own = colourOf(3, uniqueEntry(3));
+    int other = 0;
+    while (other < 10 && (other == 3 || inPalette(other, own))) ++other;
+    ASSERT_LT(other, 10) << "the demo palettes all hold palette 3's colour";
+    writeFileBytes("S042P3.png", picture(3));
+    const std::string asked = std::to_string(other);
+    const ProgramResult alone = toolkit({"import", "-C", "game", "--palette", asked, "S042P3.png"});
+    expectRefusedAndUntouched(alone,
+                              "--palette " + asked + " is taken over the palette the name gives: S042P3.png (3)");
+    EXPECT_THAT(alone.standardError,
+                HasSubstr("S042P3.png is in the palette its name gives; leave out --palette to take it so"));
+    EXPECT_THAT(alone.standardError, Not(HasSubstr("--match nearest")));
+
+    // A file whose odd pixel is in no palette at all.
+    Colour stray = strayColour(4);
+    for (std::uint8_t v = 1; inPalette(4, stray) || inPalette(other, stray); ++v) stray = {v, 200, std::uint8_t(v * 5)};
+    writeFileBytes("S042P4.png", picture(4, spriteWidth, spriteHeight, stray));
+    const ProgramResult both = toolkit({"import", "-C", "game", "--palette", asked, "S042P3.png", "S042P4.png"});
+    expectRefusedAndUntouched(both, "taken over the palettes the names give: S042P3.png (3), S042P4.png (4)");
+    EXPECT_THAT(both.standardError, HasSubstr("S042P3.png is in the palette its name gives; leave out --palette to "
+                                              "take it so; --match nearest or --match dither would take the colours"));
+}
+
 TEST_F(ImportRefusals, TransparentPixelsAreTakenOnceTheyAreGivenAColour) {
     writeFileBytes("S042P3.png", picture(3, spriteWidth, spriteHeight, Colour{9, 9, 9}, true));
     const ProgramResult result = toolkit({"import", "-C", "game", "--transparent", "0", "S042P3.png"});

@@ -68,7 +68,8 @@ CheckedSource checkFile(const PictureFile& file, const ImportContext& context, c
         return checked;
     }
     if (std::optional<Picture> picture = readPictureFile(file.path, file.name->format, label, checked.problems)) {
-        return checkSource({label, file.name->sprite, *file.palette, std::move(*picture)}, context);
+        const std::optional<int> named = file.name->palette != file.palette ? file.name->palette : std::optional<int>{};
+        return checkSource({label, file.name->sprite, *file.palette, std::move(*picture), named}, context);
     }
     return checked;
 }
@@ -126,6 +127,34 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, cons
 
 // The files given, and those in the folders given; a file named on its own
 // is matched in --palette N when given, else in its name's palette.
+// One line, however many files: --palette N chosen over the palettes that
+// the names of files given on their own say; empty when none differs.
+std::string paletteOverrideNote(const ImportRequest& request) {
+    if (!request.palette) {
+        return {};
+    }
+    std::vector<std::string> overridden;
+    for (const std::string& given : request.files) {
+        const std::optional<SpriteFileName> name = parseSpriteFileName(fs::path(given).filename().string());
+        if (name && name->palette && *name->palette != *request.palette && !isPictureFolder(given)) {
+            overridden.push_back(given + " (" + std::to_string(*name->palette) + ")");
+        }
+    }
+    if (overridden.empty()) {
+        return {};
+    }
+    constexpr std::size_t named = 3;
+    std::string line = "--palette " + std::to_string(*request.palette) + " is taken over the palette" +
+                       (overridden.size() == 1 ? " the name gives: " : "s the names give: ");
+    for (std::size_t i = 0; i < overridden.size() && i < named; ++i) {
+        line += (i == 0 ? "" : ", ") + overridden[i];
+    }
+    if (overridden.size() > named) {
+        line += " and " + std::to_string(overridden.size() - named) + " more";
+    }
+    return line;
+}
+
 std::vector<PictureFile> picturesGiven(const ImportRequest& request, const GameNames& names,
                                        std::vector<std::string>& problems) {
     std::vector<PictureFile> files;
@@ -257,6 +286,9 @@ ImportOutcome importSprites(const ImportRequest& request) {
     refuseMixedColourOptions(request.colours);
     ImportOutcome outcome;
     outcome.names = readGameNames(request.folder, request.names);
+    if (const std::string note = paletteOverrideNote(request); !note.empty()) {
+        outcome.notes.push_back(note);
+    }
     std::vector<std::string> paletteProblems;
     GameEdit edit;
     edit.command = request.command;
@@ -351,6 +383,9 @@ std::vector<int> changedSpriteNumbers(const std::vector<SpriteChange>& changes) 
 
 void runImport(const ImportRequest& request) {
     const ImportOutcome outcome = importSprites(request);
+    for (const std::string& note : outcome.notes) {
+        std::fprintf(stderr, "%s\n", printable(note).c_str());
+    }
     if (!outcome.problems.empty()) {
         for (const std::string& problem : outcome.problems) {
             std::fprintf(stderr, "%s\n", printable(problem).c_str());
@@ -359,9 +394,6 @@ void runImport(const ImportRequest& request) {
         throw ToolError(importRefusal(outcome.problemCount) + (outcome.hint.empty() ? "" : "\n" + outcome.hint));
     }
     const std::vector<SpriteChange>& changes = outcome.changes;
-    for (const std::string& note : outcome.notes) {
-        std::fprintf(stderr, "%s\n", printable(note).c_str());
-    }
     reportWarnings(changes);
     if (request.dryRun) {
         reportDryRun(changes, outcome.names);

@@ -77,6 +77,15 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
         checked.unlistedProblems = matched.unlistedProblems;
         checked.nearestWouldTake = matched.nearestWouldTake;
         checked.byIndexWouldTake = matched.byIndexWouldTake;
+        if (source.namedPalette && *source.namedPalette >= 0 && *source.namedPalette < paletteCount) {
+            const ColourTarget own{&(*context.palettes)[std::size_t(*source.namedPalette)], *source.namedPalette,
+                                   context.transparentIndex, ColourOptions{}, before};
+            checked.inOwnPalette = matchColours(picture, own, matchLabel).problems.empty();
+        }
+        if (checked.inOwnPalette) {
+            checked.nearestWouldTake = false;
+            checked.byIndexWouldTake = false;
+        }
         return checked;
     }
     checked.change = SpriteChange{source.sprite,
@@ -88,7 +97,20 @@ CheckedSource checkSource(const ImportSource& source, const ImportContext& conte
     return checked;
 }
 
-std::string hintLine(const ColourHints& hints) {
+namespace {
+
+std::string ownPaletteHint(const std::vector<std::string>& labels) {
+    if (labels.empty()) {
+        return {};
+    }
+    if (labels.size() == 1) {
+        return labels.front() + " is in the palette its name gives; leave out --palette to take it so";
+    }
+    return "these " + std::to_string(labels.size()) +
+           " files are in the palettes their names give; leave out --palette to take them so";
+}
+
+std::string colourHint(const ColourHints& hints) {
     if (hints.nearest.empty()) {
         return {};
     }
@@ -107,11 +129,22 @@ std::string hintLine(const ColourHints& hints) {
            " as they are, were they exported before their palette changed";
 }
 
+}  // namespace
+
+std::string hintLine(const ColourHints& hints) {
+    const std::string own = ownPaletteHint(hints.ownPalette);
+    const std::string colours = colourHint(hints);
+    return own.empty() || colours.empty() ? own + colours : own + "; " + colours;
+}
+
 std::size_t problemCount(const ImportPlan& plan) { return plan.problems.size() + plan.unlistedProblems; }
 
 void addToPlan(ImportPlan& plan, CheckedSource&& checked) {
     plan.problems.insert(plan.problems.end(), checked.problems.begin(), checked.problems.end());
     plan.unlistedProblems += checked.unlistedProblems;
+    if (checked.inOwnPalette) {
+        plan.hints.ownPalette.push_back(checked.label);
+    }
     if (checked.nearestWouldTake) {
         plan.hints.nearest.push_back(checked.label);
         if (checked.byIndexWouldTake) {

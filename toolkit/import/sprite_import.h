@@ -21,6 +21,9 @@ struct ImportSource {
     int sprite = 0;
     int palette = 0;
     Picture picture;
+    // The palette the source's own name gives, when another (--palette N) is
+    // matched: a picture in the colours of its own is no repaint to suggest.
+    std::optional<int> namedPalette = {};
 };
 
 struct SpriteChange {
@@ -43,8 +46,9 @@ struct ImportContext {
 // The sources an exact import refused only for their colours, by the option
 // that would take them.
 struct ColourHints {
-    std::vector<std::string> nearest;  // --match nearest or dither
-    std::vector<std::string> byIndex;  // --by-index too, were they exported before a palette change
+    std::vector<std::string> nearest;     // --match nearest or dither
+    std::vector<std::string> byIndex;     // --by-index too, were they exported before a palette change
+    std::vector<std::string> ownPalette;  // in the palette their names give, over which --palette was asked
 };
 
 struct ImportPlan {
@@ -69,6 +73,7 @@ struct CheckedSource {
     std::string label;  // for the hints: the source refused for its colours
     bool nearestWouldTake = false;
     bool byIndexWouldTake = false;
+    bool inOwnPalette = false;  // refused in --palette N, but exactly its name's palette's colours
 };
 
 // Reads nothing but its arguments, so that several sources can be checked at once.
