@@ -355,11 +355,13 @@ void diffOptions(CLI::App& command, DiffRequest& request) {
     addPaletteNumberOption(command, request.palette, "the picture's palette, 0-9 (default 0)");
     addWholeNumberOption(command, "--scale", request.scale, 1, largestScale, "enlarge the picture K times (1-16)")
         ->option_text("K");
+    addNamesOption(command, request.names);
 }
 
 void historyOptions(CLI::App& command, HistoryRequest& request) {
     addFolderOption(command, request.folder);
     command.add_flag("--json", request.json, "the same as a JSON object");
+    addNamesOption(command, request.names);
 }
 
 void undoOptions(CLI::App& command, UndoRequest& request) {

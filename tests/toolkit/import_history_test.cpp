@@ -101,9 +101,9 @@ TEST_F(ImportHistory, UndoGoesBackThroughEveryEarlierStateByteForByteAndAnUndoCa
     ASSERT_EQ(listed.exitStatus, 0) << listed.standardError;
     EXPECT_THAT(listed.standardOutput,
                 testing::MatchesRegex("step  time                 command         changed\n"
-                                      "   1  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
+                                      "   1  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\): 42\n"
                                       "   2  [-0-9]+ [:0-9]+  import-palette  1 palette colour\n"
-                                      "   3  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\)\n"
+                                      "   3  [-0-9]+ [:0-9]+  import          1 sprite \\(1 pixel\\): 100\n"
                                       "undo goes back to the folder as it was after step 2\n"));
     const ProgramResult json = toolkit({"history", "-C", "game", "--json"});
     ASSERT_EQ(json.exitStatus, 0) << json.standardError;
@@ -113,6 +113,8 @@ TEST_F(ImportHistory, UndoGoesBackThroughEveryEarlierStateByteForByteAndAnUndoCa
     EXPECT_EQ(document["steps"][1]["files"], nlohmann::json::parse(R"(["Mok2.pal"])"));
     EXPECT_EQ(document["steps"][2]["files"], nlohmann::json::parse(R"(["Sprites.sqz"])"));
     EXPECT_EQ(document["steps"][2]["changed"], "1 sprite (1 pixel)");
+    EXPECT_EQ(document["steps"][2]["sprites"], nlohmann::json::array({100}));
+    EXPECT_EQ(document["steps"][1]["sprites"], nlohmann::json::array());
     EXPECT_EQ(document["undoTo"], 2);
 
     for (int state = 2; state >= 0; --state) {
@@ -172,7 +174,7 @@ TEST_F(ImportHistory, EachImportOfAWatchIsAStepAndUndoPutsBackTheRunningViewersD
     EXPECT_NE(states[1].at("Sprites.m2"), states[0].at("Sprites.m2"));
 
     const ProgramResult listed = toolkit({"history", "-C", "game"});
-    EXPECT_THAT(listed.standardOutput, HasSubstr("watch           1 sprite (1 pixel)\n   2  "));
+    EXPECT_THAT(listed.standardOutput, HasSubstr("watch           1 sprite (1 pixel): 42\n   2  "));
     for (int state = 1; state >= 0; --state) {
         const ProgramResult undone = toolkit({"undo", "-C", "game"});
         ASSERT_EQ(undone.exitStatus, 0) << undone.standardError;
@@ -329,6 +331,9 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
         {"a step number past an int",
          [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": 4294967297"); },
          "index.json: damaged (step is 4294967297; it must be a step number, 1 to "},
+        {"a sprite that is none",
+         [&] { std::ofstream(index) << replaceIn(good, "\"sprites\": [", "\"sprites\": [460, "); },
+         "index.json: damaged (step 1 lists a sprite that is none)"},
         {"a file, not a folder",
          [] {
              fs::remove_all(historyFolder);

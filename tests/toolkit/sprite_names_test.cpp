@@ -221,4 +221,41 @@ TEST_F(SpriteNamesTest, TheAtlasFramesAndTilesetTilesCarryTheNames) {
     EXPECT_EQ(back.standardOutput, "nothing would change\n");
 }
 
+TEST_F(SpriteNamesTest, DiffAndHistoryNameTheSpritesTheyList) {
+    writeText(gameFolder / "names.txt", knightNames);
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "knight-walk-2"}).exitStatus,
+              0);
+    ASSERT_EQ(python("from PIL import Image\n"
+                     "p = Image.open('out/S121P0.png')\n"
+                     "p.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\n"
+                     "p.save('out/S121P0.png')\n")
+                  .exitStatus,
+              0);
+    ASSERT_EQ(toolkit({"import", "-C", "game", "out/S121P0.png"}).exitStatus, 0);
+
+    const ProgramResult diff = toolkit({"diff", "-C", "game", "--orig"});
+    EXPECT_EQ(diff.exitStatus, 1) << diff.standardError;
+    EXPECT_NE(diff.standardOutput.find("\nsprite 121 knight-walk-2: 1 pixel in "), std::string::npos)
+        << diff.standardOutput;
+    const nlohmann::json diffJson =
+        nlohmann::json::parse(toolkit({"diff", "-C", "game", "--orig", "--json"}).standardOutput);
+    EXPECT_EQ(diffJson["sprites"][0]["name"], "knight-walk-2");
+
+    const ProgramResult history = toolkit({"history", "-C", "game"});
+    ASSERT_EQ(history.exitStatus, 0) << history.standardError;
+    EXPECT_NE(history.standardOutput.find("  import          1 sprite (1 pixel): 121 (knight-walk-2)\n"),
+              std::string::npos)
+        << history.standardOutput;
+    const nlohmann::json historyJson =
+        nlohmann::json::parse(toolkit({"history", "-C", "game", "--json"}).standardOutput);
+    EXPECT_EQ(historyJson["steps"][0]["sprites"], nlohmann::json::array({121}));
+    EXPECT_EQ(historyJson["steps"][0]["names"], nlohmann::json::array({"knight-walk-2"}));
+
+    // The names are the names file's as it is now; without one, the numbers alone.
+    fs::remove(gameFolder / "names.txt");
+    EXPECT_NE(toolkit({"history", "-C", "game"}).standardOutput.find("1 sprite (1 pixel): 121\n"), std::string::npos);
+    EXPECT_NE(toolkit({"diff", "-C", "game", "--orig"}).standardOutput.find("\nsprite 121: 1 pixel in "),
+              std::string::npos);
+}
+
 }  // namespace

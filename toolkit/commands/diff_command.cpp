@@ -14,6 +14,7 @@
 #include "formats/game/message_text.h"
 #include "toolkit/commands/change_sheet.h"
 #include "toolkit/commands/game_sides.h"
+#include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_diff.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
@@ -36,13 +37,13 @@ GameDifference compareSides(const GameSide& was, const GameSide& now) {
     return difference;
 }
 
-void printListing(const GameDifference& difference, const GameSide& was, const GameSide& now) {
+void printListing(const GameDifference& difference, const GameSide& was, const GameSide& now, const GameNames& names) {
     if (difference.empty()) {
         return;
     }
     std::printf("--- %s\n+++ %s\n", printable(sideText(was)).c_str(), printable(sideText(now)).c_str());
     for (const SpriteDifference& sprite : difference.sprites) {
-        std::printf("sprite %d: %d %s in %s at %d, %d\n", sprite.sprite, sprite.pixels,
+        std::printf("sprite %s: %d %s in %s at %d, %d\n", spriteLabel(names, sprite.sprite).c_str(), sprite.pixels,
                     sprite.pixels == 1 ? "pixel" : "pixels", sizeText(sprite.width, sprite.height).c_str(), sprite.x,
                     sprite.y);
     }
@@ -67,11 +68,17 @@ nlohmann::ordered_json sideJson(const GameSide& side) {
             {"palettes", side.palettes ? nlohmann::ordered_json(side.palettesLabel) : nlohmann::ordered_json()}};
 }
 
-void printJson(const GameDifference& difference, const GameSide& was, const GameSide& now) {
+void printJson(const GameDifference& difference, const GameSide& was, const GameSide& now, const GameNames& names) {
     nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
     for (const SpriteDifference& s : difference.sprites) {
-        sprites.push_back(
-            {{"sprite", s.sprite}, {"pixels", s.pixels}, {"x", s.x}, {"y", s.y}, {"w", s.width}, {"h", s.height}});
+        nlohmann::ordered_json sprite = {{"sprite", s.sprite}, {"pixels", s.pixels}, {"x", s.x},
+                                         {"y", s.y},           {"w", s.width},       {"h", s.height}};
+        // As list gives it: with a names file, every sprite's name or null.
+        if (!names.file.empty()) {
+            const std::string name = spriteName(names.names, s.sprite);
+            sprite["name"] = name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name);
+        }
+        sprites.push_back(std::move(sprite));
     }
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
     nlohmann::ordered_json reserved = nlohmann::ordered_json::array();
@@ -117,6 +124,7 @@ ExitStatus runDiff(const DiffRequest& request) {
                                       : "name the other folder or sprite file, or compare with --orig");
     }
     try {
+        const GameNames names = readGameNames(request.folder, request.names);
         const GameSide was = request.orig ? originalSide(request.folder) : folderSide(request.folder);
         const GameSide now = request.orig ? folderSide(request.folder) : otherSide(request.other);
         const GameDifference difference = compareSides(was, now);
@@ -124,9 +132,9 @@ ExitStatus runDiff(const DiffRequest& request) {
             writeSheet(request, difference, was, now);
         }
         if (request.json) {
-            printJson(difference, was, now);
+            printJson(difference, was, now, names);
         } else {
-            printListing(difference, was, now);
+            printListing(difference, was, now, names);
         }
         return difference.empty() ? ExitStatus::success : ExitStatus::failure;
     } catch (const ToolError& error) {

@@ -15,6 +15,7 @@ struct DiffRequest {
     std::string sheet;  // the changed sprites, old beside new; empty for none
     int palette = 0;
     int scale = 1;
+    std::string names;  // the names file; empty for the game folder's
 };
 
 // As cmp and diff answer: success when equal, failure when they differ, and

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/game/message_text.h"
+#include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/import_history.h"
@@ -48,7 +49,13 @@ std::string stepNamed(const History& history, int to) {
     return "after step " + std::to_string(to);
 }
 
-void printHistoryJson(const History& history) {
+// What a step changed, and which sprites by number and name:
+// "3 sprites (9 pixels): 120-122 (knight-walk)".
+std::string changedText(const HistoryStep& step, const GameNames& names) {
+    return step.sprites.empty() ? step.changed : step.changed + ": " + namedSpriteRanges(names, step.sprites);
+}
+
+void printHistoryJson(const History& history, const GameNames& names) {
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     for (const HistoryStep& step : history.steps) {
         nlohmann::ordered_json files = nlohmann::ordered_json::array();
@@ -60,7 +67,17 @@ void printHistoryJson(const History& history) {
                          {"command", step.command},
                          {"to", step.to ? nlohmann::ordered_json(*step.to) : nlohmann::ordered_json()},
                          {"changed", step.changed},
+                         {"sprites", step.sprites},
                          {"files", files}});
+        // As list gives them: with a names file, each sprite's name or null.
+        if (!names.file.empty()) {
+            nlohmann::ordered_json spriteNames = nlohmann::ordered_json::array();
+            for (const int sprite : step.sprites) {
+                const std::string name = spriteName(names.names, sprite);
+                spriteNames.push_back(name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name));
+            }
+            steps.back()["names"] = spriteNames;
+        }
     }
     const std::optional<int> target = plainUndoTarget(history);
     const nlohmann::ordered_json document = {
@@ -73,8 +90,9 @@ void printHistoryJson(const History& history) {
 void runHistory(const HistoryRequest& request) {
     requireFolder(request.folder);
     const History history = readHistory(request.folder);
+    const GameNames names = readGameNames(request.folder, request.names);
     if (request.json) {
-        printHistoryJson(history);
+        printHistoryJson(history, names);
         return;
     }
     if (history.steps.empty()) {
@@ -86,7 +104,7 @@ void runHistory(const HistoryRequest& request) {
     for (const HistoryStep& step : history.steps) {
         // The history's index is a file in the game folder: what it says is quoted as file content.
         std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(),
-                    printable(stepTitle(step)).c_str(), printable(step.changed).c_str());
+                    printable(stepTitle(step)).c_str(), printable(changedText(step, names)).c_str());
     }
     if (const std::optional<int> target = plainUndoTarget(history)) {
         std::printf("undo goes back to the folder as it was %s\n", stepNamed(history, *target).c_str());

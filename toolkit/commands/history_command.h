@@ -9,6 +9,7 @@
 struct HistoryRequest {
     std::string folder = ".";
     bool json = false;
+    std::string names;  // the names file; empty for the game folder's
 };
 
 struct UndoRequest {

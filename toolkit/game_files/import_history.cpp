@@ -78,6 +78,9 @@ nlohmann::json stepJson(const HistoryStep& step) {
     if (step.to) {
         json["to"] = *step.to;
     }
+    if (!step.sprites.empty()) {
+        json["sprites"] = step.sprites;
+    }
     return json;
 }
 
@@ -116,6 +119,14 @@ HistoryStep stepFromJson(const nlohmann::json& json) {
     }
     if (!isPrintable(step.command) || !isPrintable(step.changed)) {
         throw std::runtime_error("a step's text holds control characters");
+    }
+    // Listed by name when shown, so each must be a sprite's number.
+    for (const nlohmann::json& sprite : json.value("sprites", nlohmann::json::array())) {
+        if (!sprite.is_number_integer() || sprite.get<std::int64_t>() < 0 ||
+            sprite.get<std::int64_t>() > lastSpriteIndex) {
+            throw std::runtime_error("step " + std::to_string(step.number) + " lists a sprite that is none");
+        }
+        step.sprites.push_back(sprite.get<int>());
     }
     for (const nlohmann::json& file : json.at("files")) {
         HistoryFile kept{file.at("name").get<std::string>(), file.at("kept").get<std::string>(),
@@ -289,6 +300,7 @@ std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& pendi
     // The index holds only printable text; a label from elsewhere (a mod's name) is shown as it can be.
     step.command = asciiOnly(pending.command);
     step.changed = asciiOnly(pending.changed);
+    step.sprites = pending.sprites;
     step.position = pending.undoTo ? pending.undoPosition : step.number;
     step.to = pending.undoTo;
     for (const ReplacedGameFile* file : kept) {

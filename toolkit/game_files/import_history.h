@@ -49,10 +49,11 @@ struct HistoryFile {
 
 struct HistoryStep {
     int number = 0;
-    std::int64_t time = 0;  // seconds since 1970, UTC
-    std::string command;    // import, import-palette, watch, undo
-    std::string changed;    // "1 sprite (3 pixels)"
-    std::optional<int> to;  // an undo: the step the folder was put back to
+    std::int64_t time = 0;     // seconds since 1970, UTC
+    std::string command;       // import, import-palette, watch, undo
+    std::string changed;       // "1 sprite (3 pixels)"
+    std::vector<int> sprites;  // those it changed, in number order; none known in a step recorded before
+    std::optional<int> to;     // an undo: the step the folder was put back to
     // The import whose result the folder holds after this step: its own
     // number, or for an undo the one it went back to. A plain undo goes to
     // just before it.
@@ -78,8 +79,9 @@ struct ReplacedGameFile {
 
 // A step to add, as the commit's plan gives it.
 struct NewHistoryStep {
-    std::string command;  // import, import-palette, watch, undo, apply NAME
-    std::string changed;  // "1 sprite (3 pixels)"
+    std::string command;       // import, import-palette, watch, undo, apply NAME
+    std::string changed;       // "1 sprite (3 pixels)"
+    std::vector<int> sprites;  // the sprites it changes, in number order
     // An undo: the step it goes back to, and the position that leaves the folder at.
     std::optional<int> undoTo;
     int undoPosition = 0;

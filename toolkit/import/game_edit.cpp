@@ -276,6 +276,9 @@ GameEditPlan planGameEdit(const FolderLock& lock, const GameEdit& edit, const Ga
         planSprites(plan, difference, lock, *game, edit.sprites);
     }
     plan.changed = differenceSummary(difference);
+    for (const SpriteDifference& sprite : difference.sprites) {
+        plan.sprites.push_back(sprite.sprite);
+    }
     if (!edit.restored.empty()) {
         plan.changed = planRestore(plan, lock, edit.restored);
     }
@@ -293,7 +296,7 @@ std::vector<std::string> commitGameEdit(const FolderLock& lock, const GameEditPl
     if (update.files.empty()) {
         return {};
     }
-    NewHistoryStep step{plan.command, plan.changed, std::nullopt, 0, {}};
+    NewHistoryStep step{plan.command, plan.changed, plan.sprites, std::nullopt, 0, {}};
     if (plan.undo) {
         step.undoTo = plan.undo->to;
         step.undoPosition = plan.undo->position;

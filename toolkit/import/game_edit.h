@@ -85,6 +85,7 @@ struct GameEditPlan {
     std::string command;
     std::optional<UndoTarget> undo;
     std::string changed;                  // "1 sprite (3 pixels)", as the history lists it
+    std::vector<int> sprites;             // the sprites it changes, in number order, for the history
     std::vector<PaletteChange> palettes;  // one for each palette edit, in order
     std::vector<int> spritesNotAtBase;    // the folder holds other planes than the edit's base
     std::vector<int> palettesNotAtBase;
