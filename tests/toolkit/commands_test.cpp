@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +366,33 @@ TEST_F(ToolkitCommands, ASheetWhoseAtlasCannotBeWrittenIsRemovedToo) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("sheet.json"), std::string::npos) << result.standardError;
     EXPECT_FALSE(fs::exists("sheet.png"));
+}
+
+// Every file under the folder with its bytes, and each folder as a name.
+std::map<std::string, std::vector<std::uint8_t>> filesAndBytes(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        files[name] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry.path());
+    }
+    return files;
+}
+
+// The palette files are one result: when one of them cannot be written (a
+// folder at its name), every one is left as the run before made it, and no
+// temporary is left.
+TEST_F(ToolkitCommands, ThePaletteFilesArePutInPlaceAllOrNone) {
+    ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pal"}).exitStatus, 0);
+    std::vector<std::uint8_t> bank = readFileBytes("game/Mok2.pal");
+    for (std::uint8_t& byte : bank) byte = std::uint8_t(byte ^ 0x3C);
+    writeFileBytes("game/Mok2.pal", bank);
+    fs::remove("pal/palette3.hex");
+    fs::create_directory("pal/palette3.hex");
+    const auto before = filesAndBytes(".");
+    const ProgramResult result = toolkit({"palettes", "-C", "game", "-o", "pal"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "mok2dump: pal/palette3.hex: Is a directory\n");
+    EXPECT_TRUE(filesAndBytes(".") == before) << "every file as the run before left it, no temporary";
 }
 
 TEST_F(ToolkitCommands, ListNeedsOnlyTheSpriteData) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -185,6 +187,60 @@ TEST_F(GridSheet, AGridSheetImportsBackLikeAPackedOneAndItsEmptyCellSpaceIsNoSpr
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
 
     EXPECT_EQ(archivedPixel(42, 3, 0), std::stoi(edited.standardOutput));
+}
+
+// Every file under the folder with its bytes, and each folder as a name.
+std::map<std::string, std::vector<std::uint8_t>> filesAndBytes(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        files[name] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry.path());
+    }
+    return files;
+}
+
+// A sheet, its atlas and its tileset are one result: when one of them cannot
+// be written (a folder at its name, a disk that fills), the three are left as
+// the run before made them, and no temporary is left.
+TEST_F(GridSheet, TheSheetAtlasAndTilesetArePutInPlaceAllOrNone) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "big.png", "--sprites", "0-459"}).exitStatus, 0);
+    const std::uintmax_t sheetBytes = fs::file_size("big.png");
+    const std::uintmax_t atlasBytes = fs::file_size("big.json");
+    ASSERT_LT(sheetBytes, atlasBytes) << "a limit between them fails the atlas alone";
+    fs::remove("big.png");
+    fs::remove("big.json");
+    const std::vector<std::string> earlier = {"sheet",  "-C",        "game", "-o",        "s.png",
+                                              "--grid", "--sprites", "0-3",  "--tileset", "t.tsx"};
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::optional<rlim_t> limit;
+        const char* names;
+    } cases[] = {
+        {"a tileset's name that is a folder",
+         {"sheet", "-C", "game", "-o", "s.png", "--grid", "--sprites", "4-9", "--tileset", "other.tsx"},
+         std::nullopt,
+         "other.tsx: Is a directory"},
+        {"a disk that fills at the atlas",
+         {"sheet", "-C", "game", "-o", "s.png", "--grid", "--sprites", "0-459", "--tileset", "t.tsx"},
+         rlim_t((sheetBytes + atlasBytes) / 2),
+         "s.json: File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(toolkit(earlier).exitStatus, 0);
+        fs::create_directory("other.tsx");
+        const auto before = filesAndBytes(".");
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.arguments = c.arguments;
+        run.fileSizeLimit = c.limit;
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, std::string("mok2dump: ") + c.names + "\n");
+        EXPECT_TRUE(filesAndBytes(".") == before) << "every file as the run before left it, no temporary";
+        for (const char* made : {"s.png", "s.json", "t.tsx", "other.tsx"}) fs::remove_all(made);
+    }
 }
 
 TEST_F(GridSheet, TheGridsOptionsAreRefusedWithoutAGridOrWithAWrongName) {

@@ -48,9 +48,12 @@ void runPalettes(const PalettesRequest& request) {
         }
     }
     makeOutputFolder(folder);
+    // The palette files are one result: all are put in place, or none.
     const OutputFolder output(guard, folder, named);
+    std::vector<OutputFile> written;
     for (const PaletteOutput& file : files) {
-        writeOutputFile(output, file.path.filename().string(),
-                        file.format->write(game.palettes[static_cast<std::size_t>(file.palette)], file.palette));
+        written.push_back({&output, file.path.filename().string(),
+                           file.format->write(game.palettes[static_cast<std::size_t>(file.palette)], file.palette)});
     }
+    writeOutputFiles(written);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,26 +138,17 @@ void runSheet(const SheetRequest& request) {
                          frameSpriteNames(layout, names)};
     const std::string atlas = atlasJson(layout.frames, {layout.width, layout.height}, meta).dump(atlasIndent) + "\n";
 
+    // The sheet, its atlas and its tileset are one result: all three are put in place, or none.
     const OutputFolder sheetFolder(guard, sheetPath.parent_path(), sheetNamed);
-    const std::string sheetName = sheetPath.filename().string();
-    const std::string atlasName = atlasPath.filename().string();
-    writeOutputFile(sheetFolder, sheetName, format->write(sheet, palette, transparentIndex));
-    try {
-        writeOutputFile(sheetFolder, atlasName, textBytes(atlas));
-    } catch (const ToolError&) {
-        // A sheet without its atlas is half a result.
-        removeOutputFile(sheetFolder, sheetName);
-        throw;
-    }
+    std::vector<OutputFile> files = {
+        {&sheetFolder, sheetPath.filename().string(), format->write(sheet, palette, transparentIndex)},
+        {&sheetFolder, atlasPath.filename().string(), textBytes(atlas)},
+    };
+    std::optional<OutputFolder> tilesetFolder;
     if (!request.tileset.empty()) {
-        try {
-            const OutputFolder tilesetFolder(guard, tilesetPath.parent_path(), tilesetNamed);
-            writeOutputFile(tilesetFolder, tilesetPath.filename().string(),
-                            textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, request, names))));
-        } catch (const ToolError&) {
-            removeOutputFile(sheetFolder, atlasName);
-            removeOutputFile(sheetFolder, sheetName);
-            throw;
-        }
+        tilesetFolder.emplace(guard, tilesetPath.parent_path(), tilesetNamed);
+        files.push_back({&*tilesetFolder, tilesetPath.filename().string(),
+                         textBytes(tilesetXml(tilesetMeta(layout, sheetPath, tilesetPath, request, names)))});
     }
+    writeOutputFiles(files);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "toolkit/output/game_file_guard.h"
 
@@ -43,5 +44,17 @@ void writeOutputFile(const OutputFolder& folder, const std::string& name, std::s
 // name is kept as it is, and the answer is false.
 bool writeNewOutputFile(const OutputFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes);
 
-// Removes a file this run wrote, when a later step of the same result failed.
-void removeOutputFile(const OutputFolder& folder, const std::string& name);
+// One file of a result made of several (a sheet, its atlas and tileset; the
+// palette files).
+struct OutputFile {
+    const OutputFolder* folder = nullptr;
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The files written as one: each made whole under its hidden name first, and
+// only when all are ready renamed into place, the ending signals held
+// meanwhile. When one cannot be made or renamed (a full disk, a folder at its
+// name) every name holds what it held before, and ToolError names that file
+// and the reason.
+void writeOutputFiles(const std::vector<OutputFile>& files);
