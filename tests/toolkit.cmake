@@ -5,6 +5,7 @@
 # The readers and writers of formats/ (tests/formats/) share the pictures.
 file(GLOB toolkit_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formats/*_test.cpp)
+find_package(GIF REQUIRED)
 file(GLOB toolkit_fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/toolkit/*fixture*.cpp)
 add_library(toolkitfixtures STATIC ${toolkit_fixture_sources})
 # The page's PNG codec is tested here against libpng.
@@ -19,6 +20,10 @@ foreach(source IN LISTS toolkit_test_sources)
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE toolkitfixtures GTest::gtest_main GTest::gmock)
+  if(name STREQUAL gif_test)
+    # giflib itself makes the files of frames smaller than their screen.
+    target_link_libraries(${name} PRIVATE GIF::GIF)
+  endif()
   # The viewer, started by the import tests, runs its decompressor through `command`.
   foreach(program IN ITEMS mok2dump mok2view diet command mok2demo)
     add_dependencies(${name} ${program})
