@@ -44,7 +44,8 @@ constexpr ImageFormat formats[] = {
      .can = {.read = true, .transparency = true, .scale = true},
      .write = indexedGifBytes,
      .repaint = withGifPalette,
-     .read = readGif},
+     .read = readGif,
+     .readFrames = readGifFrames},
 #endif
     {.name = "ppm",
      .extension = ".ppm",
@@ -86,11 +87,11 @@ std::string readableFormats() {
     return "pictures are read from " + imageFormatNamesThat(&ImageFormatCan::read) + " files";
 }
 
-Picture readAs(const ImageFormat& format, std::span<const std::uint8_t> bytes) {
+const ImageFormat& readableRow(const ImageFormat& format) {
     if (!format.can.read) {
         throw FormatError(upper(format.name) + " files are written, not read back; " + readableFormats());
     }
-    return format.read(bytes);
+    return format;
 }
 
 // What the bytes are by their signature: a row's name, a foreign kind, or nothing.
@@ -161,13 +162,16 @@ std::string imageFileNames() {
     return listInWords(names);
 }
 
-Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The row whose reader takes the bytes: the name's, which the bytes must be, or the bytes' own.
+const ImageFormat& rowToRead(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
     const ImageFormat* actual = rowOfBytes(bytes);
     if (named != nullptr && (actual == named || cutInsideSignature(bytes, named->signature))) {
-        return readAs(*named, bytes);
+        return readableRow(*named);
     }
     if (named == nullptr && actual != nullptr) {
-        return readAs(*actual, bytes);
+        return readableRow(*actual);
     }
     const std::string kind = actual != nullptr ? upper(actual->name) : std::string(foreignKindOfBytes(bytes));
     const std::string wanted = named != nullptr ? upper(named->name) : std::string();
@@ -180,4 +184,21 @@ Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, st
         throw FormatError(what + "; name it " + renamed(fileName, *actual));
     }
     throw FormatError(what + "; " + readableFormats());
+}
+
+}  // namespace
+
+Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
+    return rowToRead(fileName, named, bytes).read(bytes);
+}
+
+std::vector<Picture> readPictureFrames(std::string_view fileName, const ImageFormat* named,
+                                       std::span<const std::uint8_t> bytes) {
+    const ImageFormat& row = rowToRead(fileName, named, bytes);
+    if (row.readFrames != nullptr) {
+        return row.readFrames(bytes);
+    }
+    std::vector<Picture> one;
+    one.push_back(row.read(bytes));
+    return one;
 }

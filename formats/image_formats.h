@@ -36,6 +36,9 @@ struct ImageFormat {
     std::vector<std::uint8_t> (*repaint)(std::vector<std::uint8_t> file, const PaletteRecord& palette) = nullptr;
     // Given when can.read; throws FormatError with the reason when the bytes are not such a picture.
     Picture (*read)(std::span<const std::uint8_t> bytes) = nullptr;
+    // Given for a readable format whose files can hold several pictures (an
+    // animation's frames): each frame whole, in order; throws as `read` does.
+    std::vector<Picture> (*readFrames)(std::span<const std::uint8_t> bytes) = nullptr;
 };
 
 // In the order --format lists them; the first is the default.
@@ -61,3 +64,8 @@ std::string imageFileNames();
 // and, for a picture under another format's name, the name it should have:
 // "a GIF file, not a PNG one; name it S043P3.gif".
 Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes);
+
+// The same for a file of frames: an animation's, or the one picture of a
+// format that holds one.
+std::vector<Picture> readPictureFrames(std::string_view fileName, const ImageFormat* named,
+                                       std::span<const std::uint8_t> bytes);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/image_formats.h"
 
@@ -14,6 +16,16 @@ TEST(ImageFormats, EachRowGivesWhatItSaysItCan) {
         SCOPED_TRACE(format.name);
         EXPECT_NE(format.write, nullptr) << "every row is written";
         EXPECT_EQ(format.can.read, format.read != nullptr) << "a row that can read gives its reader, and only it";
+        EXPECT_TRUE(format.can.read || format.readFrames == nullptr) << "only a row that reads gives frames";
+        // A file of one picture is one frame, whether or not the row's files may hold more.
+        if (format.can.read) {
+            const IndexedImage image = blankImage(8, 2, 5);
+            const std::vector<std::uint8_t> file = format.write(image, PaletteRecord{}, std::nullopt);
+            const std::string name = "S042P3" + std::string(format.extension);
+            const std::vector<Picture> frames = readPictureFrames(name, &format, file);
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(frames[0].pixels, readPictureBytes(name, &format, file).pixels);
+        }
         EXPECT_FALSE(format.signature.empty());
         EXPECT_EQ(imageFormatNamed(format.name), &format);
         EXPECT_EQ(imageFormatOfFile("S042P3" + std::string(format.extension)), &format);
