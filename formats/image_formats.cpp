@@ -41,10 +41,11 @@ constexpr ImageFormat formats[] = {
      .extension = ".gif",
      .about = "indexed, the game's colour numbers",
      .signature = "GIF8",
-     .can = {.read = true, .transparency = true, .scale = true},
+     .can = {.read = true, .transparency = true, .scale = true, .animate = true},
      .write = indexedGifBytes,
      .repaint = withGifPalette,
      .read = readGif,
+     .writeFrames = animatedGifBytes,
      .readFrames = readGifFrames},
 #endif
     {.name = "ppm",

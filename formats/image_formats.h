@@ -21,6 +21,7 @@ struct ImageFormatCan {
     bool transparency = false;  // --transparent: one index made transparent
     bool scale = false;         // --scale: the picture enlarged
     bool asTheViewer = false;   // byte for byte the viewer's own dump files
+    bool animate = false;       // animate writes its files: frames in turn, looping
 };
 
 struct ImageFormat {
@@ -36,6 +37,9 @@ struct ImageFormat {
     std::vector<std::uint8_t> (*repaint)(std::vector<std::uint8_t> file, const PaletteRecord& palette) = nullptr;
     // Given when can.read; throws FormatError with the reason when the bytes are not such a picture.
     Picture (*read)(std::span<const std::uint8_t> bytes) = nullptr;
+    // Given when can.animate: equal-sized frames, each shown for delayMs.
+    std::vector<std::uint8_t> (*writeFrames)(std::span<const IndexedImage> frames, const PaletteRecord& palette,
+                                             std::optional<int> transparentIndex, int delayMs) = nullptr;
     // Given for a readable format whose files can hold several pictures (an
     // animation's frames): each frame whole, in order; throws as `read` does.
     std::vector<Picture> (*readFrames)(std::span<const std::uint8_t> bytes) = nullptr;

@@ -27,6 +27,7 @@
 #include "formats/game/palette_bank_file.h"
 #include "formats/image_formats.h"
 #include "formats/palette_files.h"
+#include "toolkit/commands/animate_command.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
 #include "toolkit/commands/history_command.h"
@@ -48,6 +49,10 @@ namespace {
 constexpr int largestScale = 16;
 constexpr int widestSheet = 16384;
 constexpr int widestPadding = 256;
+// GIF keeps a frame's time in hundredths of a second, in 16 bits; browsers
+// show a frame of under 20 ms for 100.
+constexpr int shortestFrameMs = 20;
+constexpr int longestFrameMs = 655350;
 
 // A number as the command line gives it: decimal digits alone and all of
 // them, from `lowest` to `highest`. No sign, base prefix, fraction, spaces or
@@ -310,6 +315,14 @@ void palettesOptions(CLI::App& command, PalettesRequest& request) {
     addPaletteChoiceOption(command, request.palettes);
 }
 
+// --align: where a smaller sprite sits in its cell or on the canvas.
+CLI::Option* addAlignOption(CLI::App& command, CellAlign& align, const std::string& where) {
+    return command.add_option("--align", align, "a smaller sprite at its " + where + "'s top left (default) or centre")
+        ->option_text("topleft|centre")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, CellAlign>{{"topleft", CellAlign::topLeft}, {"centre", CellAlign::centre}}));
+}
+
 void sheetOptions(CLI::App& command, SheetRequest& request) {
     addFolderOption(command, request.folder);
     addOutputOption(command, request.output, "FILE.png",
@@ -332,14 +345,33 @@ void sheetOptions(CLI::App& command, SheetRequest& request) {
         ->option_text("WxH")
         ->check(cellSizeCheck)
         ->needs(grid);
-    command.add_option("--align", request.align, "a smaller sprite at its cell's top left (default) or centre")
-        ->option_text("topleft|centre")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, CellAlign>{{"topleft", CellAlign::topLeft}, {"centre", CellAlign::centre}}))
-        ->needs(grid);
+    addAlignOption(command, request.align, "cell")->needs(grid);
     command.add_option("--tileset", request.tileset, "a Tiled tileset of the grid, FILE.tsx")
         ->option_text("FILE.tsx")
         ->needs(grid);
+}
+
+void animateOptions(CLI::App& command, AnimateRequest& request) {
+    addFolderOption(command, request.folder);
+    addOutputOption(command, request.output, "FILE.gif", "the animation, looping forever");
+    addPaletteNumberOption(command, request.palette, "palette number 0-9 (default 0)");
+    command
+        .add_option("--sprites", request.sprites,
+                    "the frames' sprites in order: numbers, ranges (either way), names and #tags, "
+                    "e.g. 120-127,126-121 (required)")
+        ->required()
+        ->option_text("LIST")
+        ->check([](const std::string& list) { return list.empty() ? std::string("an empty list") : std::string(); });
+    addNamesOption(command, request.names);
+    addWholeNumberOption(
+        command, "--delay", request.delayMs, shortestFrameMs, longestFrameMs,
+        "each frame's time in milliseconds, to the nearest 10 (default " + std::to_string(defaultFrameDelayMs) + ")")
+        ->option_text("MS");
+    addWholeNumberOption(command, "--scale", request.scale, 1, largestScale,
+                         "enlarge K times, nearest neighbour (1-16)")
+        ->option_text("K");
+    addTransparentOption(command, request.transparentIndex);
+    addAlignOption(command, request.align, "canvas");
 }
 
 void diffOptions(CLI::App& command, DiffRequest& request) {
@@ -397,6 +429,12 @@ void importOptions(CLI::App& command, ImportRequest& request) {
             "a palette file named as palettes names it (palette5.gpl), taken with the pictures, "
             "which are matched against its colours; again for another")
         ->option_text("FILE");
+    command
+        .add_option("--sprites", request.sprites,
+                    "the sprites of one FILE's frames in order, e.g. 120-127 (an animated GIF's)")
+        ->option_text("LIST")
+        ->check([](const std::string& list) { return list.empty() ? std::string("an empty list") : std::string(); });
+    addAlignOption(command, request.align, "frame");
     command.add_option("FILE", request.files, "pictures named as export names them, or folders of them")
         ->option_text("...");
     addNamesOption(command, request.names);
@@ -496,6 +534,8 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runPalettes, palettesOptions, c); }},
     {"sheet", "the sprites on one picture, with a JSON atlas beside it",
      [](CLI::App& c) { return bound(runSheet, sheetOptions, c); }},
+    {"animate", "a run of sprites as one looping animated GIF, the frames in the order given",
+     [](CLI::App& c) { return bound(runAnimate, animateOptions, c); }},
     {"diff", "what differs from another folder or sprite file, or from the .orig files: sprites, palettes",
      [](CLI::App& c) { return bound(runDiff, diffOptions, c); }},
     {"import", "edited pictures (S042P3.png, S042.bmp, or a sheet) back into the sprites",

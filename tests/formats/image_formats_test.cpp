@@ -26,6 +26,18 @@ TEST(ImageFormats, EachRowGivesWhatItSaysItCan) {
             ASSERT_EQ(frames.size(), 1u);
             EXPECT_EQ(frames[0].pixels, readPictureBytes(name, &format, file).pixels);
         }
+        EXPECT_EQ(format.can.animate, format.writeFrames != nullptr) << "a row that animates gives its writer";
+        // What it animates reads back frame for frame.
+        if (format.can.animate) {
+            ASSERT_NE(format.readFrames, nullptr);
+            const std::vector<IndexedImage> frames = {blankImage(4, 2, 1), blankImage(4, 2, 7), blankImage(4, 2, 1)};
+            const std::vector<std::uint8_t> file = format.writeFrames(frames, PaletteRecord{}, 7, 100);
+            const std::vector<Picture> read = readPictureFrames("walk" + std::string(format.extension), &format, file);
+            ASSERT_EQ(read.size(), frames.size());
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                EXPECT_EQ(read[k].indices, frames[k].pixels) << "frame " << k;
+            }
+        }
         EXPECT_FALSE(format.signature.empty());
         EXPECT_EQ(imageFormatNamed(format.name), &format);
         EXPECT_EQ(imageFormatOfFile("S042P3" + std::string(format.extension)), &format);

@@ -50,6 +50,21 @@ TEST(SpriteList, AnythingElseIsAUsageError) {
     }
 }
 
+// An animation's frames: the order given, repeats kept, ranges either way.
+TEST(SpriteSequence, KeepsTheOrderGiven) {
+    const ListCase cases[] = {
+        {"42", {42}},         {"122-120", {122, 121, 120}}, {"120-122,121", {120, 121, 122, 121}},
+        {"5,2,5", {5, 2, 5}}, {"459-459", {459}},
+    };
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(parseSpriteSequence(c.text), c.expected) << c.text;
+    }
+    EXPECT_EQ(parseSpriteSequence("").size(), 460u);
+    for (const char* text : {"460", "3-", "3,,4", "459-460", "a"}) {
+        EXPECT_THROW(parseSpriteSequence(text), UsageError) << text;
+    }
+}
+
 TEST(PaletteChoice, AllOrOneNumber) {
     EXPECT_EQ(parsePaletteChoice("all"), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(parsePaletteChoice("0"), std::vector<int>{0});

@@ -9,6 +9,7 @@
 #include "formats/atlas_read.h"
 #include "formats/game/message_text.h"
 #include "formats/sprite_file_name.h"
+#include "toolkit/commands/animation_sources.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"
 #include "toolkit/game_files/game_files_write.h"
@@ -251,6 +252,17 @@ void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportReques
     }
 }
 
+// One file's frames, one a sprite of --sprites.
+void addAnimation(ImportPlan& plan, const ImportRequest& request, const ImportContext& context,
+                  const GameNames& names) {
+    AnimationSources taken = readAnimationSources(request.files.front(), parseSpriteSequence(request.sprites, names),
+                                                  request.palette, *context.catalogue, request.align);
+    plan.problems.insert(plan.problems.end(), taken.problems.begin(), taken.problems.end());
+    for (const ImportSource& source : taken.sources) {
+        addToPlan(plan, source, context);
+    }
+}
+
 std::string pixelCount(const SpriteChange& change) {
     return plural(std::size_t(change.changedPixels), "pixel", "pixels");
 }
@@ -282,6 +294,9 @@ ImportOutcome importSprites(const ImportRequest& request) {
     }
     if (request.sheets.empty() && request.files.empty() && request.paletteFiles.empty()) {
         throw UsageError("name the pictures, or a sheet with --sheet FILE.json");
+    }
+    if (!request.sprites.empty() && request.files.size() != 1) {
+        throw UsageError("--sprites names the sprites of one file's frames; give one FILE");
     }
     refuseMixedColourOptions(request.colours);
     ImportOutcome outcome;
@@ -328,7 +343,9 @@ ImportOutcome importSprites(const ImportRequest& request) {
     for (const std::string& sheet : request.sheets) {
         addSheet(plan, sheet, request, context, outcome.names);
     }
-    if (!request.files.empty()) {
+    if (!request.sprites.empty()) {
+        addAnimation(plan, request, context, outcome.names);
+    } else if (!request.files.empty()) {
         addFiles(plan, request, context, outcome.names);
     }
     if (!plan.problems.empty() || !paletteProblems.empty()) {

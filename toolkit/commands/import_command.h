@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/commands/selection.h"
+#include "toolkit/commands/sheet_layout.h"
 #include "toolkit/import/palette_import.h"
 #include "toolkit/import/sprite_import.h"
 
@@ -25,7 +26,9 @@ struct ImportRequest {
     bool dryRun = false;
     std::vector<std::string> sheets;  // atlases in place of FILE...
     std::vector<std::string> files;
-    std::string names;  // the names file; empty for the game folder's
+    std::string names;                     // the names file; empty for the game folder's
+    std::string sprites;                   // the sprites of the one file's frames, in order; empty for none
+    CellAlign align = CellAlign::topLeft;  // where a smaller sprite sits on the frames' canvas
     // Palette files in the same import, all or nothing with the pictures, which
     // are matched against their colours (watch's burst); never on a dry run.
     std::vector<PaletteSave> paletteFiles;

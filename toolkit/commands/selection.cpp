@@ -61,6 +61,22 @@ std::vector<int> spritesOfItem(std::string_view item, const GameNames& names) {
     throw UsageError(problem);
 }
 
+// A run written backwards, "127-120", as its forward run and true; anything
+// else as it is and false.
+std::pair<std::string, bool> forwardRun(std::string_view item) {
+    const std::size_t dash = item.find('-');
+    int first = 0;
+    int last = 0;
+    if (dash == std::string_view::npos || !readNumber(item.substr(0, dash), first) ||
+        !readNumber(item.substr(dash + 1), last) || last >= first) {
+        return {std::string(item), false};
+    }
+    std::string run(item.substr(dash + 1));
+    run += '-';
+    run += item.substr(0, dash);
+    return {run, true};
+}
+
 std::vector<int> allNumbersBelow(int count) {
     std::vector<int> numbers;
     for (int n = 0; n < count; ++n) {
@@ -103,6 +119,25 @@ std::vector<int> parseSpriteList(std::string_view text, const GameNames& names) 
         if (chosen[static_cast<std::size_t>(n)]) {
             numbers.push_back(n);
         }
+    }
+    return numbers;
+}
+
+std::vector<int> parseSpriteSequence(std::string_view text, const GameNames& names) {
+    if (text.empty()) {
+        return allNumbersBelow(spriteCount);
+    }
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const auto [item, backwards] = forwardRun(text.substr(start, comma - start));
+        std::vector<int> sprites = spritesOfItem(item, names);
+        if (backwards) {
+            std::reverse(sprites.begin(), sprites.end());
+        }
+        numbers.insert(numbers.end(), sprites.begin(), sprites.end());
+        start = comma + 1;
     }
     return numbers;
 }

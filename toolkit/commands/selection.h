@@ -44,6 +44,12 @@ std::string givenNameProblem(const GameNames& names, int sprite, std::string_vie
 // How a listing names a sprite: "120 knight-walk-1", or the number alone.
 std::string spriteLabel(const GameNames& names, int sprite);
 
+// The same list in the order given, for an animation's frames: repeats
+// kept, a range may run backwards ("120-127,126-121"), and a name gives its
+// sprites in its own order. Empty text means every sprite. Throws
+// UsageError as parseSpriteList does.
+std::vector<int> parseSpriteSequence(std::string_view text, const GameNames& names = {});
+
 // The inverse: sprites in number order as runs, "3-5,42".
 std::string spriteRanges(const std::vector<int>& sprites);
 

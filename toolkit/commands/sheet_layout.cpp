@@ -37,18 +37,32 @@ std::string sizeWords(int width, int height) { return std::to_string(width) + "x
 
 }  // namespace
 
+CellSize largestSprite(const SpriteCatalogue& catalogue, const std::vector<int>& sprites) {
+    CellSize largest{1, 1};
+    for (const int sprite : sprites) {
+        const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];
+        largest = {std::max<int>(largest.width, entry.width), std::max<int>(largest.height, entry.height)};
+    }
+    return largest;
+}
+
+CellPlace placeInCell(CellSize cell, int width, int height, CellAlign align) {
+    if (align == CellAlign::centre) {
+        return {(cell.width - width) / 2, (cell.height - height) / 2};
+    }
+    return {};
+}
+
 SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth, int padding,
                        std::optional<CellSize> cell, CellAlign align) {
-    CellSize largest{1, 1};
     for (const int sprite : sprites) {
         const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];
         if (cell && (entry.width > cell->width || entry.height > cell->height)) {
             throw UsageError("--cell " + sizeWords(cell->width, cell->height) + " is smaller than sprite " +
                              std::to_string(sprite) + " (" + sizeWords(entry.width, entry.height) + ")");
         }
-        largest = {std::max<int>(largest.width, entry.width), std::max<int>(largest.height, entry.height)};
     }
-    const CellSize size = cell.value_or(largest);
+    const CellSize size = cell.value_or(largestSprite(catalogue, sprites));
     if (size.width > sheetWidth) {
         throw UsageError("--width " + std::to_string(sheetWidth) + " is narrower than a cell (" +
                          sizeWords(size.width, size.height) + ")");
@@ -67,10 +81,9 @@ SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>&
         const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprites[i])];
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;
-        const int inX = align == CellAlign::centre ? (size.width - entry.width) / 2 : 0;
-        const int inY = align == CellAlign::centre ? (size.height - entry.height) / 2 : 0;
-        layout.frames.push_back(SheetFrame{sprites[i], column * (size.width + padding) + inX,
-                                           row * (size.height + padding) + inY, entry.width, entry.height});
+        const CellPlace in = placeInCell(size, entry.width, entry.height, align);
+        layout.frames.push_back(SheetFrame{sprites[i], column * (size.width + padding) + in.x,
+                                           row * (size.height + padding) + in.y, entry.width, entry.height});
     }
     return layout;
 }

@@ -32,6 +32,18 @@ struct CellSize {
 // Where a sprite smaller than its cell sits in it.
 enum class CellAlign { topLeft, centre };
 
+// The largest width and height among the sprites: a grid's cell, and an
+// animation's frame, unless one is given.
+CellSize largestSprite(const SpriteCatalogue& catalogue, const std::vector<int>& sprites);
+
+struct CellPlace {
+    int x = 0;
+    int y = 0;
+};
+
+// Where a sprite of the size sits in the cell.
+CellPlace placeInCell(CellSize cell, int width, int height, CellAlign align);
+
 // One sprite a cell, in number order, row by row: as many columns as fit
 // `sheetWidth`, fewer when there are fewer sprites. The cell is the largest
 // sprite's width and height unless `cell` is given. Throws UsageError when a
