@@ -122,6 +122,14 @@ TEST(SpriteList, AWordThatNamesNothingSaysWhereItLooked) {
     }
 }
 
+// A name's run, and a tag's sprites, keep their order among the frames.
+TEST(SpriteSequence, TakesNamesInTheirOwnOrder) {
+    const GameNames names = knightNames();
+    EXPECT_EQ(parseSpriteSequence("knight-walk,knight-fall,122-120", names),
+              (std::vector<int>{120, 121, 122, 123, 124, 122, 121, 120}));
+    EXPECT_EQ(parseSpriteSequence("#walk,5", names), (std::vector<int>{120, 121, 122, 123, 300, 301, 5}));
+}
+
 TEST(SpriteList, ListingsLabelANamedSpriteWithItsName) {
     const GameNames names = knightNames();
     EXPECT_EQ(spriteLabel(names, 122), "122 knight-walk-3");
