@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/format_error.h"
+#include "formats/game/message_text.h"
 
 namespace {
 
@@ -263,8 +264,6 @@ std::vector<Colour> coloursOf(const ColorMapObject* table) {
     throw FormatError("pixel x " + std::to_string(at % w) + ", y " + std::to_string(at / w) + " uses palette entry " +
                       std::to_string(number) + " of a palette of " + std::to_string(tableSize));
 }
-
-std::string sizeText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
 
 // The next frame drawn on the screen, its transparent pixels leaving what lies beneath.
 void drawFrame(GifFileType* gif, int number, const FrameControl& control, GifScreen& screen, FrameFacts& facts) {

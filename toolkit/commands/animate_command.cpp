@@ -9,8 +9,8 @@
 #include "formats/read_picture.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/output_files.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/output_files.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,8 @@ std::vector<IndexedImage> framesOf(const GameFolder& game, const std::vector<int
     const std::uint64_t pixels = std::uint64_t(canvas.width) * std::uint64_t(canvas.height) *
                                  std::uint64_t(request.scale) * std::uint64_t(request.scale) * sprites.size();
     if (pixels > maxPicturePixels) {
-        throw UsageError(std::to_string(sprites.size()) + " frames of " + std::to_string(canvas.width * request.scale) +
-                         " × " + std::to_string(canvas.height * request.scale) +
+        throw UsageError(std::to_string(sprites.size()) + " frames of " +
+                         sizeText(canvas.width * request.scale, canvas.height * request.scale) +
                          " are more pixels than an animation may hold (" + std::to_string(maxPicturePixels) + ")");
     }
     const auto padding = static_cast<std::uint8_t>(request.transparentIndex.value_or(0));

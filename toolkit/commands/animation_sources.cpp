@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "formats/game/message_text.h"
 #include "formats/image_formats.h"
 #include "formats/sprite_file_name.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/game_files/game_folder.h"
-#include "toolkit/game_files/plural.h"
-#include "toolkit/game_files/tool_error.h"
+#include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
 
