@@ -192,6 +192,22 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
     return flushFolder(prepared.target.has_parent_path() ? prepared.target.parent_path() : std::filesystem::path("."));
 }
 
+ReplaceOutcome flushPreparedReplacement(PreparedReplacement& prepared) {
+    const int descriptor = ::open(prepared.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return failedAt(ReplaceStep::flush);
+    }
+    const bool flushed = ::fsync(descriptor) == 0;
+    const int error = errno;
+    ::close(descriptor);
+    if (!flushed) {
+        errno = error;
+        return failedAt(ReplaceStep::flush);
+    }
+    prepared.durability = Durability::flushed;
+    return {};
+}
+
 void discardReplacement(const PreparedReplacement& prepared) {
     const EndingSignalsHeld held;
     ::unlink(prepared.temporary.c_str());

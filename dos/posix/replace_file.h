@@ -69,6 +69,11 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);
 // Removes a temporary that will not be put in place.
 void discardReplacement(const PreparedReplacement& prepared);
+// A temporary prepared unflushed, flushed to disk now: for a file whose
+// writing must not fail later (a full disk is found when it is prepared) but
+// whose wait for the disk can come after other files are in place. Its
+// completion then flushes the folder too.
+ReplaceOutcome flushPreparedReplacement(PreparedReplacement& prepared);
 
 // A temporary is locked (flock) from when it is made until it is renamed or
 // removed, so that one whose writer was killed outright (SIGKILL, a crash) can

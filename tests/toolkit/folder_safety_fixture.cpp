@@ -96,6 +96,10 @@ void preloadRacePoints(ProgramRun& run, std::vector<std::pair<std::string, std::
     run.setEnvironment.insert(run.setEnvironment.end(), settings.begin(), settings.end());
 }
 
+void fullDiskAt(ProgramRun& run, const std::string& text) {
+    preloadRacePoints(run, {{"MOK2_TEST_FULL_DISK_AT", text}});
+}
+
 PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const fs::path& folder) {
     fs::create_directories(folder);
     preloadRacePoints(run,

@@ -45,6 +45,9 @@ std::string textOf(const std::filesystem::path& path);
 // The run preloads tests/tools/race_points.cpp with these settings.
 void preloadRacePoints(ProgramRun& run, std::vector<std::pair<std::string, std::string>> settings);
 
+// The run's temporaries whose names hold `text` cannot be made: the disk is full there.
+void fullDiskAt(ProgramRun& run, const std::string& text);
+
 // A pause point of race_points: the run waits, once it opens a path holding
 // `text`, until the test has done its part.
 struct PausePoint {

@@ -94,22 +94,20 @@ TEST_F(GameEditRequest, AnEditMadeAgainstOtherPixelsOrColoursIsNamedAndWritesNot
     EXPECT_THAT(differences(before, everything(gameFolder)), IsEmpty());
 }
 
-// The history's kept copy cannot be made (a folder stands at its name, as a
-// full disk would refuse it): no game file is replaced, nothing is left.
+// The disk fills as the history's kept copy or its index is written: no game
+// file is replaced, no temporary is left, and the import says so.
 TEST_F(GameEditRequest, AStepThatCannotBeRecordedWritesNothing) {
-    fs::create_directories(gameFolder / importHistoryName / "1-Sprites.sqz" / "in-the-way");
-    const FolderSnapshot before = everything(gameFolder);
-    const FolderLock lock(gameFolder);
-    const GameFolder game = readGameFolder(gameFolder);
-    const GameEditPlan plan = planGameEdit(lock, modEdit(game), &game);
-    try {
-        commitGameEdit(lock, plan);
-        ADD_FAILURE() << "committed without its step";
-    } catch (const ToolError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("1-Sprites.sqz: cannot write"));
-        EXPECT_THAT(error.what(), HasSubstr("nothing was written"));
+    for (const char* full : {"-Sprites.sqz.import-", ".index.json.import-"}) {
+        SCOPED_TRACE(full);
+        const FolderSnapshot before = everything(gameFolder);
+        ProgramRun run = importRun("edit/S042P3.png");
+        fullDiskAt(run, full);
+        const ProgramResult result = runProgram(run);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.standardError, HasSubstr(": cannot write: No space left on device; nothing was written"));
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_THAT(differences(before, everything(gameFolder)), IsEmpty());
     }
-    EXPECT_THAT(differences(before, everything(gameFolder)), IsEmpty());
 }
 
 }  // namespace

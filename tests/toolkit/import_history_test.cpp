@@ -244,25 +244,28 @@ TEST_F(ImportHistory, UndoRefusesAGameFileAnotherProgramChangedNamingItAndAnyway
     expectGameFiles(changed, "the change brought back");
 }
 
-// The undo's step cannot be written (a folder stands at its kept copy's name,
-// as a full disk refuses a file): the undo fails with nothing changed, and no
-// later undo believes it happened.
+// The disk fills as the undo's step is written (its kept copy, or the index):
+// the undo fails with nothing changed, and no later undo believes it happened.
 TEST_F(ImportHistory, AnUndoWhoseStepCannotBeRecordedFailsWithNothingChanged) {
     const FolderSnapshot before = gameFiles();
     ASSERT_EQ(toolkit({"import", "-C", "game", "edit/S042P3.png"}).exitStatus, 0);
     const FolderSnapshot imported = gameFiles();
     const FolderSnapshot history = historyNames();
-    const fs::path obstacle = historyFolder / "2-Sprites.sqz";
-    fs::create_directories(obstacle / "in-the-way");
-
-    const ProgramResult failed = toolkit({"undo", "-C", "game"});
-    EXPECT_EQ(failed.exitStatus, 1);
-    EXPECT_THAT(failed.standardError, HasSubstr("2-Sprites.sqz: cannot write"));
-    EXPECT_THAT(failed.standardError, HasSubstr("nothing was written"));
-    EXPECT_EQ(failed.standardOutput, "");
-    expectGameFiles(imported, "after an undo that could not be recorded");
-    fs::remove_all(obstacle);
-    EXPECT_TRUE(historyNames() == history) << "the history was touched";
+    for (const char* full : {"-Sprites.sqz.import-", ".index.json.import-"}) {
+        SCOPED_TRACE(full);
+        ProgramRun undo;
+        undo.program = builtProgram("mok2dump");
+        undo.arguments = {"undo", "-C", "game"};
+        fullDiskAt(undo, full);
+        const ProgramResult failed = runProgram(undo);
+        EXPECT_EQ(failed.exitStatus, 1);
+        EXPECT_THAT(failed.standardError, HasSubstr(": cannot write: No space left on device; nothing was written"));
+        EXPECT_EQ(failed.standardOutput, "");
+        expectGameFiles(imported, "after an undo that could not be recorded");
+        EXPECT_TRUE(historyNames() == history) << "the history was touched";
+    }
+    const ProgramResult listed = toolkit({"history", "-C", "game"});
+    EXPECT_THAT(listed.standardOutput, HasSubstr("undo goes back to the folder as it was before step 1"));
 
     const ProgramResult again = toolkit({"undo", "-C", "game"});
     ASSERT_EQ(again.exitStatus, 0) << again.standardError;

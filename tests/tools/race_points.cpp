@@ -5,7 +5,9 @@
 //  - MOK2_TEST_PAUSE_OPENING=TEXT with MOK2_TEST_PAUSE_FOLDER=DIR: the first
 //    open of a path holding TEXT makes DIR/paused, then waits until DIR/go
 //    exists, so that the test acts between the program's check and its write;
-//    a temporary made by mkostemp() from a template holding TEXT pauses the same.
+//    a temporary made by mkostemp() from a template holding TEXT pauses the same;
+//  - MOK2_TEST_FULL_DISK_AT=TEXT: a temporary made by mkostemp() from a
+//    template holding TEXT fails with ENOSPC, as on a disk that has just filled.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,6 +91,11 @@ int flock(int fd, int operation) {
 
 int mkostemp(char* name, int flags) {
     pauseAt(name);
+    if (const char* full = std::getenv("MOK2_TEST_FULL_DISK_AT");
+        full != nullptr && std::strstr(name, full) != nullptr) {
+        errno = ENOSPC;
+        return -1;
+    }
     static const auto function = real<int (*)(char*, int)>("mkostemp");
     return function(name, flags);
 }

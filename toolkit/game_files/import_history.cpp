@@ -1,6 +1,7 @@
 #include "toolkit/game_files/import_history.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -195,7 +196,8 @@ std::string limitsText() {
 
 // A folder of our own, made if missing; a link or a file under the name is
 // someone else's and is left alone.
-std::string useHistoryFolder(const fs::path& folder) {
+std::string useHistoryFolder(const fs::path& folder, bool& made) {
+    made = false;
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) {
         if (errno != ENOENT) {
@@ -204,6 +206,7 @@ std::string useHistoryFolder(const fs::path& folder) {
         if (::mkdir(folder.c_str(), 0777) != 0) {
             return folder.string() + ": cannot make the folder: " + std::generic_category().message(errno);
         }
+        made = true;
         return {};
     }
     if (!S_ISDIR(status.st_mode)) {
@@ -212,11 +215,45 @@ std::string useHistoryFolder(const fs::path& folder) {
     return {};
 }
 
-std::string writeKept(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const ReplaceOutcome outcome =
-        writeFileReplacing(path, bytes, newFilePermissions(), Durability::flushed, LinkAtName::replaced);
+void removeUnnamed(const fs::path& folder, const History& history);
+
+// The bytes written under a temporary name beside `path`, not yet flushed:
+// the wait for the disk comes once the game files are in place.
+std::string prepareKept(const fs::path& path, std::span<const std::uint8_t> bytes, PreparedReplacement& prepared) {
+    const ReplaceOutcome outcome = prepareReplacement(path, bytes, newFilePermissions(), importTemporaryKind, prepared,
+                                                      Durability::unflushed, LinkAtName::replaced);
     return outcome.succeeded() ? std::string()
                                : path.string() + ": cannot write: " + std::generic_category().message(outcome.error);
+}
+
+// Flushed, then renamed into place with the folder flushed; a temporary
+// that could not be put in place is removed.
+std::string placeKept(PreparedReplacement& prepared) {
+    ReplaceOutcome outcome = flushPreparedReplacement(prepared);
+    if (outcome.succeeded()) {
+        outcome = completeReplacement(prepared);
+    }
+    if (outcome.failedStep == ReplaceStep::flush && prepared.durability == Durability::unflushed) {
+        discardReplacement(prepared);
+    } else if (outcome.failedStep == ReplaceStep::rename) {
+        discardReplacement(prepared);
+    }
+    return outcome.succeeded()
+               ? std::string()
+               : prepared.target.string() + ": cannot write: " + std::generic_category().message(outcome.error);
+}
+
+void discardStaged(StagedHistoryStep& staged, std::size_t fromKept) {
+    for (std::size_t i = fromKept; i < staged.kept.size(); ++i) {
+        discardReplacement(staged.kept[i]);
+    }
+    if (!staged.index.temporary.empty()) {
+        discardReplacement(staged.index);
+    }
+    removeUnnamed(staged.folder, staged.before);
+    if (staged.madeFolder) {
+        ::rmdir(staged.folder.c_str());  // the history began with this step: none is left
+    }
 }
 
 // Everything in the history's folder that the index does not name: files
@@ -281,7 +318,7 @@ std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& pendi
     const fs::path folder = historyFolder(lock.folder);
     History history;
     try {
-        if (const std::string problem = useHistoryFolder(folder); !problem.empty()) {
+        if (const std::string problem = useHistoryFolder(folder, staged.madeFolder); !problem.empty()) {
             if (problem.ends_with(historyLeftAlone)) {
                 sayNotRecorded(problem);
                 return {};
@@ -303,18 +340,21 @@ std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& pendi
     step.sprites = pending.sprites;
     step.position = pending.undoTo ? pending.undoPosition : step.number;
     step.to = pending.undoTo;
+    staged.folder = folder;
+    staged.before = history;
     for (const ReplacedGameFile* file : kept) {
         const FileSum was = sumOf(file->was);
         HistoryFile recorded{file->name, std::to_string(step.number) + "-" + file->name, was.bytes, was.crc,
                              sumOf(file->now)};
-        if (const std::string problem = writeKept(folder / recorded.kept, file->was); !problem.empty()) {
-            removeUnnamed(folder, history);
+        PreparedReplacement prepared;
+        if (const std::string problem = prepareKept(folder / recorded.kept, file->was, prepared); !problem.empty()) {
+            discardStaged(staged, 0);
+            staged = {};
             return problem + nothingWritten;
         }
+        staged.kept.push_back(prepared);
         step.files.push_back(std::move(recorded));
     }
-    staged.folder = folder;
-    staged.before = history;
     history.steps.push_back(step);
     history.nextNumber = step.number + 1;
     while (history.steps.size() > 1 &&
@@ -323,14 +363,13 @@ std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& pendi
         history.steps.erase(history.steps.begin());
     }
     const std::string text = indexText(history);
-    const ReplaceOutcome outcome = prepareReplacement(
-        folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-        newFilePermissions(), importTemporaryKind, staged.index, Durability::flushed, LinkAtName::replaced);
-    if (!outcome.succeeded()) {
-        removeUnnamed(folder, staged.before);
+    if (const std::string problem = prepareKept(
+            folder / historyIndexName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, staged.index);
+        !problem.empty()) {
+        staged.index = {};
+        discardStaged(staged, 0);
         staged = {};
-        return (folder / historyIndexName).string() +
-               ": cannot write: " + std::generic_category().message(outcome.error) + nothingWritten;
+        return problem + nothingWritten;
     }
     staged.after = std::move(history);
     staged.staged = true;
@@ -342,12 +381,17 @@ void placeHistoryStep(StagedHistoryStep& staged) {
         return;
     }
     staged.staged = false;
-    const ReplaceOutcome outcome = completeReplacement(staged.index);
-    if (outcome.failedStep == ReplaceStep::rename) {
-        discardReplacement(staged.index);
-        removeUnnamed(staged.folder, staged.before);
-        sayNotRecorded((staged.folder / historyIndexName).string() +
-                       ": cannot rename: " + std::generic_category().message(outcome.error));
+    for (std::size_t i = 0; i < staged.kept.size(); ++i) {
+        if (const std::string problem = placeKept(staged.kept[i]); !problem.empty()) {
+            discardStaged(staged, i + 1);
+            sayNotRecorded(problem);
+            return;
+        }
+    }
+    if (const std::string problem = placeKept(staged.index); !problem.empty()) {
+        staged.index = {};
+        discardStaged(staged, staged.kept.size());
+        sayNotRecorded(problem);
         return;
     }
     removeUnnamed(staged.folder, staged.after);
@@ -363,8 +407,7 @@ void discardHistoryStep(StagedHistoryStep& staged) {
         return;
     }
     staged.staged = false;
-    discardReplacement(staged.index);
-    removeUnnamed(staged.folder, staged.before);
+    discardStaged(staged, 0);
 }
 
 std::vector<HistoryFile> filesAsLeft(const History& history) {

@@ -90,27 +90,32 @@ struct NewHistoryStep {
     std::vector<ReplacedGameFile> files;
 };
 
-// A step made whole but not yet listed: its kept files written and flushed,
-// the new index under a temporary name beside the old one.
+// A step written but not yet listed: its kept files and the new index under
+// temporary names in the history's folder.
 struct StagedHistoryStep {
     bool staged = false;  // false: nothing to record, or a history left alone
     std::filesystem::path folder;
+    bool madeFolder = false;  // the history's folder was made for this step
     History before;
     History after;
+    std::vector<PreparedReplacement> kept;
     PreparedReplacement index;
     std::vector<HistoryStep> dropped;  // the oldest, past the limits
 };
 
 // The first half of recording a step, made before any game file is put in
-// place. A history that cannot be read (damaged, newer, not a folder) is
-// named in a line and left alone, and nothing is staged. Returns the
-// failure's text, with nothing of the step left, when a kept file or the
-// index cannot be made (a full disk): the commit then puts nothing in place.
+// place: every byte written, so that a full disk is found here. A history
+// that cannot be read (damaged, newer, not a folder) is named in a line and
+// left alone, and nothing is staged. Returns the failure's text, with
+// nothing of the step left, when a kept file or the index cannot be written:
+// the commit then puts nothing in place.
 std::string stageHistoryStep(const FolderLock& lock, const NewHistoryStep& step, StagedHistoryStep& staged);
 
-// The second half, once the game files are in place: the index renamed over
-// the old one, what it no longer names removed, each dropped step said in a
-// line. A rename that fails is said in a line.
+// The second half, once the game files are in place (a running viewer sees
+// them without waiting for the history's disk): each kept file flushed and
+// put in place, then the index, so that the index never names a file that a
+// crash could lose; what the index no longer names is removed, and each
+// dropped step said in a line. A failure is said in a line.
 void placeHistoryStep(StagedHistoryStep& staged);
 
 // Removes what a staged step made, for a commit that puts nothing in place.
