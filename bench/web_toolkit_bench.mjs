@@ -98,6 +98,7 @@ try {
     }, set, files);
   }
   const pageExport = () => page.evaluate(async () => {
+    const { exportPictures } = await import('./studio.js');
     const start = performance.now();
     const result = await exportPictures();
     if (result.status !== 0) throw new Error(result.lines.map((line) => line.text).join('\n'));
@@ -105,8 +106,9 @@ try {
   });
   // The drop shows import's --dry-run report first; the apply is the import.
   const pageImport = (set) => page.evaluate(async (name) => {
+    const { applyEdits, studio, takeEdits } = await import('./studio.js');
     const dropped = performance.now();
-    await takeEdits(window.benchSets[name]);
+    await takeEdits(window.benchSets[name].map((file) => ({ name: file.name, file })));
     const applied = performance.now();
     await applyEdits();
     if (!studio.last || studio.last.status !== 0) throw new Error('the import failed');

@@ -9,6 +9,7 @@
 #include "formats/image_formats.h"
 #include "formats/palette_files.h"
 #include "toolkit/command_line.h"
+#include "toolkit/page_rules.h"
 
 int main(int argc, char** argv) { return runToolkit(argc, argv); }
 
@@ -38,4 +39,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* paletteFileNames() {
         return text;
     }();
     return names.c_str();
+}
+
+// The toolkit's names for the game folder's files, as pageFolderNames gives them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* folderNames() {
+    static const std::string names = pageFolderNames();
+    return names.c_str();
+}
+
+// What import takes a dropped file as (droppedFileKind); the answer lasts
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* editKind(const char* name) {
+    static std::string kind;
+    kind = droppedFileKind(name);
+    return kind.c_str();
+}
+
+// The toolkit's refusal of a dropped file of this size, or "": asked before
+// the page copies the file at all.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* editSizeRefusal(const char* name, double bytes) {
+    static std::string refusal;
+    refusal = droppedFileSizeRefusal(name, std::uintmax_t(bytes));
+    return refusal.c_str();
 }

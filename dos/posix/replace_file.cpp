@@ -257,5 +257,9 @@ unsigned newFilePermissions() {
     // The mask can only be read by setting it; it is put straight back.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
+    // A mask that takes the owner's own reading is no user's choice but a
+    // runtime's default (the web page's masks everything): the owner keeps it.
+    constexpr unsigned ownerReadWrite = 0600u;
+    const unsigned permissions = 0666u & ~static_cast<unsigned>(mask);
+    return (permissions & 0400u) != 0 ? permissions : permissions | ownerReadWrite;
 }

@@ -131,3 +131,18 @@ TEST(ReplacementTemporaries, OnlyHiddenNamesOfTheKindWithSixUniqueCharactersAreT
 }
 
 }  // namespace
+
+TEST(NewFilePermissions, AreReadAndWriteLessTheMaskButNeverUnreadableToTheOwner) {
+    struct Case {
+        mode_t mask;
+        unsigned permissions;
+    };
+    // 0777 is what the web page's runtime gives when nobody has set a mask.
+    const Case cases[] = {{022, 0644}, {077, 0600}, {0, 0666}, {0277, 0400}, {0777, 0600}, {0477, 0600}};
+    const mode_t kept = ::umask(022);
+    for (const Case& c : cases) {
+        ::umask(c.mask);
+        EXPECT_EQ(newFilePermissions(), c.permissions) << std::oct << c.mask;
+    }
+    ::umask(kept);
+}

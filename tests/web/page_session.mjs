@@ -173,3 +173,45 @@ export async function awaitEnd(page, status) {
   if (!message.includes(`status ${status}`)) fail(`the page says "${message}", not that it ended with status ${status}`);
   return message;
 }
+
+// A drop of folders and files as the browser gives it, entries and all:
+// each of DROPPED is [name, base64] for a file, or {name, files} for a
+// folder, its files as [path in it, base64] (a/b for a folder inside it).
+export async function dropTree(page, dropped, target = '#drop-zone') {
+  await page.evaluate((given, selector) => {
+    const fileOf = (name, base64) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+    const fileEntry = (file) => ({ isFile: true, isDirectory: false, name: file.name, file: (done) => done(file) });
+    const folderEntry = (name, children) => ({
+      isFile: false, isDirectory: true, name,
+      createReader: () => {
+        let read = false;
+        return { readEntries: (done) => { const batch = read ? [] : children; read = true; setTimeout(() => done(batch)); } };
+      },
+    });
+    const folder = (name, files) => {
+      const own = [], inner = new Map();
+      for (const [path, base64] of files) {
+        const slash = path.indexOf('/');
+        if (slash < 0) { own.push(fileEntry(fileOf(path, base64))); continue; }
+        const sub = path.slice(0, slash);
+        if (!inner.has(sub)) inner.set(sub, []);
+        inner.get(sub).push([path.slice(slash + 1), base64]);
+      }
+      return folderEntry(name, [...own, ...[...inner].map(([sub, subFiles]) => folder(sub, subFiles))]);
+    };
+    const items = given.map((each) => {
+      if (!Array.isArray(each)) return { kind: 'file', webkitGetAsEntry: () => folder(each.name, each.files), getAsFile: () => null };
+      const file = fileOf(...each);
+      return { kind: 'file', webkitGetAsEntry: () => fileEntry(file), getAsFile: () => file };
+    });
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: { items, files: items.map((item) => item.getAsFile()) } });
+    document.querySelector(selector).dispatchEvent(event);
+  }, dropped, target);
+}
+
+// Every file of the folder, folders inside it too, as [path, base64].
+export function treeFiles(folder) {
+  return fs.readdirSync(folder, { recursive: true }).filter((name) => fs.statSync(path.join(folder, name)).isFile())
+    .sort().map((name) => [name, fs.readFileSync(path.join(folder, name)).toString('base64')]);
+}

@@ -1,5 +1,6 @@
 // The page on any screen and by any hand, in headless Chromium: the screen's
-// size at the window sizes of a laptop, a phone and a big screen; the key bar
+// size at the window sizes of a laptop, phones and a big screen, and nothing
+// wider than the window; the key bar
 // against the screen model's pictures; a report that waits for a key; where
 // focus is; a new folder dropped on a running viewer; the type-ahead and the
 // status row during A; and that only the viewer's three files are read.
@@ -28,7 +29,8 @@ async function screenLayout(page) {
   return page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
     return { screen: box('screen'), status: box('status'), keys: box('key-bar'),
-             width: window.innerWidth, height: window.innerHeight };
+             width: window.innerWidth, height: window.innerHeight,
+             pageWidth: document.documentElement.scrollWidth };
   });
 }
 
@@ -37,6 +39,8 @@ try {
   const sizes = [
     { label: 'a laptop', width: 1366, height: 657, scale: 2 },
     { label: 'a phone in landscape', width: 844, height: 390, scale: 1 },
+    { label: 'a phone', width: 390, height: 844, scale: 1 },
+    { label: 'a small phone', width: 360, height: 740, scale: 1 },
     { label: 'a big screen', width: 1920, height: 1080, scale: 4 },
     { label: 'the tests\' window', width: 1100, height: 1100, scale: 3 },
     { label: 'a window smaller than 320 x 240', width: 300, height: 300, scale: null },
@@ -44,6 +48,8 @@ try {
   for (const size of sizes) {
     const page = await session.openPage('?demo', { width: size.width, height: size.height });
     await awaitGraphics(page);
+    // The studio's choices are filled from the toolkit's tables once it has loaded.
+    await pollUntil(settleMs, () => page.evaluate(() => document.getElementById('export-format').options.length > 1));
     const at = await screenLayout(page);
     const where = `${size.label} (${size.width}x${size.height})`;
     if (size.scale !== null && (at.screen.width !== 320 * size.scale || at.screen.height !== 240 * size.scale)) {
@@ -55,7 +61,10 @@ try {
     if (at.screen.top < 0 || at.status.bottom > at.height || at.keys.bottom > at.height || at.screen.right > at.width) {
       fail(`${where}: the screen, its status row and keys are not all in view: ${JSON.stringify(at)}`);
     }
-    say(`ok: ${where}: the screen is ${at.screen.width}x${at.screen.height}, with its status row and keys in view`);
+    // The studio's controls below are there too, and none pushes the page sideways.
+    if (at.pageWidth > at.width) fail(`${where}: the page is ${at.pageWidth} px wide, wider than the window`);
+    say(`ok: ${where}: the screen is ${at.screen.width}x${at.screen.height}, with its status row and keys in view, ` +
+        'and nothing wider than the window');
     await page.close();
   }
 

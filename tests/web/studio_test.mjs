@@ -37,7 +37,7 @@ const linesOf = (file) => fs.readFileSync(path.join(studioWork, file), 'utf8').s
 // import --dry-run's lines on each stream as native import's in NAME.out and
 // NAME.err, the report showing them, and Apply offered or not.
 async function expectPreview(page, label, name, applicable) {
-  const preview = await pollUntil(settleMs, () => page.evaluate(() => studio.preview));
+  const preview = await pollUntil(settleMs, () => page.evaluate(async () => (await import('./studio.js')).studio.preview));
   if (!preview) fail(`${label}: no report came: ${await page.$eval('#studio-report', (e) => e.textContent)}`);
   const dryRun = preview.find((result) => result.args.includes('--dry-run'));
   for (const [stream, file] of [['out', `${name}.out`], ['err', `${name}.err`]]) {
@@ -99,8 +99,11 @@ try {
 
   // A palette file in any of the toolkit's palette formats is taken as one.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['palette1.hex']), '#edit-drop');
-  const taken = await pollUntil(settleMs, () => page.evaluate(() => studio.preview &&
-    studio.preview.find((result) => result.args.includes('import-palette') && result.args.includes('palette1.hex'))));
+  const taken = await pollUntil(settleMs, () => page.evaluate(async () => {
+    const { studio } = await import('./studio.js');
+    return studio.preview && studio.preview.find((result) => result.args.includes('import-palette') &&
+      result.args.includes('palette1.hex'));
+  }));
   if (!taken || taken.status !== 0) fail(`a dropped palette1.hex was not taken as a palette file: ${JSON.stringify(taken)}`);
   say('ok: a dropped palette1.hex is taken by import-palette, as the toolkit takes its palette formats');
 

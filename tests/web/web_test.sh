@@ -66,7 +66,7 @@ cp -r "$work/game" "$s/imported"
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --sheet sheet.json >../sheet.out 2>../sheet.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported S005P2.png >/dev/null &&
     "$bin/mok2dump" import-palette -C ../imported --palette 2 palette2.gpl >/dev/null 2>&1)
-cp "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/home/"
+cp -r "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/imported/.mok2dump-history" "$s/home/"
 # Right five times to sprite 5, then main-row 2.
 "$tools/screen_model_render" "$s/imported" 4d00 4d00 4d00 4d00 4d00 0332 "@$e/studio-after.ppm" >"$work/model.log" 2>&1 ||
     { cat "$work/model.log" >&2; exit 1; }
@@ -74,6 +74,29 @@ cp -r "$work/game" "$s/model-before"
 "$tools/screen_model_render" "$s/model-before" 4d00 4d00 4d00 4d00 4d00 0332 "@$e/studio-before.ppm" >"$work/model.log" 2>&1 ||
     { cat "$work/model.log" >&2; exit 1; }
 
+# Visits of the page over one folder after a native import: the same edits
+# made natively, for the page's folder to equal in every file; a folder of
+# edits as native import FOLDER reads it (its own sprite files, not those of
+# the folder inside it, which import would refuse); and a folder holding two
+# spellings of the archive, the exact one already edited.
+v="$work/visits"
+mkdir -p "$v/pictures/deeper" "$v/spellings"
+cp -r "$work/game" "$v/pristine"
+cp -r "$work/game" "$v/native"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$v/native" S005P2.png >/dev/null &&
+    "$bin/mok2dump" import-palette -C "$v/native" --palette 2 palette2.gpl >/dev/null &&
+    "$bin/mok2dump" import -C "$v/native" --match nearest S006P2.png >/dev/null) 2>/dev/null
+cp -r "$work/game" "$v/page"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$v/page" S005P2.png >/dev/null 2>&1)
+cp "$s/edits/S005P2.png" "$v/pictures/"
+cp "$s/edits/S006P2.png" "$v/pictures/deeper/"
+(cd "$v" && "$bin/mok2dump" import -C pristine --dry-run pictures >folder.out 2>folder.err)
+cp "$work/game"/* "$v/spellings/"
+mv "$v/spellings/Sprites.sqz" "$v/spellings/SPRITES.SQZ"
+cp "$v/page/Sprites.sqz" "$v/spellings/Sprites.sqz"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$v/spellings" --dry-run S005P2.png >"$v/spellings.out" 2>"$v/spellings.err")
+
 node "$here/web_test.mjs" "$site" "$work"
 node "$here/screen_and_keys_test.mjs" "$site" "$work"
 node "$here/studio_test.mjs" "$site" "$work"
+node "$here/nothing_lost_test.mjs" "$site" "$work"

@@ -2,8 +2,11 @@
 folder's files, each byte for byte (read by Python's own zip reader, not the
 page's writer). With --png-as-pictures a PNG file need only decode (by
 Pillow) to the same colour numbers, palette and transparency: the page's
-deflater is not zlib's."""
+deflater is not zlib's. The folder's folders are walked (a/b in the zip);
+a history index (index.json) need only agree but for its steps' times,
+which are the clock's."""
 import io
+import json
 import os
 import sys
 import zipfile
@@ -17,10 +20,24 @@ def same_picture(a, b):
         (second.mode, second.size, second.getpalette(), second.info.get("transparency"), second.tobytes())
 
 
+def same_history_index(a, b):
+    def untimed(text):
+        index = json.loads(text)
+        for step in index.get("steps", []):
+            step.pop("time", None)
+        return index
+    return untimed(a) == untimed(b)
+
+
+def folder_names(folder):
+    return sorted(os.path.relpath(os.path.join(top, name), folder)
+                  for top, _, names in os.walk(folder) for name in names)
+
+
 def main():
     archive, folder = sys.argv[1], sys.argv[2]
     png_as_pictures = "--png-as-pictures" in sys.argv[3:]
-    wanted = sorted(os.listdir(folder))
+    wanted = folder_names(folder)
     identical = 0
     with zipfile.ZipFile(archive) as zipped:
         names = sorted(zipped.namelist())
@@ -32,6 +49,8 @@ def main():
             with open(os.path.join(folder, name), "rb") as native:
                 ours, theirs = zipped.read(name), native.read()
             if ours == theirs:
+                identical += 1
+            elif name.endswith("/index.json") and same_history_index(ours, theirs):
                 identical += 1
             elif not (png_as_pictures and name.lower().endswith(".png") and same_picture(ours, theirs)):
                 sys.exit(f"FAIL: {name} in {os.path.basename(archive)} differs from the native one")

@@ -64,8 +64,7 @@ std::vector<std::uint8_t> readRegularFile(const fs::path& path, std::size_t limi
         refuseFile(path, kindOf(status.st_mode));
     }
     if (longer == Longer::refuse && std::uintmax_t(status.st_size) > limit) {
-        refuseFile(path, std::to_string(status.st_size) + " bytes, more than the " + std::to_string(limit) +
-                             " the toolkit reads of such a file");
+        throw ToolError(tooLongToRead(path.string(), std::uintmax_t(status.st_size), limit));
     }
     std::vector<std::uint8_t> bytes(
         static_cast<std::size_t>(std::min<std::uintmax_t>(std::uintmax_t(status.st_size), limit)));
@@ -88,6 +87,11 @@ std::vector<std::uint8_t> readRegularFile(const fs::path& path, std::size_t limi
 }
 
 }  // namespace
+
+std::string tooLongToRead(const std::string& label, std::uintmax_t bytes, std::size_t limit) {
+    return label + ": " + std::to_string(bytes) + " bytes, more than the " + std::to_string(limit) +
+           " the toolkit reads of such a file";
+}
 
 std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t limit) {
     return readRegularFile(path, limit, Longer::readStart);

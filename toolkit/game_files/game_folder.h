@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,10 @@ void requireFolder(const std::filesystem::path& folder);
 // Far more than a picture of the largest size the readers take, an atlas of
 // every sprite or a palette file: a longer file is refused unread.
 inline constexpr std::size_t largestInputFileBytes = std::size_t{1} << 27;
+
+// "LABEL: N bytes, more than the LIMIT the toolkit reads of such a file":
+// the refusal of a file past the limit, said wherever its size is known first.
+std::string tooLongToRead(const std::string& label, std::uintmax_t bytes, std::size_t limit);
 
 // The whole file, or ToolError when it is longer than `limit`: a file the
 // user hands the toolkit is read whole or not at all.

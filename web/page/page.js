@@ -1,13 +1,15 @@
 // The page around the viewer: choosing a folder (or the demo), the text
 // screen and the canvas, keys, downloads, and the end of a run. The viewer
 // itself is mok2dump.js (built from the same code as the native program).
-'use strict';
+import createMok2dump from './mok2dump.js';
+import { byId as $, current, download, spellingOf, viewerStatus as setStatus, wake } from './shared.js';
+import { zipSync } from './fflate.js';
+import { mayDropEdits, studioOpened } from './studio.js';
 
 const gameFolder = '/game';
 const exportZipName = 'mok2dump-export.zip';
 const textScreenRows = 25;
 
-const $ = (id) => document.getElementById(id);
 const viewer = $('viewer'), screen = $('screen'), canvas = $('canvas'), textScreen = $('text-screen');
 
 // What the next run starts from: the demo, or the files of a folder.
@@ -111,14 +113,6 @@ screen.addEventListener('click', () => {
   if (run && !run.ended && !$('key-hint').hidden) queueKey('Space', 0, 0);
 });
 
-function wake() {
-  if (run && run.wake) {
-    const resume = run.wake;
-    run.wake = null;
-    resume();
-  }
-}
-
 // ---- The screen's size, and the canvas's pixels ---------------------------
 
 // The screen at the largest whole multiple of 320 x 240 that fits the window
@@ -158,17 +152,6 @@ new ResizeObserver(fitScreen).observe($('key-bar'));
 
 // ---- Downloads -----------------------------------------------------------
 
-function download(name, bytes, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
 // Files written on the graphics screen are the dumps. D's are handed over
@@ -195,10 +178,8 @@ function exportProgress(name, written, total) {
   const files = {};
   for (const each of run.exported) files[each] = run.hooks.readFile(gameFolder + '/' + each);
   run.exported = [];
-  download(exportZipName, fflate.zipSync(files, { level: 6 }), 'application/zip');
+  download(exportZipName, zipSync(files, { level: 6 }), 'application/zip');
 }
-
-function setStatus(text) { $('status').textContent = text; }
 
 // ---- Reading the chosen folder's game files ------------------------------
 
@@ -225,12 +206,13 @@ async function readWithProgress(file) {
 }
 
 // The viewer asks for each of its files by name; DOS matches names without
-// regard to case. A file that cannot be read is left unreadable for the
-// viewer, which then says so in its own words.
+// regard to case, and of two spellings the native programs' rule picks the
+// one the toolkit reads too. A file that cannot be read is left unreadable
+// for the viewer, which then says so in its own words.
 async function readGameFile(thisRun, name) {
-  const wanted = name.toLowerCase();
-  const file = [...thisRun.source.files.values()].find((each) => each.name.toLowerCase() === wanted);
-  if (!file) return;
+  const found = spellingOf(thisRun.source.files.keys(), name);
+  if (found === null) return;
+  const file = thisRun.source.files.get(found);
   let bytes = null;
   try {
     bytes = await readWithProgress(file);
@@ -347,7 +329,10 @@ async function endRun(thisRun) {
 let nextSource = null;
 
 // One run at a time: a new folder ends the run on show, then starts.
+// A folder other than the one open drops the edits applied to it: only
+// with the user's yes.
 async function start(from) {
+  if (from !== source && !mayDropEdits()) return;
   nextSource = from;
   if (run && run.replaced && !run.ended) return;   // the run being ended starts the newest
   if (run && !run.ended) await endRun(run);
@@ -359,6 +344,8 @@ async function start(from) {
           replaced: false, endedPromise, endedNow, written: new Map(), exported: [], hooks: null,
           changedFiles: new Set() };
   const thisRun = run;
+  current.source = source;
+  current.run = run;
   textScreen.textContent = '';
   canvas.hidden = true;
   textScreen.hidden = false;
@@ -384,30 +371,43 @@ async function start(from) {
 
 // ---- Choosing what to open -------------------------------------------
 
-// Only the folder's own files are offered: the viewer looks for its three in
-// the folder itself, and reads no other.
-function startWithFiles(fileList) {
-  const files = new Map();
-  for (const file of fileList) {
-    const relative = file.webkitRelativePath || file.name;
-    if (relative.split('/').length > 2) continue;
-    files.set(file.name, file);
+// The folder's own files, for the viewer's three and the originals kept
+// beside them, and the files of its folders, among which is the history of
+// imports, for the studio; nothing deeper. Each is read only when needed.
+function startWithFiles(pathsAndFiles) {
+  const files = new Map(), inside = new Map();
+  for (const { path, file } of pathsAndFiles) {
+    const parts = path.split('/').slice(1);
+    if (parts.length === 1) files.set(file.name, file);
+    else if (parts.length === 2) inside.set(parts.join('/'), file);
   }
-  start({ demo: false, files });
+  start({ demo: false, files, inside });
 }
 
-$('demo').addEventListener('click', () => start({ demo: true, files: new Map() }));
-$('folder').addEventListener('change', (event) => startWithFiles(event.target.files));
-$('again').addEventListener('click', () => start(source));
-$('other').addEventListener('click', () => { viewer.hidden = true; showOnly('choose'); $('demo').focus(); });
+// Files picked or dropped on their own are the folder's own files.
+const withPaths = (fileList) => [...fileList].map((file) => ({ path: file.webkitRelativePath || `./${file.name}`, file }));
 
-function entryFiles(entry) {
+const demoSource = () => ({ demo: true, files: new Map(), inside: new Map() });
+$('demo').addEventListener('click', () => start(demoSource()));
+$('folder').addEventListener('change', (event) => startWithFiles(withPaths(event.target.files)));
+// Starting again keeps the folder, and what was applied to it.
+$('again').addEventListener('click', () => start(source));
+$('other').addEventListener('click', () => {
+  if (!mayDropEdits()) return;
+  viewer.hidden = true;
+  showOnly('choose');
+  $('demo').focus();
+});
+
+// The entry's files, by their paths from the folder dropped, DEPTH folders deep at most.
+function entryFiles(entry, path, depth) {
   return new Promise((resolve) => {
-    if (entry.isFile) { entry.file((file) => resolve([file]), () => resolve([])); return; }
+    if (entry.isFile) { entry.file((file) => resolve([{ path, file }]), () => resolve([])); return; }
+    if (depth === 0) { resolve([]); return; }
     const reader = entry.createReader(), files = [];
     const readMore = () => reader.readEntries(async (entries) => {
       if (!entries.length) { resolve(files); return; }
-      for (const each of entries) if (each.isFile) files.push(...await entryFiles(each));
+      for (const each of entries) files.push(...await entryFiles(each, `${path}/${each.name}`, depth - 1));
       readMore();
     }, () => resolve(files));
     readMore();
@@ -421,10 +421,13 @@ document.addEventListener('drop', async (event) => {
   document.body.classList.remove('dragging');
   const items = [...(event.dataTransfer.items || [])];
   const entries = items.map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-  if (!entries.length) { startWithFiles(event.dataTransfer.files); return; }
+  if (!entries.length) { startWithFiles(withPaths(event.dataTransfer.files)); return; }
+  // A folder dropped is the game folder; files dropped, its files.
   const files = [];
-  for (const entry of entries) files.push(...await entryFiles(entry));
+  for (const entry of entries) {
+    files.push(...await (entry.isDirectory ? entryFiles(entry, '.', 2) : entryFiles(entry, `./${entry.name}`, 0)));
+  }
   startWithFiles(files);
 });
 
-if (new URLSearchParams(location.search).has('demo')) start({ demo: true, files: new Map() });
+if (new URLSearchParams(location.search).has('demo')) start(demoSource());

@@ -2,43 +2,39 @@
 // (mok2toolkit.js, built from the native toolkit's code), run on a game folder
 // the page holds in the toolkit's memory. Export gives zips of what the
 // commands write; import shows the commands' own report, applies all of it or
-// nothing, hands the changed files to the viewer, and offers them as a zip.
-'use strict';
+// nothing, hands the changed files to the viewer, and offers what it wrote as
+// a zip. The folder's names and what a dropped file is come from the toolkit.
+import { zipSync } from './fflate.js';
+import createMok2toolkit from './mok2toolkit.js';
+import { byId, commandStatus, current, download, sameName, spellingOf, wake } from './shared.js';
 
 const toolkitGame = '/game', toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
-// The game's files as the toolkit reads and writes them (DOS matches names in any case).
-const archiveName = 'Sprites.sqz', dataName = 'Sprites.m2', bankName = 'Mok2.pal';
-const keptSuffix = '.orig';
 const zipNames = { pictures: 'mok2dump-pictures.zip', sheet: 'mok2dump-sheet.zip',
                    palettes: 'mok2dump-palettes.zip', game: 'mok2dump-game-files.zip' };
-const spritePicture = /^S\d{3}(P\d)?\.[a-z]+$/i;
-// Palette files by the extensions of the toolkit's own table, once its module
-// is there; a PNG is a palette only when it is no sprite's picture.
-let paletteFile = null;
-const sheetAtlas = /\.json$/i;
 
-const studio = {
+export const studio = {
   toolkit: null,          // the module's promise
+  names: null,            // the toolkit's names: archive, data, bank, kept, history, lock
   output: null,           // the running command's lines, as {stream, text}
   source: null,           // what the toolkit's game folder was made from
-  edits: new Map(),       // the dropped files, by name
+  opened: null,           // that folder's files as opened, by path, to tell what imports wrote
+  edits: new Map(),       // the dropped files by name, and the dropped folders' files by folder/name
+  folders: [],            // the dropped folders' names, each given to import as native import DIR
+  refused: [],            // what was dropped and not taken, a line each
   outputs: 0,
   last: null,             // the last command's {args, status, lines, out, err}
   preview: null,          // the commands' results of the last preview
+  unsaved: false,         // edits applied and not yet taken home
 };
-
-// Loaded before page.js, whose names it uses only once the page runs.
-const byId = (id) => document.getElementById(id);
-const sameName = (a, b) => a.toLowerCase() === b.toLowerCase();
 
 // ---- The toolkit's module and its file system ---------------------------
 
-function toolkitModule() {
+export function toolkitModule() {
   if (!studio.toolkit) {
     const lines = (stream) => (text) => { if (studio.output) studio.output.push({ stream, text }); };
     studio.toolkit = createMok2toolkit({ print: lines('out'), printErr: lines('err') }).then((module) => {
-      const names = module.ccall('paletteFileNames', 'string', [], []).split('\n').filter((n) => n && n !== 'png');
-      paletteFile = new RegExp(`\\.(${names.join('|')})$`, 'i');
+      const text = module.ccall('folderNames', 'string', [], []);
+      studio.names = Object.fromEntries(text.split('\n').filter(Boolean).map((line) => line.split('\t')));
       return module;
     });
   }
@@ -78,51 +74,72 @@ function removeTree(FS, path) {
   FS.rmdir(path);
 }
 
-function filesIn(FS, folder) {
-  const files = new Map();
+// The folder's files, by their paths inside it, its folders' too.
+function treeFiles(FS, folder, files = new Map(), prefix = '') {
   for (const name of FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
     const path = `${folder}/${name}`;
-    if (FS.isFile(FS.stat(path).mode)) files.set(name, FS.readFile(path));
+    const mode = FS.stat(path).mode;
+    if (FS.isDir(mode)) treeFiles(FS, path, files, `${prefix}${name}/`);
+    else if (FS.isFile(mode)) files.set(prefix + name, FS.readFile(path));
   }
   return files;
 }
 
 function fillFolder(FS, folder, files) {
   removeTree(FS, folder);
-  FS.mkdir(folder);
-  for (const [name, bytes] of files) FS.writeFile(`${folder}/${name}`, bytes);
+  FS.mkdirTree(folder);
+  for (const [path, bytes] of files) {
+    const slash = path.lastIndexOf('/');
+    if (slash > 0) FS.mkdirTree(`${folder}/${path.slice(0, slash)}`);
+    FS.writeFile(`${folder}/${path}`, bytes);
+  }
 }
 
-const isGameFile = (name) => [archiveName, dataName, bankName].some((each) => sameName(each, name));
+const gameNames = () => [studio.names.archive, studio.names.data, studio.names.bank];
+const isGameFile = (name) => gameNames().some((each) => sameName(each, name));
+const isDataFile = (path) => sameName(path, studio.names.data);
+// What import reads beside the game files: the originals it kept, and its history.
+const isKeptFile = (name) => gameNames().some((each) => sameName(each + studio.names.kept, name));
+const inHistory = (path) => path.startsWith(`${studio.names.history}/`);
 
 // The viewer's own copy of a game file, by the name its folder gives it.
 function viewerFile(name) {
+  const run = current.run;
   if (!run || !run.hooks || !run.hooks.folderNames) return null;
-  const found = run.hooks.folderNames().find((each) => sameName(each, name));
+  const found = spellingOf(run.hooks.folderNames(), name);
   return found ? { name: found, bytes: run.hooks.readFile(found) } : null;
 }
 
 // The toolkit's game folder: made once for each folder opened (or the demo,
-// from the viewer's files), then changed only by imports, so that their
-// .orig files are kept as natively. The viewer's unpacked data file comes
-// along, so that an import writes it too and the viewer can show the change.
+// from the viewer's files), then changed only by imports. It holds what an
+// import reads: every spelling of the game files (the toolkit picks as it
+// does natively), the originals kept beside them and the history, so that
+// an import keeps an older original as natively and adds to the history.
+// The viewer's unpacked data file comes along, so that an import writes it
+// too and the viewer can show the change.
 async function gameFolderReady(FS) {
+  const source = current.source;
   if (studio.source !== source) {
     const files = new Map();
     if (source.demo) {
-      for (const name of [archiveName, bankName]) {
+      for (const name of [studio.names.archive, studio.names.bank]) {
         const found = viewerFile(name);
         if (found) files.set(found.name, found.bytes);
       }
     } else {
       for (const [name, file] of source.files) {
-        if (isGameFile(name)) files.set(name, new Uint8Array(await file.arrayBuffer()));
+        if (isGameFile(name) || isKeptFile(name)) files.set(name, new Uint8Array(await file.arrayBuffer()));
+      }
+      for (const [path, file] of source.inside) {
+        if (inHistory(path)) files.set(path, new Uint8Array(await file.arrayBuffer()));
       }
     }
     fillFolder(FS, toolkitGame, files);
+    studio.opened = files;
     studio.source = source;
   }
-  const data = viewerFile(dataName);
+  const data = viewerFile(studio.names.data);
   if (data) FS.writeFile(`${toolkitGame}/${data.name}`, data.bytes);
 }
 
@@ -170,22 +187,22 @@ async function exportAsZip(command, zipName, outputArg) {
   const module = await toolkitModule();
   const folder = `${toolkitOut}/${++studio.outputs}`;
   module.FS.mkdirTree(folder);
-  setStatus(`Running ${command[0]}…`);
+  commandStatus(`Running ${command[0]}…`);
   const result = await toolkitCommand([...command, '-C', toolkitGame, '-o', outputArg(folder)]);
-  setStatus('');
+  commandStatus('');
   report(reportLines([result]));
-  const files = filesIn(module.FS, folder);
+  const files = treeFiles(module.FS, folder);
   removeTree(module.FS, folder);
   if (result.status !== 0 || !files.size) return result;
   const zipped = {};
   // A PNG file's data is deflated already: stored, it costs no time again.
   for (const [name, bytes] of files) zipped[name] = /\.png$/i.test(name) ? [bytes, { level: 0 }] : bytes;
-  download(zipName, fflate.zipSync(zipped, { level: 6 }), 'application/zip');
+  download(zipName, zipSync(zipped, { level: 6 }), 'application/zip');
   report(`${reportLines([result])}\n${files.size} files in ${zipName}`.trim());
   return result;
 }
 
-function exportPictures() {
+export function exportPictures() {
   const c = exportChoices();
   const args = ['export', '--format', c.format, '--palette', c.palette];
   if (c.transparent !== '') args.push('--transparent', c.transparent);
@@ -209,15 +226,19 @@ function exportPalettes() {
 
 // ---- Import ------------------------------------------------------------
 
-// The commands for the dropped files: the pictures in one import, each
-// atlas in one of its own (its picture beside it), each palette file into
-// the palette its name gives (palette3.gpl), or the one chosen.
-function importCommands(dryRun) {
-  const names = [...studio.edits.keys()];
-  const atlases = names.filter((n) => sheetAtlas.test(n));
-  const pictures = names.filter((n) => spritePicture.test(n));
-  const palettes = names.filter((n) => paletteFile.test(n) ||
-    (/\.png$/i.test(n) && !spritePicture.test(n) && !atlases.length));
+const editKind = (module, name) => module.ccall('editKind', 'string', ['string'], [name]);
+
+// The commands for what was dropped: the pictures and folders in one
+// import, each atlas in one of its own (its picture beside it), each palette
+// file into the palette its name gives (palette3.gpl), or the one chosen.
+// What each file is, the toolkit says.
+function importCommands(module, dryRun) {
+  const kinds = [...studio.edits.keys()].filter((name) => !name.includes('/'))
+    .map((name) => ({ name, kind: editKind(module, name) }));
+  const atlases = kinds.filter((k) => k.kind === 'atlas').map((k) => k.name);
+  const pictures = [...kinds.filter((k) => k.kind === 'picture').map((k) => k.name), ...studio.folders];
+  // A picture that is no sprite's is a sheet's when an atlas came with it.
+  const palettes = kinds.filter((k) => k.kind.startsWith('palette') && !(atlases.length && /\.png$/i.test(k.name)));
   const options = [];
   const match = byId('import-palette').value, transparent = byId('import-transparent').value;
   if (match !== '') options.push('--palette', match);
@@ -228,84 +249,95 @@ function importCommands(dryRun) {
   const commands = [];
   if (pictures.length) commands.push(['import', ...options, ...dry, ...pictures]);
   for (const atlas of atlases) commands.push(['import', ...options, ...dry, '--sheet', atlas]);
-  for (const file of palettes) {
-    const digit = file.match(/(\d)[^\d]*$/);
-    const number = digit ? digit[1] : match;
-    commands.push(number === '' ? ['import-palette', file] : ['import-palette', '--palette', number, file]);
+  for (const { name, kind } of palettes) {
+    const number = kind.split(' ')[1] || match;
+    commands.push(number === '' ? ['import-palette', name] : ['import-palette', '--palette', number, name]);
   }
   return commands;
 }
 
-// Runs the commands in turn on a copy of the game folder (.orig files and
-// all), stopping at the first that fails. The copy is the result.
-async function onTrialFolder(commands) {
+// Runs the commands in turn, stopping at the first that fails. One command
+// is all or nothing by itself and runs on the game folder, as does a dry
+// run; several run on a copy of it (originals, history and all), which
+// becomes the game folder only when every one has done its part, and a
+// palette file is tried on a copy.
+async function runImport(commands, write) {
   const module = await toolkitModule();
   await gameFolderReady(module.FS);
-  fillFolder(module.FS, toolkitTrial, filesIn(module.FS, toolkitGame));
+  const onCopy = write ? commands.length > 1 : commands.some((command) => command[0] === 'import-palette');
+  if (onCopy) fillFolder(module.FS, toolkitTrial, treeFiles(module.FS, toolkitGame));
+  const folder = onCopy ? toolkitTrial : toolkitGame;
   const results = [];
   for (const command of commands) {
-    const result = await toolkitCommand([command[0], '-C', toolkitTrial, ...command.slice(1)], toolkitEdits);
+    const result = await toolkitCommand([command[0], '-C', folder, ...command.slice(1)], toolkitEdits);
     results.push(result);
     if (result.status !== 0) break;
   }
-  return { module, results, ok: results.every((r) => r.status === 0) };
+  const ok = results.every((r) => r.status === 0);
+  if (onCopy && ok && write) {
+    fillFolder(module.FS, toolkitGame, treeFiles(module.FS, toolkitTrial));
+  }
+  if (onCopy) removeTree(module.FS, toolkitTrial);
+  return { module, results, ok };
 }
 
 // What the edits would do: import's --dry-run report for the pictures and
-// sheets; a palette file tried on the copy, with import-palette's own words.
+// sheets; a palette file tried on a copy, with import-palette's own words.
 async function previewEdits() {
   byId('import-apply').disabled = true;
   studio.preview = null;
-  const commands = importCommands(true);
+  const module = await toolkitModule();
+  const commands = importCommands(module, true);
+  const refused = studio.refused.join('\n');
   if (!commands.length) {
-    report(studio.edits.size ? 'None of these files is a picture, sheet or palette file import takes.' : '');
+    report([refused, studio.edits.size ? 'None of these files is a picture, sheet or palette file import takes.' : '']
+      .filter(Boolean).join('\n'));
     return;
   }
-  const { results, ok } = await onTrialFolder(commands);
+  const { results, ok } = await runImport(commands, false);
   studio.preview = results;
-  report(reportLines(results));
+  report([refused, reportLines(results)].filter(Boolean).join('\n'));
   byId('import-apply').disabled = !ok;
 }
 
-async function takeEdits(fileList) {
+// A dropped name is only ever a name in the edits folder.
+const plainName = (name) => name !== '' && name !== '.' && name !== '..' && !/[/\\\0]/.test(name);
+
+// Takes the dropped files ({name, file}) and folders ({name, files}): each
+// refused before it is copied when its name is no plain name or the toolkit
+// would not read it for its size. A folder brings only what import DIR reads
+// of it: its own sprite files, not those in folders inside it.
+export async function takeEdits(dropped) {
   // What was said of the last files is withdrawn at once.
   studio.preview = null;
   byId('import-apply').disabled = true;
   const module = await toolkitModule();
   studio.edits = new Map();
-  for (const file of fileList) studio.edits.set(file.name, new Uint8Array(await file.arrayBuffer()));
-  fillFolder(module.FS, toolkitEdits, studio.edits);
-  await previewEdits();
-}
-
-// All the commands on the copy, then the copy becomes the game folder; the
-// viewer takes the changed files at once, and a restart begins from them.
-async function applyEdits() {
-  byId('import-apply').disabled = true;
-  const { module, results, ok } = await onTrialFolder(importCommands(false));
-  report(reportLines(results) + (ok ? '' : '\nNothing was changed.'));
-  if (!ok) return;
-  const before = filesIn(module.FS, toolkitGame);
-  const after = filesIn(module.FS, toolkitTrial);
-  fillFolder(module.FS, toolkitGame, after);
-  removeTree(module.FS, toolkitTrial);
-  const changed = [...after].filter(([name, bytes]) => !sameBytes(before.get(name), bytes));
-  for (const [name, bytes] of changed) {
-    if (name.endsWith(keptSuffix)) continue;
-    if (!source.demo && !sameName(name, dataName)) source.files.set(name, new File([bytes], name));
-    if (run && run.hooks && run.hooks.replaceFile && !run.ended) {
-      run.hooks.replaceFile(name, bytes);
-      run.changedFiles.add(name.toLowerCase());
+  studio.folders = [];
+  studio.refused = [];
+  const sizeRefusal = (label, file) => module.ccall('editSizeRefusal', 'string', ['string', 'number'], [label, file.size]);
+  const take = async (path, file) => {
+    const refusal = sizeRefusal(path, file);
+    if (refusal) studio.refused.push(refusal);
+    else studio.edits.set(path, new Uint8Array(await file.arrayBuffer()));
+  };
+  for (const each of dropped) {
+    if (!plainName(each.name) || studio.edits.has(each.name) || studio.folders.includes(each.name)) {
+      studio.refused.push(`${JSON.stringify(each.name)}: not a plain file name, or one given twice; not taken`);
+      continue;
+    }
+    if (!each.files) {
+      await take(each.name, each.file);
+      continue;
+    }
+    studio.folders.push(each.name);
+    for (const file of each.files) {
+      if (plainName(file.name) && editKind(module, file.name) === 'picture') await take(`${each.name}/${file.name}`, file);
     }
   }
-  if (source.demo) {
-    // From now on the folder is this one: starting again shows the edits.
-    source.demo = false;
-    source.files = new Map([...after].filter(([name]) => isGameFile(name) && !sameName(name, dataName))
-      .map(([name, bytes]) => [name, new File([bytes], name)]));
-  }
-  byId('take-home').disabled = false;
-  wake();
+  fillFolder(module.FS, toolkitEdits, studio.edits);
+  for (const folder of studio.folders) module.FS.mkdirTree(`${toolkitEdits}/${folder}`);
+  await previewEdits();
 }
 
 function sameBytes(a, b) {
@@ -314,30 +346,102 @@ function sameBytes(a, b) {
   return true;
 }
 
-// The changed game files as import wrote them, each with the original it
-// kept beside it; the unpacked data file is the viewer's, not the game's.
-async function takeHome() {
+// The top-level game files, by name, as a map of their bytes.
+function gameFiles(FS) {
+  const files = new Map();
+  for (const name of FS.readdir(toolkitGame)) {
+    const path = `${toolkitGame}/${name}`;
+    if (isGameFile(name) && FS.isFile(FS.stat(path).mode)) files.set(name, FS.readFile(path));
+  }
+  return files;
+}
+
+// Every command for real (the preview was their --dry-run); the viewer takes
+// the changed files at once, and a restart begins from them.
+export async function applyEdits() {
+  byId('import-apply').disabled = true;
   const module = await toolkitModule();
-  const files = filesIn(module.FS, toolkitGame);
-  const zipped = {};
-  for (const [name, bytes] of files) {
-    if (!name.endsWith(keptSuffix)) continue;
-    const kept = name.slice(0, -keptSuffix.length);
-    if (!files.has(kept) || sameName(kept, dataName)) continue;
-    zipped[kept] = files.get(kept);
-    zipped[name] = bytes;
+  await gameFolderReady(module.FS);
+  const before = gameFiles(module.FS);
+  const { results, ok } = await runImport(importCommands(module, false), true);
+  report(reportLines(results) + (ok ? '' : '\nNothing was changed.'));
+  if (!ok) return;
+  const after = gameFiles(module.FS);
+  const source = current.source, run = current.run;
+  for (const [name, bytes] of after) {
+    if (sameBytes(before.get(name), bytes)) continue;
+    if (!source.demo && !isDataFile(name)) source.files.set(name, new File([bytes], name));
+    if (run && run.hooks && run.hooks.replaceFile && !run.ended) {
+      run.hooks.replaceFile(name, bytes);
+      run.changedFiles.add(name.toLowerCase());
+    }
+  }
+  if (source.demo) {
+    // From now on the folder is this one: starting again shows the edits.
+    source.demo = false;
+    source.files = new Map([...after].filter(([name]) => !isDataFile(name))
+      .map(([name, bytes]) => [name, new File([bytes], name)]));
+    source.inside = new Map();
+  }
+  studio.unsaved = true;
+  byId('take-home').disabled = false;
+  wake();
+}
+
+// Why a file that an import wrote is in the zip.
+function whyInZip(path) {
+  if (inHistory(path)) return 'the history of imports, for undo and history in the folder';
+  if (isKeptFile(path)) return 'the original, kept as import keeps it: the folder had none';
+  return 'changed by the import';
+}
+
+// Exactly the files the imports wrote into the folder as it was opened,
+// as native import would have written them there; the unpacked data file is
+// the viewer's, not the game's. An original the folder had is never in it.
+export async function takeHome() {
+  const module = await toolkitModule();
+  const now = treeFiles(module.FS, toolkitGame);
+  const zipped = {}, lines = [];
+  for (const [path, bytes] of now) {
+    if (isDataFile(path) || sameBytes(studio.opened.get(path), bytes)) continue;
+    zipped[path] = bytes;
+    lines.push(`${path}: ${whyInZip(path)}`);
+  }
+  for (const path of studio.opened.keys()) {
+    if (isKeptFile(path) && now.has(path)) lines.push(`${path}: not in the zip; the folder's own original stays`);
+    if (!now.has(path) && !isDataFile(path)) lines.push(`${path}: no longer kept; delete it from the folder`);
   }
   if (!Object.keys(zipped).length) return;
-  download(zipNames.game, fflate.zipSync(zipped, { level: 6 }), 'application/zip');
+  download(zipNames.game, zipSync(zipped, { level: 6 }), 'application/zip');
+  studio.unsaved = false;
+  report(`${zipNames.game}, to unpack into the game's folder:\n${lines.join('\n')}`);
 }
+
+// ---- Leaving applied edits -------------------------------------------
+
+const leaveQuestion = 'The edits applied to this folder have not been taken home. Leave them?';
+
+// Whether the page may drop what it holds: yes when nothing applied is
+// unsaved, else the user's answer.
+export function mayDropEdits() {
+  return !studio.unsaved || window.confirm(leaveQuestion);
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!studio.unsaved) return;
+  event.preventDefault();
+  event.returnValue = leaveQuestion;
+});
 
 // ---- The controls ------------------------------------------------------
 
-function studioOpened(from) {
+export function studioOpened(from) {
   if (byId('studio').hidden) fillFormatChoices();
   byId('studio').hidden = false;
   if (studio.source && studio.source !== from) {
     studio.edits = new Map();
+    studio.folders = [];
+    studio.unsaved = false;
     report('');
     byId('import-apply').disabled = true;
     byId('take-home').disabled = true;
@@ -353,11 +457,54 @@ fillChoices(byId('export-transparent'), digits(16));
 fillChoices(byId('import-palette'), digits(10));
 fillChoices(byId('import-transparent'), digits(16));
 
+// Picked files are files; picked folders come as their files, each with its path.
+function pickedEdits(fileList) {
+  const folders = new Map(), dropped = [];
+  for (const file of fileList) {
+    const parts = (file.webkitRelativePath || file.name).split('/');
+    if (parts.length === 1) { dropped.push({ name: file.name, file }); continue; }
+    if (parts.length !== 2) continue;
+    if (!folders.has(parts[0])) folders.set(parts[0], { name: parts[0], files: [] });
+    folders.get(parts[0]).files.push(file);
+  }
+  return [...dropped, ...folders.values()];
+}
+
+// A dropped folder's own files, as import DIR lists them.
+function folderFiles(entry) {
+  return new Promise((resolve) => {
+    const reader = entry.createReader(), files = [];
+    const readMore = () => reader.readEntries(async (entries) => {
+      if (!entries.length) { resolve(files); return; }
+      for (const each of entries) {
+        if (each.isFile) files.push(await new Promise((done) => each.file(done, () => done(null))));
+      }
+      readMore();
+    }, () => resolve(files));
+    readMore();
+  });
+}
+
+// What the drop holds, taken before its handler returns (the browser then
+// empties it): its folders are read afterwards.
+async function droppedEdits(transfer) {
+  const items = [...(transfer.items || [])].filter((item) => item.kind === 'file');
+  const held = items.map((item) => ({ entry: item.webkitGetAsEntry && item.webkitGetAsEntry(), file: item.getAsFile() }));
+  if (!held.length) return [...transfer.files].map((file) => ({ name: file.name, file }));
+  const dropped = [];
+  for (const { entry, file } of held) {
+    if (entry && entry.isDirectory) dropped.push({ name: entry.name, files: (await folderFiles(entry)).filter(Boolean) });
+    else if (file) dropped.push({ name: file.name, file });
+  }
+  return dropped;
+}
+
 byId('export-format').addEventListener('change', formatChosen);
 byId('export-pictures').addEventListener('click', exportPictures);
 byId('export-sheet').addEventListener('click', exportSheet);
 byId('export-palettes').addEventListener('click', exportPalettes);
-byId('edit-files').addEventListener('change', (event) => takeEdits(event.target.files));
+byId('edit-files').addEventListener('change', (event) => takeEdits(pickedEdits(event.target.files)));
+byId('edit-folder').addEventListener('change', (event) => takeEdits(pickedEdits(event.target.files)));
 byId('import-palette').addEventListener('change', previewEdits);
 byId('import-transparent').addEventListener('change', previewEdits);
 byId('import-match').addEventListener('change', previewEdits);
@@ -372,5 +519,5 @@ editDrop.addEventListener('drop', (event) => {
   event.preventDefault();
   event.stopPropagation();
   editDrop.classList.remove('over');
-  takeEdits(event.dataTransfer.files);
+  droppedEdits(event.dataTransfer).then(takeEdits);
 });
