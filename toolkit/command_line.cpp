@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -213,10 +214,15 @@ CellSize parseCellSize(const std::string& text) { return *cellSizeOf(text); }
 // A colour difference: a finite number above 0 ("nan" would turn the
 // warning off, and "inf" or 0 mean no difference at all).
 std::optional<double> colourDifferenceOf(const std::string& text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value <= 0) {
+    // Read by strtod: the page's C++ library has no from_chars for a double.
+    // Only decimal digits, a point and an exponent: no spaces, no hex.
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* stop = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &stop);
+    if (errno == ERANGE || stop != text.c_str() + text.size() || !std::isfinite(value) || value <= 0) {
         return std::nullopt;
     }
     return value;
