@@ -191,6 +191,24 @@ TEST_F(Watch, AFolderGivenAsALinkIsWatchedAndReadWhereTheLinkLedAtTheStart) {
     EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
 }
 
+// Files export --named writes are edits, each line naming its sprite; a
+// copy under another name (an editor's backup) is no edit and is left alone.
+TEST_F(Watch, NamedFilesAreEditsAndACopyUnderAnotherNameIsLeftAlone) {
+    std::ofstream("game/names.txt") << "42 hero\n100 boss\n";
+    fs::create_directory("out");
+    startWatch({"watch", "-C", "game", "--palette", "3", "out"});
+    signalWatch(SIGSTOP);
+    fs::copy_file("edit/S100P3.png", "out/S042P3-old.png");
+    fs::copy_file("edit/S042P3.png", "out/S042P3-hero.png");
+    fs::copy_file("edit/S100P3.png", "out/S100P3-boss.png");
+    signalWatch(SIGCONT);
+    EXPECT_TRUE(waitForLog("sprite 100 boss (S100P3-boss.png)")) << textOf("watch.log");
+    EXPECT_THAT(textOf("watch.log"), HasSubstr("sprite 42 hero (S042P3-hero.png)"));
+    EXPECT_THAT(textOf("watch.log"), Not(HasSubstr("old")));
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_TRUE(hasBothEdits()) << textOf("watch.log");
+}
+
 TEST_F(Watch, AFolderItCannotWatchIsNamedAsItWasGiven) {
     writeFileBytes("afile", {1});
     fs::create_directory("game/edit");
