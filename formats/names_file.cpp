@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 
 #include "formats/format_error.h"
 
@@ -91,6 +92,9 @@ NamesLine readLine(std::string_view text, int number, int lastSprite) {
             if (std::find(line.tags.begin(), line.tags.end(), tag) == line.tags.end()) {
                 line.tags.emplace_back(tag);
             }
+            if (line.tags.size() > mostTagsOnALine) {
+                badLine(number, "more than " + std::to_string(mostTagsOnALine) + " tags");
+            }
         } else if (!line.name.empty()) {
             badLine(number, quoted(word) + " after the name " + quoted(line.name) +
                                 ": a line gives one name, and tags start with #");
@@ -115,12 +119,6 @@ const NamesLine* namingLine(const SpriteNames& names, int sprite) {
         }
     }
     return nullptr;
-}
-
-std::vector<int> sortedWithoutRepeats(std::vector<int> sprites) {
-    std::sort(sprites.begin(), sprites.end());
-    sprites.erase(std::unique(sprites.begin(), sprites.end()), sprites.end());
-    return sprites;
 }
 
 void addRun(std::vector<int>& sprites, const SpriteRun& run) {
@@ -159,6 +157,7 @@ SpriteNames readNamesText(std::string_view text, int lastSprite) {
     }
     SpriteNames names;
     std::map<std::string, int, std::less<>> givenOn;  // each name given, and its line
+    std::set<std::string, std::less<>> tags;
     std::vector<int> namedOn(static_cast<std::size_t>(lastSprite) + 1, 0);
     int number = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -176,7 +175,14 @@ SpriteNames readNamesText(std::string_view text, int lastSprite) {
         if (content == std::string_view::npos || line[content] == tagMark) {
             continue;
         }
+        if (names.lines.size() == mostNamesLines) {
+            badLine(number, "more than " + std::to_string(mostNamesLines) + " lines of names and tags");
+        }
         NamesLine read = readLine(line, number, lastSprite);
+        tags.insert(read.tags.begin(), read.tags.end());
+        if (tags.size() > mostDifferentTags) {
+            badLine(number, "more than " + std::to_string(mostDifferentTags) + " different tags in the file");
+        }
         if (!read.name.empty()) {
             for (int sprite = read.run.first; sprite <= read.run.last; ++sprite) {
                 if (const int other = namedOn[static_cast<std::size_t>(sprite)]; other != 0) {
@@ -232,10 +238,11 @@ std::string spriteName(const SpriteNames& names, int sprite) {
 
 std::vector<std::string> spriteTags(const SpriteNames& names, int sprite) {
     std::vector<std::string> tags;
+    std::set<std::string_view> seen;
     for (const NamesLine& line : names.lines) {
         if (line.run.first <= sprite && sprite <= line.run.last) {
             for (const std::string& tag : line.tags) {
-                if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+                if (seen.insert(tag).second) {
                     tags.push_back(tag);
                 }
             }
@@ -247,12 +254,20 @@ std::vector<std::string> spriteTags(const SpriteNames& names, int sprite) {
 std::optional<std::vector<int>> spritesCalled(const SpriteNames& names, std::string_view word) {
     std::vector<int> sprites;
     if (word.starts_with(tagMark)) {
+        // Marked rather than gathered, as many lines may tag the same sprites.
+        std::vector<bool> tagged;
         for (const NamesLine& line : names.lines) {
             if (std::find(line.tags.begin(), line.tags.end(), word.substr(1)) != line.tags.end()) {
-                addRun(sprites, line.run);
+                tagged.resize(std::max(tagged.size(), static_cast<std::size_t>(line.run.last) + 1));
+                std::fill(tagged.begin() + line.run.first, tagged.begin() + line.run.last + 1, true);
             }
         }
-        return sprites.empty() ? std::nullopt : std::optional(sortedWithoutRepeats(std::move(sprites)));
+        for (std::size_t sprite = 0; sprite < tagged.size(); ++sprite) {
+            if (tagged[sprite]) {
+                sprites.push_back(static_cast<int>(sprite));
+            }
+        }
+        return sprites.empty() ? std::nullopt : std::optional(std::move(sprites));
     }
     for (const NamesLine& line : names.lines) {
         if (line.name.empty()) {

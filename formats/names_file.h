@@ -45,6 +45,12 @@ inline constexpr char spriteNameMark = '-';
 // Longer lines are refused rather than quoted whole.
 inline constexpr std::size_t longestNamesLine = 1024;
 
+// Far more than names and tags for each of the 460 sprites want; a file past
+// them is refused, so that no listing of a hostile file grows without end.
+inline constexpr std::size_t mostNamesLines = 2048;  // lines of names and tags, not comments
+inline constexpr std::size_t mostTagsOnALine = 16;
+inline constexpr std::size_t mostDifferentTags = 256;
+
 struct NamesLine {
     SpriteRun run;
     std::string name;               // empty on a line of tags only

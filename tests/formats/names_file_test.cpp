@@ -124,6 +124,18 @@ TEST(NamesFile, WrittenTextReadsBackTheSame) {
 TEST(NamesFile, RefusesWithTheLineAndTheReason) {
     const std::string longLine = "1 " + std::string(longestNamesLine, 'a');
     const std::string longName = "1 a" + std::string(longestSpriteName, 'b');
+    std::string manyTags = "1";
+    for (std::size_t tag = 0; tag <= mostTagsOnALine; ++tag) {
+        manyTags += " #t" + std::to_string(tag);
+    }
+    std::string manyLines;
+    for (std::size_t line = 0; line <= mostNamesLines; ++line) {
+        manyLines += "# a comment does not count\n1 #t\n";
+    }
+    std::string manyDifferentTags;
+    for (std::size_t tag = 0; tag <= mostDifferentTags; ++tag) {
+        manyDifferentTags += "1 #t" + std::to_string(tag) + "\n";
+    }
     const struct {
         std::string text;
         std::string message;
@@ -145,6 +157,9 @@ TEST(NamesFile, RefusesWithTheLineAndTheReason) {
         {std::string("5 sword\0x\n", 10), "line 1: 'sword\\x00x' is not a name"},
         {longName, "line 1: '" + longName.substr(2) + "' is not a name"},
         {"1 a\n" + longLine, "line 2: longer than 1024 bytes"},
+        {manyTags, "line 1: more than 16 tags"},
+        {manyLines, "line 4098: more than 2048 lines of names and tags"},
+        {manyDifferentTags, "line 257: more than 256 different tags in the file"},
         {"120-127 walk\n125-130 run\n", "line 2: sprite 125 is named on line 1 already; a sprite has one name"},
         {"5 sword\n5 blade\n", "line 2: sprite 5 is named on line 1 already"},
         {"5 sword\n6 sword\n", "line 2: the name 'sword' is given on line 1 already"},
