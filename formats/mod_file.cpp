@@ -241,6 +241,16 @@ Mod readModManifest(std::span<const std::uint8_t> bytes, std::span<const SpriteS
     mod.version = textAt(root, "version");
     mod.description = textAt(root, "description");
     mod.shownIn = member(root, "palette") == nullptr ? 0 : integerAt(root, "palette", 0, paletteCount - 1, "the mod");
+    if (const json* names = member(root, "names"); names != nullptr) {
+        if (!names->is_string()) {
+            refuse("\"names\" is not a string (the text of a names file)");
+        }
+        try {
+            mod.names = readNamesText(names->get_ref<const std::string&>(), static_cast<int>(sizes.size()) - 1);
+        } catch (const FormatError& error) {
+            refuse(std::string("\"names\": ") + error.what());
+        }
+    }
     std::set<int> sprites;
     for (const json& change : arrayAt(root, "sprites")) {
         ModSprite sprite = readSpriteChange(change, sizes);
@@ -326,13 +336,16 @@ std::vector<ModMember> modMembers(const Mod& mod, const PaletteRecord& shownIn) 
         colours.push_back(
             {{"palette", c.palette}, {"entry", c.entry}, {"base", hexColour(c.base)}, {"colour", hexColour(c.colour)}});
     }
-    const json manifest = {
+    json manifest = {
         {"format", modFormatName}, {"formatVersion", modFormatVersion},
         {"title", mod.title},      {"author", mod.author},
         {"version", mod.version},  {"description", mod.description},
         {"palette", mod.shownIn},  {"sprites", sprites},
         {"palettes", colours},
     };
+    if (!mod.names.lines.empty()) {
+        manifest["names"] = namesText(mod.names);
+    }
     const std::string text = manifest.dump(1) + "\n";
     std::vector<ModMember> members;
     members.push_back({std::string(modManifestName), {text.begin(), text.end()}});

@@ -16,6 +16,7 @@
 
 #include "formats/game/colour.h"
 #include "formats/game/palette_bank_file.h"
+#include "formats/names_file.h"
 
 inline constexpr int modFormatVersion = 1;
 inline constexpr std::string_view modFormatName = "mok2dump-mod";
@@ -58,6 +59,7 @@ struct Mod {
     int shownIn = 0;                 // the palette the PNGs are shown in
     std::vector<ModSprite> sprites;  // by sprite number, each once
     std::vector<ModColour> colours;  // by palette, then entry, each once
+    SpriteNames names;               // the names file's lines for the sprites it changes
 };
 
 struct ModMember {

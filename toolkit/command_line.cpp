@@ -487,6 +487,7 @@ void packOptions(CLI::App& command, PackRequest& request) {
     command.add_option("--version", request.version, "the mod's own version")->option_text("TEXT");
     command.add_option("--description", request.description, "what it does")->option_text("TEXT");
     addSpritesOption(command, request.sprites);
+    addNamesOption(command, request.names);
     command
         .add_option_function<std::string>(
             "--palette", [&request](const std::string& text) { request.palette = text; },

@@ -33,6 +33,7 @@ Mod smallMod() {
     }
     mod.sprites.push_back({1, 16, 2, pixelHash(std::vector<std::uint8_t>(32, 0)), pixels});
     mod.colours.push_back({3, 5, {1, 2, 3}, {250, 128, 0}});
+    mod.names = readNamesText("1 hat #head\n", 2);
     return mod;
 }
 
@@ -159,6 +160,7 @@ TEST(ModFile, WhatIsWrittenReadsBackAsItWasAndIsAlwaysTheSameBytes) {
     ASSERT_EQ(back.colours.size(), 1u);
     EXPECT_EQ(back.colours[0].colour, mod.colours[0].colour);
     EXPECT_EQ(back.colours[0].base, mod.colours[0].base);
+    EXPECT_EQ(spriteName(back.names, 1), "hat");
 }
 
 TEST(ModFile, TheHashIsSha256OfTheColourNumbersOneByteAPixel) {
@@ -222,6 +224,9 @@ TEST(ModFile, EveryWayAModCouldLieOrReachOutsideItselfIsRefusedWithTheReason) {
         {"nesting past the limit",
          {textMember("mod.json", manifestText("", R"(, "x": )" + std::string(100, '[') + std::string(100, ']')))},
          "nested more than"},
+        {"names the names reader refuses",
+         {textMember("mod.json", manifestText("", R"(, "names": "1 9bad")"))},
+         "\"names\": line 1"},
         {"a sprite changed twice",
          {textMember("mod.json", manifestText(spriteOne + "," + spriteOne)), picture},
          "sprite 1 is changed twice"},

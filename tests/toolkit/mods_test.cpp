@@ -79,25 +79,35 @@ protected:
 TEST_F(Mods, APackedEditGivesAFreshCopyTheSameFilesAndComesOffAgainByteForByte) {
     run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
     run({"import-palette", "-C", "game", "--palette", "5", "pal/other5.gpl"});
-    run({"pack", "-C", "game", "-o", "hats.m2mod", "--title", "Hats", "--author", "A. Modder"});
+    // The names of the sprites it changes travel with it, and no others.
+    std::ofstream("names.txt") << "7 other\n42 hat #head\n100 boot\n";
+    run({"pack", "-C", "game", "-o", "hats.m2mod", "--title", "Hats", "--author", "A. Modder", "--names", "names.txt"});
     EXPECT_EQ(membersOf("hats.m2mod"), "mod.json sprites/S042.png sprites/S100.png\n");
+    const ProgramResult names =
+        python("import json, zipfile\nprint(json.loads(zipfile.ZipFile('hats.m2mod').read('mod.json'))['names'])\n");
+    EXPECT_EQ(names.standardOutput, "42 hat #head\n100 boot\n\n");
 
     const ProgramResult shown = toolkit({"list", "hats.m2mod", "--json"});
     ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
     const nlohmann::json manifest = nlohmann::json::parse(shown.standardOutput);
     EXPECT_EQ(manifest["title"], "Hats");
     EXPECT_EQ(manifest["author"], "A. Modder");
-    EXPECT_EQ(manifest["sprites"].size(), 2u);
+    ASSERT_EQ(manifest["sprites"].size(), 2u);
+    EXPECT_EQ(manifest["sprites"][0]["name"], "hat");
+    EXPECT_EQ(manifest["sprites"][0]["tags"], nlohmann::json::parse(R"(["head"])"));
     ASSERT_EQ(manifest["palettes"].size(), 1u);
     EXPECT_EQ(manifest["palettes"][0]["palette"], 5);
     EXPECT_EQ(manifest["palettes"][0]["entry"], 0);
 
     freshCopy("fresh");
     const FolderSnapshot before = everything("fresh");
-    const ProgramResult dry = toolkit({"apply", "-C", "fresh", "--dry-run", "hats.m2mod"});
+    const ProgramResult dry = toolkit({"apply", "-C", "fresh", "--dry-run", "--sheet", "s.png", "hats.m2mod"});
     ASSERT_EQ(dry.exitStatus, 0) << dry.standardError;
     EXPECT_THAT(dry.standardOutput, HasSubstr("would change 2 sprites and 1 palette colour"));
     EXPECT_TRUE(everything("fresh") == before) << "a dry run wrote";
+    // The sheet: sprites 42 and 100, before beside after, as diff --sheet draws them.
+    const ProgramResult sheet = toolkit({"diff", "-C", "pristine", "game", "--sheet", "d.png"});
+    EXPECT_EQ(readFileBytes("s.png"), readFileBytes("d.png"));
 
     run({"apply", "-C", "fresh", "hats.m2mod"});
     EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("game"));
@@ -143,7 +153,8 @@ TEST_F(Mods, ACopyThatDoesNotFitIsRefusedNamingEachSpriteWithNothingWritten) {
 
 TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneConflict) {
     run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
-    run({"pack", "-C", "game", "-o", "a.m2mod", "--sprites", "42", "--title", "A"});
+    std::ofstream("names.txt") << "42 hat\n";
+    run({"pack", "-C", "game", "-o", "a.m2mod", "--sprites", "hat", "--names", "names.txt", "--title", "A"});
     run({"pack", "-C", "game", "-o", "b.m2mod", "--sprites", "100", "--title", "B"});
     EXPECT_EQ(membersOf("a.m2mod"), "mod.json sprites/S042.png\n");
 
@@ -196,13 +207,21 @@ TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {
     run({"apply", "-C", "fresh", "hats"});
     EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("game"));
 
-    // A member beyond the changes, and a link out of the folder.
+    // A member beyond the changes, a link out of the folder, and a bomb:
+    // the picture deflated from 64 MiB of zeros, its header telling the truth.
     std::ofstream("hats/sprites/S043.png") << "x";
+    const ProgramResult bomb = python(
+        "import zipfile\n"
+        "with zipfile.ZipFile('bomb.m2mod', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.write('hats/mod.json', 'mod.json')\n"
+        "    z.writestr('sprites/S042.png', bytes(64 << 20))\n");
+    ASSERT_EQ(bomb.exitStatus, 0) << bomb.standardError;
     fs::create_symlink("/etc/passwd", "linked");
     const struct {
         const char* mod;
         const char* reason;
     } hostile[] = {{"hats", "member 'sprites/S043.png': not a change that mod.json names"},
+                   {"bomb.m2mod", "member 'sprites/S042.png' inflates past"},
                    {"linked", "not a mod file (a zip) nor a mod folder"},
                    {"edit/S042P3.png", "not a mod file (a zip) nor a mod folder"}};
     freshCopy("target");

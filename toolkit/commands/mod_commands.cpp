@@ -82,9 +82,10 @@ Mod modOfChanges(const PackRequest& request, const GameSide& was, const GameSide
     const std::optional<int> palette = packedPalette(request, noColours);
     mod.shownIn = palette.value_or(0);
     const SpriteCatalogue& catalogue = builtCatalogue();
+    const GameNames names = readGameNames(request.folder, request.names);
     std::set<int> chosen;
     if (!request.sprites.empty()) {
-        const std::vector<int> listed = parseSpriteList(request.sprites);
+        const std::vector<int> listed = parseSpriteList(request.sprites, names);
         chosen.insert(listed.begin(), listed.end());
     }
     for (const SpriteDifference& difference : spriteDifferences(catalogue, was.spriteData, now.spriteData)) {
@@ -95,6 +96,15 @@ Mod modOfChanges(const PackRequest& request, const GameSide& was, const GameSide
         mod.sprites.push_back({difference.sprite, entry.width, entry.height,
                                pixelHash(spritePixelsOf(was.spriteData, catalogue, difference.sprite)),
                                spritePixelsOf(now.spriteData, catalogue, difference.sprite)});
+    }
+    // The names travel with the sprites they name, and no further.
+    for (const NamesLine& line : names.names.lines) {
+        const bool named = std::any_of(mod.sprites.begin(), mod.sprites.end(), [&line](const ModSprite& sprite) {
+            return sprite.sprite >= line.run.first && sprite.sprite <= line.run.last;
+        });
+        if (named) {
+            mod.names.lines.push_back(line);
+        }
     }
     if (was.palettes && now.palettes && !noColours) {
         for (const PaletteDifference& difference : paletteDifferences(*was.palettes, *now.palettes)) {
@@ -290,14 +300,13 @@ GameEdit editOfResult(const GameFolder& game, const GameState& result, const std
     return edit;
 }
 
-void writeApplySheet(const ApplyRequest& request, const GameFolder& game, const GameState& result) {
+void writeApplySheet(const ApplyRequest& request, const GameFolder& game, const GameState& result, int shownIn) {
     std::vector<int> sprites;
     for (const SpriteDifference& difference : spriteDifferences(game.catalogue, game.spriteData, result.spriteData)) {
         sprites.push_back(difference.sprite);
     }
-    // Shown in the palette the first mod's pictures are.
-    writeChangeSheet(
-        {request.folder, request.sheet, sprites, game.spriteData, result.spriteData, result.palettes[0], 1});
+    writeChangeSheet({request.folder, request.sheet, sprites, game.spriteData, result.spriteData,
+                      result.palettes[static_cast<std::size_t>(shownIn)], 1});
 }
 
 // --- show -----------------------------------------------------------------
@@ -305,7 +314,13 @@ void writeApplySheet(const ApplyRequest& request, const GameFolder& game, const 
 json modJson(const Mod& mod) {
     json sprites = json::array();
     for (const ModSprite& s : mod.sprites) {
-        sprites.push_back({{"sprite", s.sprite}, {"width", s.width}, {"height", s.height}, {"base", s.base}});
+        const std::string name = spriteName(mod.names, s.sprite);
+        sprites.push_back({{"sprite", s.sprite},
+                           {"name", name.empty() ? json() : json(name)},
+                           {"tags", spriteTags(mod.names, s.sprite)},
+                           {"width", s.width},
+                           {"height", s.height},
+                           {"base", s.base}});
     }
     json colours = json::array();
     for (const ModColour& c : mod.colours) {
@@ -328,7 +343,9 @@ void printMod(const Mod& mod) {
     }
     std::printf("changes: %s\n", changeSummary(mod.sprites.size(), mod.colours.size()).c_str());
     for (const ModSprite& s : mod.sprites) {
-        std::printf("sprite %d: %s, base %s\n", s.sprite, sizeText(s.width, s.height).c_str(), s.base.c_str());
+        const std::string name = spriteName(mod.names, s.sprite);
+        std::printf("sprite %d%s: %s, base %s\n", s.sprite, name.empty() ? "" : (" (" + printable(name) + ")").c_str(),
+                    sizeText(s.width, s.height).c_str(), s.base.c_str());
     }
     for (const ModColour& c : mod.colours) {
         std::printf("palette %d entry %d: %s -> %s\n", c.palette, c.entry, hexColour(c.base).c_str(),
@@ -393,7 +410,8 @@ void runApply(const ApplyRequest& request) {
                         plural(plan.problems.size(), "problem", "problems") + "); nothing was written");
     }
     if (!request.sheet.empty()) {
-        writeApplySheet(request, game, plan.result);
+        // Shown in the palette the first mod's pictures are.
+        writeApplySheet(request, game, plan.result, mods.front().shownIn);
     }
     if (request.dryRun) {
         for (const std::string& line : plan.lines) {

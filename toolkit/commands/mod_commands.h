@@ -17,6 +17,7 @@ struct PackRequest {
     std::string version;
     std::string description;
     std::string sprites;                 // leave out the sprites not listed; empty for all
+    std::string names;                   // the names file; empty for the game folder's
     std::optional<std::string> palette;  // N: the colours of palette N alone; none: no colours
 };
 
