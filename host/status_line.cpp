@@ -41,10 +41,11 @@ std::size_t terminalColumns() {
     return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-// A line that wraps could not be rewritten in place.
+// A line that wraps could not be rewritten in place: it keeps the last
+// column free, so a terminal of one column gets nothing.
 std::string fittedToTerminal(std::string text) {
     const std::size_t columns = terminalColumns();
-    if (columns > 1 && text.size() >= columns) {
+    if (columns > 0 && text.size() >= columns) {
         text.resize(columns - 1u);
     }
     return text;
@@ -98,7 +99,7 @@ void update(Pace pace) {
     const bool resized = widthChanged != 0;
     widthChanged = 0;
     const std::size_t columns = terminalColumns();
-    std::string text = columns > 1 ? statusText(status.record, columns) : statusText(status.record);
+    std::string text = columns > 0 ? statusText(status.record, columns) : statusText(status.record);
     if (text == status.shownText && lineOnScreen != 0 && !resized) {
         return;
     }

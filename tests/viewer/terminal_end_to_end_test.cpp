@@ -188,7 +188,9 @@ TEST_F(TerminalEndToEnd, TheStatusLineNeverShowsWhatTheScreenDoesNot) {
 
 TEST_F(TerminalEndToEnd, AResizedTerminalGetsTheLineWholeAtItsNewWidth) {
     startViewerAndWait();
-    const std::pair<int, std::string> widths[] = {{20, "Sprite 0  Palette 0"}, {100, statusOf(0, 0)}};
+    // The line keeps the last column free, so one column holds none of it.
+    const std::pair<int, std::string> widths[] = {
+        {20, "Sprite 0  Palette 0"}, {5, "S0 4"}, {2, "S"}, {1, ""}, {100, statusOf(0, 0)}};
     for (const auto& [columns, fitted] : widths) {
         const std::size_t before = session.output.size();
         resizeTerminal(session, columns);
