@@ -23,6 +23,7 @@
 #include "dos/posix/ending_signals.h"
 #include "dos/rules/exit_status.h"
 #include "dos/rules/mok2_version.h"
+#include "dos/rules/printable_text.h"
 
 using namespace demo;
 
@@ -71,7 +72,7 @@ int writePreview(int argc, char** argv, const SpriteCatalogue& catalogue) {
     out.write(reinterpret_cast<const char*>(sheet.data()), static_cast<std::streamsize>(sheet.size()));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "mok2demo: cannot write %s: %s\n", argv[2], std::strerror(errno));
+        std::fprintf(stderr, "mok2demo: cannot write %s: %s\n", printable(argv[2]).c_str(), std::strerror(errno));
         return exitCode(ExitStatus::failure);
     }
     return exitCode(ExitStatus::success);
@@ -134,12 +135,13 @@ int main(int argc, char** argv) {
                     decompressorFileName.data(), sizes.decompressorBytes);
         return exitCode(ExitStatus::success);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "mok2demo: %s\n%s", error.what(), usageText);
+        std::fprintf(stderr, "mok2demo: %s\n%s", printable(error.what()).c_str(), usageText);
         return exitCode(ExitStatus::usage);
     } catch (const diet::Error& error) {
-        std::fprintf(stderr, "mok2demo: cannot compress the sprite data: %s\n", error.what());
+        std::fprintf(stderr, "mok2demo: cannot compress the sprite data: %s\n", printable(error.what()).c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "mok2demo: %s\n", error.what());
+        // Its messages name the folder as given: its control bytes are quoted.
+        std::fprintf(stderr, "mok2demo: %s\n", printable(error.what()).c_str());
     }
     return exitCode(ExitStatus::failure);
 }

@@ -11,6 +11,7 @@
 #include "dos/diet/format.h"
 #include "dos/rules/exit_status.h"
 #include "dos/rules/mok2_version.h"
+#include "dos/rules/printable_text.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr std::size_t maxArchiveBytes = std::size_t{64} << 20;
 // Errors and warnings go to standard error, named as this program's, for under
 // the viewer they share the screen with its own; the summary of a run that
 // worked goes to standard output.
-void report(const std::string& text) { std::fprintf(stderr, "diet: %s\n", text.c_str()); }
+// A name's control bytes are quoted, so that none reaches the terminal.
+void report(const std::string& text) { std::fprintf(stderr, "diet: %s\n", printable(text).c_str()); }
 
 // Only a file that decodes whole is an archive: a plain file may start with a
 // signature by chance (era A's is six bytes).
@@ -64,8 +66,8 @@ int run(const diet::Request& request) {
         const std::vector<std::uint8_t> output = convert(request, input);
         diet::writeFileReplacing(target, output);
         // A result sent to standard output must not have the summary in it.
-        std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n", request.input.c_str(),
-                     outputPath.c_str(), input.size(), output.size(),
+        std::fprintf(target.standardOutput ? stderr : stdout, "%s -> %s  %zu -> %zu bytes  %s\n",
+                     printable(request.input).c_str(), printable(outputPath).c_str(), input.size(), output.size(),
                      request.action == diet::Action::Restore ? "restored" : "compressed");
         return exitCode(ExitStatus::success);
     } catch (const diet::FileError& error) {

@@ -381,6 +381,7 @@ TEST_F(DemoFolder, ForcedItReplacesALinkAndNeverWritesThroughIt) {
 
 TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
     writeFileBytes("a file", {'x'});
+    writeFileBytes("x\x1b[2J", {'x'});
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -393,6 +394,9 @@ TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
         {{"-x"}, 2, ""},
         {{"--force"}, 2, ""},
         {{"a file"}, 1, "mok2demo: a file: a file, not a folder"},
+        // A name's control bytes are quoted, as every program here quotes them.
+        {{"x\x1b[2J"}, 1, "mok2demo: x\\x1B[2J: a file, not a folder"},
+        {{"--preview", "out", "\x1b[2J"}, 2, "mok2demo: the palette number must be 0 to 9, not \\x1B[2J"},
         {{""}, 2, "mok2demo: the folder's name is empty"},
         {{"--force", ""}, 2, "mok2demo: the folder's name is empty"},
         {{"--preview", "out", "10"}, 2, "mok2demo: the palette number must be 0 to 9, not 10"},

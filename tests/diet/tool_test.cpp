@@ -228,6 +228,9 @@ TEST_F(DietTool, OtherFailures) {
     };
     const Case cases[] = {
         {{"-R", "Missing.sqz"}, 1, "diet: Missing.sqz: cannot open: No such file or directory"},
+        // A name's control bytes are quoted, as every program here quotes them.
+        {{"-R", "x\x1b[2Jy"}, 1, "diet: x\\x1B[2Jy: cannot open: No such file or directory\n"},
+        {{"-R", "Packed.sqz", "-Ox\x1b]0;t\a/Out.m2"}, 1, "diet: x\\x1B]0;t\\x07/Out.m2: cannot create"},
         {{"Packed.sqz"}, 1, "diet: Packed.sqz: already compressed by DIET"},
         {{"-R", "Packed.sqz", "-ONo/Such/Dir/Out.m2"}, 1, "diet: No/Such/Dir/Out.m2: cannot create a temporary file"},
         {{"-Q", "Packed.sqz"}, 2, "diet: unknown switch -Q"},
