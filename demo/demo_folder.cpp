@@ -1,5 +1,6 @@
 #include "demo/demo_folder.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "demo/palettes.h"
 #include "demo/sprite_art.h"
 #include "dos/diet/diet_codec.h"
+#include "dos/posix/ending_signals.h"
 #include "dos/posix/replace_file.h"
 #include "dos/rules/dos_names.h"
 
@@ -58,20 +60,51 @@ void refuseOtherFiles(const std::filesystem::path& folder, const std::vector<std
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    // A file replaced keeps its mode (one copied read-only from a disc stays
-    // so); a new one gets the ordinary mode. Only regular files of its own are
-    // written: a link or a FIFO at the name is replaced, and what a link led
-    // to is left as it was.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    const unsigned permissions = std::filesystem::is_regular_file(status)
-                                     ? static_cast<unsigned>(status.permissions()) & 07777u
-                                     : newFilePermissions();
-    const ReplaceOutcome outcome =
-        writeFileReplacing(path, bytes, permissions, Durability::flushed, LinkAtName::replaced);
-    if (!outcome.succeeded()) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(outcome.error));
+void writeFilesTogether(const std::vector<FileToWrite>& files) {
+    std::vector<PreparedReplacement> prepared;
+    const auto fail = [&prepared](const std::filesystem::path& path, int error) {
+        for (const PreparedReplacement& made : prepared) {
+            discardReplacement(made);
+        }
+        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error) +
+                                 "; nothing was changed");
+    };
+    // Every name is looked at before anything is made: a folder at one would
+    // refuse its rename after the others had been put in place.
+    for (const FileToWrite& file : files) {
+        std::error_code error;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(file.path, error))) {
+            fail(file.path, EISDIR);
+        }
+    }
+    for (const FileToWrite& file : files) {
+        // A file replaced keeps its mode (one copied read-only from a disc
+        // stays so); a new one gets the ordinary mode. Only regular files of
+        // its own are written: a link or a FIFO at the name is replaced, and
+        // what a link led to is left as it was.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(file.path, error);
+        const unsigned permissions = std::filesystem::is_regular_file(status)
+                                         ? static_cast<unsigned>(status.permissions()) & 07777u
+                                         : newFilePermissions();
+        PreparedReplacement made;
+        const ReplaceOutcome outcome = prepareReplacement(file.path, file.bytes, permissions, partialTemporaryKind,
+                                                          made, Durability::flushed, LinkAtName::replaced);
+        if (!outcome.succeeded()) {
+            fail(file.path, outcome.error);
+        }
+        prepared.push_back(made);
+    }
+    // The renames are not cut short by Ctrl+C, which ends the program after them.
+    const EndingSignalsHeld held;
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        const ReplaceOutcome outcome = completeReplacement(prepared[i]);
+        if (!outcome.succeeded()) {
+            for (std::size_t left = i; left < prepared.size(); ++left) {
+                discardReplacement(prepared[left]);
+            }
+            throw std::runtime_error("cannot write " + files[i].path.string() + ": " + std::strerror(outcome.error));
+        }
     }
 }
 
@@ -96,11 +129,13 @@ DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const Sprite
     if (error) {
         throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
     }
+    std::vector<FileToWrite> written;
     for (const GameFile& file : files) {
         const std::vector<std::string> spellings = spellingsOf(entries, file.name);
         const std::string name = spellings.empty() ? std::string(file.name) : spellings.front();
-        writeFileAtomically(folder / name, file.bytes);
+        written.push_back({folder / name, file.bytes});
     }
+    writeFilesTogether(written);
     return {spriteData.size(), files[0].bytes.size(), files[1].bytes.size(), files[2].bytes.size()};
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "formats/game/game_file_names.h"
 #include "sprites/catalogue.h"
@@ -31,17 +32,24 @@ struct FolderHoldsOtherFiles : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Makes `folder` if missing and writes the three files into it, each under a
-// temporary name first and under the spelling already there, if any. Throws
+// Makes `folder` if missing and writes the three files into it, all three or
+// none (writeFilesTogether), under the spelling already there, if any. Throws
 // FolderHoldsOtherFiles, before it changes anything, when the folder holds a
 // game file it did not make and `others` is refuse; std::runtime_error naming
 // what failed otherwise.
 DemoFolderSizes makeDemoFolder(const std::filesystem::path& folder, const SpriteCatalogue& catalogue,
                                OtherFiles others = OtherFiles::refuse);
 
-// The file appears whole or not at all: written beside itself, then renamed.
+struct FileToWrite {
+    std::filesystem::path path;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The files appear together, each whole, or none does: each is written
+// beside itself, and only when all are ready are they renamed into place.
 // One that is replaced keeps its mode; a new one gets the ordinary mode. A
-// link at the name is replaced, never written through.
-void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// link at a name is replaced, never written through; a folder at one is
+// refused before anything is made.
+void writeFilesTogether(const std::vector<FileToWrite>& files);
 
 }  // namespace demo

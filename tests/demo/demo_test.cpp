@@ -379,6 +379,36 @@ TEST_F(DemoFolder, ForcedItReplacesALinkAndNeverWritesThroughIt) {
     }
 }
 
+// The three files are one folder: a name that cannot take its file (a
+// folder there) leaves every game file as it was, with --force too.
+TEST_F(DemoFolder, ItWritesAllThreeGameFilesOrNone) {
+    ASSERT_EQ(makeDemo(builtProgram("mok2demo"), {"own"}).exitStatus, 0);
+    for (const char* blocked : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
+        SCOPED_TRACE(blocked);
+        fs::remove_all("game");
+        fs::create_directory("game");
+        // Someone else's files under the other names, which --force would replace.
+        for (const char* other : {"Sprites.sqz", "Mok2.pal", "Diet.exe"}) {
+            if (std::string_view(other) != blocked) writeFileBytes(fs::path("game") / other, {'r', 'e', 'a', 'l'});
+        }
+        fs::create_directory(fs::path("game") / blocked);
+        writeFileBytes(fs::path("game") / blocked / "inside", {'k', 'e', 'e', 'p'});
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const auto& entry : fs::recursive_directory_iterator("game")) {
+            before[entry.path().string()] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry);
+        }
+        const ProgramResult forced = makeDemo(builtProgram("mok2demo"), {"--force", "game"});
+        EXPECT_EQ(forced.exitStatus, 1);
+        EXPECT_EQ(forced.standardError,
+                  "mok2demo: cannot write game/" + std::string(blocked) + ": Is a directory; nothing was changed\n");
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : fs::recursive_directory_iterator("game")) {
+            after[entry.path().string()] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry);
+        }
+        EXPECT_EQ(after, before) << "every file as it was, and no temporary";
+    }
+}
+
 TEST_F(DemoFolder, RefusesWithoutMakingAnything) {
     writeFileBytes("a file", {'x'});
     writeFileBytes("x\x1b[2J", {'x'});
