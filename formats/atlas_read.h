@@ -38,6 +38,9 @@ struct Atlas {
     std::optional<AtlasSize> size;        // meta.size, the sheet's size, when the atlas says
     std::string sizeField = "meta.size";  // where the atlas says it, for messages
     std::vector<AtlasFrame> frames;       // in sprite order; a sprite may come more than once
+    // A tileset's frames are its whole cells; a smaller sprite lies in its
+    // cell as this says.
+    std::optional<CellAlign> cellAlign = {};
 };
 
 // An atlas is four levels deep (the root, frames, a frame, its rectangle);

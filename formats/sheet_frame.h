@@ -15,3 +15,11 @@ struct AtlasSize {
     int width = 0;
     int height = 0;
 };
+
+// Where a sprite smaller than its cell of a grid sheet sits in it.
+enum class CellAlign { topLeft, centre };
+
+// How far into its cell a sprite of that length lies, across or down.
+constexpr int cellOffset(CellAlign align, int cellLength, int spriteLength) {
+    return align == CellAlign::centre ? (cellLength - spriteLength) / 2 : 0;
+}

@@ -39,6 +39,16 @@ std::string tilesetXml(const TilesetMeta& meta) {
         xml += attribute("spacing", meta.spacing);
     }
     xml += attribute("tilecount", static_cast<int>(meta.sprites.size())) + attribute("columns", meta.columns) + ">\n";
+    xml += " <properties>\n";
+    xml += "  <property" + attribute("name", tilesetAlignProperty) +
+           attribute("value", meta.align == CellAlign::centre ? alignCentreName : alignTopLeftName) + "/>\n";
+    xml += "  <property" + attribute("name", tilesetPaletteProperty) + attribute("type", "int") +
+           attribute("value", meta.palette) + "/>\n";
+    if (meta.transparentIndex) {
+        xml += "  <property" + attribute("name", tilesetTransparentProperty) + attribute("type", "int") +
+               attribute("value", *meta.transparentIndex) + "/>\n";
+    }
+    xml += " </properties>\n";
     xml += " <image" + attribute("source", meta.image);
     xml += attribute("width", meta.imageWidth) + attribute("height", meta.imageHeight) + "/>\n";
     for (std::size_t tile = 0; tile < meta.sprites.size(); ++tile) {

@@ -1,5 +1,6 @@
 #include "toolkit/command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -28,6 +29,7 @@
 #include "formats/game/palette_bank_file.h"
 #include "formats/image_formats.h"
 #include "formats/palette_files.h"
+#include "formats/tileset_write.h"
 #include "toolkit/commands/animate_command.h"
 #include "toolkit/commands/diff_command.h"
 #include "toolkit/commands/export_command.h"
@@ -325,8 +327,8 @@ void palettesOptions(CLI::App& command, PalettesRequest& request) {
 CLI::Option* addAlignOption(CLI::App& command, CellAlign& align, const std::string& where) {
     return command.add_option("--align", align, "a smaller sprite at its " + where + "'s top left (default) or centre")
         ->option_text("topleft|centre")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, CellAlign>{{"topleft", CellAlign::topLeft}, {"centre", CellAlign::centre}}));
+        ->transform(CLI::CheckedTransformer(std::map<std::string, CellAlign>{{alignTopLeftName, CellAlign::topLeft},
+                                                                             {alignCentreName, CellAlign::centre}}));
 }
 
 void sheetOptions(CLI::App& command, SheetRequest& request) {

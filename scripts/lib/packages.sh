@@ -3,7 +3,7 @@
 # To build the viewer (the build also compiles its tests and benchmarks).
 build_packages="cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libgif-dev libcli11-dev nlohmann-json3-dev libstb-dev
-  libzip-dev nettle-dev"
+  libzip-dev nettle-dev libpugixml-dev"
 # To run every test: the fuzzer, the independent BMP reader, the window
 # test under a virtual X server, and node for the sprite-sheet packer that
 # the import tests run (npm brings it, from package-lock.json).

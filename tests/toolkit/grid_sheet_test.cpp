@@ -243,6 +243,85 @@ TEST_F(GridSheet, TheSheetAtlasAndTilesetArePutInPlaceAllOrNone) {
     }
 }
 
+// The tileset sheet --tileset writes is an atlas import reads: every tile's
+// sprite cut from its cell where --align put it, in the palette and with the
+// transparent index the tileset's own properties keep.
+TEST_F(GridSheet, TheTilesetImportsBackAsTheAtlasDoesAndAnEditLandsOnItsSprite) {
+    fs::create_directory("map");
+    ASSERT_EQ(toolkit({"sheet",     "-C",        "game",           "-o",        "sheet.png",
+                       "--grid",    "--cell",    "41x37",          "--align",   "centre",
+                       "--padding", "2",         "--transparent",  "1",         "--palette",
+                       "7",         "--sprites", "0,42,56-57,209", "--tileset", "map/tiles.tsx"})
+                  .exitStatus,
+              0);
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult unchanged = toolkit({"import", "-C", "game", "--sheet", "map/tiles.tsx"});
+    ASSERT_EQ(unchanged.exitStatus, 0) << unchanged.standardError;
+    EXPECT_THAT(unchanged.standardOutput, HasSubstr("nothing changed"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+
+    const nlohmann::json frame = readJson("sheet.json")["frames"]["S042"]["frame"];
+    const ProgramResult edited = python(
+        "from PIL import Image\n"
+        "im = Image.open('sheet.png')\n"
+        "x, y = " +
+        std::to_string(frame["x"].get<int>() + 5) + ", " + std::to_string(frame["y"].get<int>() + 1) +
+        "\n"
+        "new = (im.getpixel((x, y)) + 3) % 16\n"
+        "new = new if new != 1 else 2\n"
+        "im.putpixel((x, y), new)\n"
+        "im.save('sheet.png', transparency=1)\n"
+        "print(new)\n");
+    ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
+    const ProgramResult imported = toolkit({"import", "-C", "game", "--sheet", "map/tiles.tsx"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
+    EXPECT_EQ(archivedPixel(42, 5, 1), std::stoi(edited.standardOutput));
+}
+
+// A tileset made by hand: no sprite property on its tiles (tile N is sprite
+// N) and none of sheet's own properties (--palette says which). Other XML is
+// named by what it is.
+TEST_F(GridSheet, AHandMadeTilesetIsReadInGridOrderAndOtherXmlIsNamed) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--grid", "--palette", "3", "--sprites", "0-5",
+                       "--tileset", "tiles.tsx"})
+                  .exitStatus,
+              0);
+    const ProgramResult stripped = python(
+        "import xml.etree.ElementTree as ET\n"
+        "t = ET.parse('tiles.tsx')\n"
+        "root = t.getroot()\n"
+        "for e in root.findall('tile') + root.findall('properties'): root.remove(e)\n"
+        "t.write('plain.tsx')\n");
+    ASSERT_EQ(stripped.exitStatus, 0) << stripped.standardError;
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult plain = toolkit({"import", "-C", "game", "--palette", "3", "--sheet", "plain.tsx"});
+    ASSERT_EQ(plain.exitStatus, 0) << plain.standardError;
+    EXPECT_THAT(plain.standardOutput, HasSubstr("nothing changed"));
+
+    const struct {
+        const char* file;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"map.tmx", "<?xml version=\"1.0\"?>\n<map version=\"1.5\"><tileset firstgid=\"1\" source=\"t.tsx\"/></map>",
+         "map.tmx: a Tiled map, not a tileset; give the tileset it uses (.tsx)"},
+        {"pictures.tsx",
+         "<tileset tilewidth=\"8\" tileheight=\"8\"><tile id=\"0\"><image source=\"a.png\"/></tile></tileset>",
+         "pictures.tsx: a tileset of a picture a tile (an image collection)"},
+        {"broken.tsx", "<tileset tilewidth=\"8\"", "broken.tsx: not valid XML"},
+        {"bad.tsx", "<tileset tilewidth=\"-8\" tileheight=\"8\"><image source=\"sheet.png\"/></tileset>",
+         "bad.tsx: <tileset> tilewidth=\"-8\" is no whole number"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(c.file) << c.text;
+        const ProgramResult refused = toolkit({"import", "-C", "game", "--palette", "3", "--sheet", c.file});
+        EXPECT_EQ(refused.exitStatus, 1) << c.file;
+        EXPECT_THAT(refused.standardError, HasSubstr(c.says)) << c.file;
+    }
+    EXPECT_EQ(snapshot(gameFolder), before);
+}
+
 TEST_F(GridSheet, TheGridsOptionsAreRefusedWithoutAGridOrWithAWrongName) {
     const struct {
         std::vector<std::string> arguments;

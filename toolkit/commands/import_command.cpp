@@ -9,6 +9,7 @@
 #include "formats/atlas_read.h"
 #include "formats/game/message_text.h"
 #include "formats/sprite_file_name.h"
+#include "formats/tileset_read.h"
 #include "toolkit/commands/animation_sources.h"
 #include "toolkit/commands/selection.h"
 #include "toolkit/commands/worker_pool.h"
@@ -190,7 +191,10 @@ void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportReques
     const fs::path atlasPath(atlasFile);
     const std::string& atlasLabel = atlasFile;
     const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
-    AtlasRead atlas = readAtlas({reinterpret_cast<const char*>(text.data()), text.size()}, atlasLabel);
+    const std::string_view atlasText(reinterpret_cast<const char*>(text.data()), text.size());
+    AtlasRead atlas =
+        looksLikeXml(atlasText) ? readTilesetXml(atlasText, atlasLabel) : readAtlas(atlasText, atlasLabel);
+    fitCellsToSprites(atlas.atlas, *context.catalogue);
     plan.problems.insert(plan.problems.end(), atlas.problems.begin(), atlas.problems.end());
     if (atlas.atlas.image.empty() && !atlas.atlas.imageIsAtlasName) {
         return;

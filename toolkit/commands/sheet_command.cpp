@@ -66,6 +66,9 @@ TilesetMeta tilesetMeta(const SheetLayout& layout, const fs::path& sheetPath, co
     for (const SheetFrame& frame : layout.frames) {
         meta.sprites.push_back(frame.sprite);
     }
+    meta.palette = request.palette;
+    meta.transparentIndex = request.transparentIndex;
+    meta.align = request.align;
     return meta;
 }
 

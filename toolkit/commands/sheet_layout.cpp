@@ -47,10 +47,7 @@ CellSize largestSprite(const SpriteCatalogue& catalogue, const std::vector<int>&
 }
 
 CellPlace placeInCell(CellSize cell, int width, int height, CellAlign align) {
-    if (align == CellAlign::centre) {
-        return {(cell.width - width) / 2, (cell.height - height) / 2};
-    }
-    return {};
+    return {cellOffset(align, cell.width, width), cellOffset(align, cell.height, height)};
 }
 
 SheetLayout layOutGrid(const SpriteCatalogue& catalogue, const std::vector<int>& sprites, int sheetWidth, int padding,

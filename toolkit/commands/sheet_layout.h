@@ -29,9 +29,6 @@ struct CellSize {
     int height = 0;
 };
 
-// Where a sprite smaller than its cell sits in it.
-enum class CellAlign { topLeft, centre };
-
 // The largest width and height among the sprites: a grid's cell, and an
 // animation's frame, unless one is given.
 CellSize largestSprite(const SpriteCatalogue& catalogue, const std::vector<int>& sprites);

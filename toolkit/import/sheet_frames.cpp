@@ -105,3 +105,24 @@ FramePicture framePicture(const Picture& sheet, const AtlasFrame& frame, std::op
     }
     return {untrimmed(picture, frame, *transparentIndex), {}};
 }
+
+void fitCellsToSprites(Atlas& atlas, const SpriteCatalogue& catalogue) {
+    if (!atlas.cellAlign) {
+        return;
+    }
+    for (AtlasFrame& frame : atlas.frames) {
+        SheetFrame& place = frame.place;
+        if (place.sprite < 0 || place.sprite >= spriteCount) {
+            continue;
+        }
+        const SpriteEntry& entry = catalogue[std::size_t(place.sprite)];
+        if (entry.width > place.width || entry.height > place.height) {
+            continue;
+        }
+        place.x += cellOffset(*atlas.cellAlign, place.width, entry.width);
+        place.y += cellOffset(*atlas.cellAlign, place.height, entry.height);
+        place.width = entry.width;
+        place.height = entry.height;
+        frame.source = {entry.width, entry.height};
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "formats/atlas_read.h"
 #include "formats/read_picture.h"
+#include "sprites/catalogue.h"
 
 struct SheetRead {
     std::optional<Picture> sheet;
@@ -19,6 +20,11 @@ struct SheetRead {
 // atlas's size, as a sheet enlarged in an editor is; any other size is refused.
 SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::string& atlasLabel,
                            const std::string& imageLabel);
+
+// A tileset's frames are whole cells: each is narrowed to its sprite's size
+// where the tileset's alignment put it. A sprite larger than its cell, or no
+// sprite of the catalogue, is left for the checks that name it.
+void fitCellsToSprites(Atlas& atlas, const SpriteCatalogue& catalogue);
 
 struct FramePicture {
     std::optional<Picture> picture;
