@@ -159,6 +159,18 @@ TEST_F(SpriteNamesTest, NamedExportsImportBackAndACopyUnderAnotherNameIsPassedOv
     const ProgramResult noNames = toolkit({"import", "-C", "game", "--names", "none.txt", "out"});
     EXPECT_NE(noNames.exitStatus, 0);
     EXPECT_NE(noNames.standardError.find("none.txt: No such file or directory"), std::string::npos);
+    // Named files, and an import that reads another names file than the export did.
+    writeText("other-names.txt", "5 sword\n");
+    fs::create_directory("named");
+    fs::copy_file("out/S121P3-knight-walk-2.png", "named/S121P3-knight-walk-2.png");
+    const ProgramResult otherNames = toolkit({"import", "-C", "game", "--names", "other-names.txt", "named"});
+    EXPECT_EQ(otherNames.exitStatus, 1);
+    EXPECT_NE(otherNames.standardError.find(
+                  "named: no sprite files in the folder (S042P3.png, S042.bmp, as export writes them); passed over "
+                  "for its name: S121P3-knight-walk-2.png: the name 'knight-walk-2' is not sprite 121's: "
+                  "other-names.txt gives it none"),
+              std::string::npos)
+        << otherNames.standardError;
 
     const ProgramResult imported = toolkit({"import", "-C", "game", "out"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;

@@ -101,17 +101,25 @@ void addFolderFiles(const std::string& given, const ImportRequest& request, cons
     std::sort(names.begin(), names.end());
     std::vector<PictureFile> found;
     std::vector<PaletteCandidate> candidates;
+    std::string otherName;  // why the first file named for another name was passed over
     for (const std::string& name : names) {
         // Pictures written only to look at (a .ppm beside the .png files) are not edits, nor
         // is a copy named after its sprite but for another name (S042P3-old.png).
-        if (const std::optional<SpriteFileName> parsed = parseSpriteFileName(name);
-            parsed && parsed->format->can.read && givenNameProblem(spriteNames, parsed->sprite, parsed->name).empty()) {
-            found.push_back({(folder / name).string(), parsed->palette, parsed});
-            candidates.push_back({parsed->sprite, parsed->palette});
+        const std::optional<SpriteFileName> parsed = parseSpriteFileName(name);
+        if (!parsed || !parsed->format->can.read) {
+            continue;
         }
+        if (const std::string problem = givenNameProblem(spriteNames, parsed->sprite, parsed->name); !problem.empty()) {
+            otherName = otherName.empty() ? name + ": " + problem : otherName;
+            continue;
+        }
+        found.push_back({(folder / name).string(), parsed->palette, parsed});
+        candidates.push_back({parsed->sprite, parsed->palette});
     }
     if (found.empty()) {
-        problems.push_back(given + ": no sprite files in the folder (S042P3.png, S042.bmp, as export writes them)");
+        // Named files exported with another names file than this import reads are the likely mistake.
+        problems.push_back(given + ": no sprite files in the folder (S042P3.png, S042.bmp, as export writes them)" +
+                           (otherName.empty() ? "" : "; passed over for its name: " + otherName));
         return;
     }
     const PaletteChoice choice = choosePalettes(candidates, request.palette, std::nullopt);
