@@ -268,6 +268,11 @@ TEST_F(SpriteNamesTest, DiffAndHistoryNameTheSpritesTheyList) {
     EXPECT_NE(toolkit({"history", "-C", "game"}).standardOutput.find("1 sprite (1 pixel): 121\n"), std::string::npos);
     EXPECT_NE(toolkit({"diff", "-C", "game", "--orig"}).standardOutput.find("\nsprite 121: 1 pixel in "),
               std::string::npos);
+    // An undo changes the same sprite back, and its step says so.
+    ASSERT_EQ(toolkit({"undo", "-C", "game"}).exitStatus, 0);
+    const std::string undone = toolkit({"history", "-C", "game"}).standardOutput;
+    ASSERT_NE(undone.find("\n   2  "), std::string::npos) << undone;
+    EXPECT_NE(undone.find("1 sprite (1 pixel): 121\n", undone.find("\n   2  ")), std::string::npos) << undone;
 }
 
 }  // namespace

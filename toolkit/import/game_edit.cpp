@@ -169,6 +169,15 @@ void summariseRestore(GameDifference& difference, const std::vector<std::uint8_t
 
 // Each restored file that differs from the folder's; a data file beside the
 // archive (a viewer is running) follows the archive, as on import.
+// The sprites a difference holds, in number order, as the history records them.
+std::vector<int> spritesOf(const GameDifference& difference) {
+    std::vector<int> sprites;
+    for (const SpriteDifference& sprite : difference.sprites) {
+        sprites.push_back(sprite.sprite);
+    }
+    return sprites;
+}
+
 std::string planRestore(GameEditPlan& plan, const FolderLock& lock, const std::vector<RestoredFile>& files) {
     GameDifference difference;
     std::optional<std::vector<std::uint8_t>> archiveData;
@@ -221,6 +230,7 @@ std::string planRestore(GameEditPlan& plan, const FolderLock& lock, const std::v
     } catch (const diet::Error&) {
         return "the sprite data";
     }
+    plan.sprites = spritesOf(difference);
     return differenceSummary(difference);
 }
 
@@ -276,9 +286,7 @@ GameEditPlan planGameEdit(const FolderLock& lock, const GameEdit& edit, const Ga
         planSprites(plan, difference, lock, *game, edit.sprites);
     }
     plan.changed = differenceSummary(difference);
-    for (const SpriteDifference& sprite : difference.sprites) {
-        plan.sprites.push_back(sprite.sprite);
-    }
+    plan.sprites = spritesOf(difference);
     if (!edit.restored.empty()) {
         plan.changed = planRestore(plan, lock, edit.restored);
     }
