@@ -96,7 +96,29 @@ mv "$v/spellings/Sprites.sqz" "$v/spellings/SPRITES.SQZ"
 cp "$v/page/Sprites.sqz" "$v/spellings/Sprites.sqz"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$v/spellings" --dry-run S005P2.png >"$v/spellings.out" 2>"$v/spellings.err")
 
+# The folder written by the page itself: the edit of sprite 5 and palette 2
+# natively, then undone, then sprite 5
+# imported again, then palette 2 saved into a watched folder, then another
+# program's game files and sprite 5 again, each natively, for the page's folder
+# to equal.
+w="$work/writable"
+mkdir -p "$w"
+cp -r "$work/game" "$w/applied"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$w/applied" S005P2.png >/dev/null 2>&1 &&
+    "$bin/mok2dump" import-palette -C "$w/applied" --palette 2 palette2.gpl >/dev/null 2>&1)
+cp -r "$w/applied" "$w/undone"
+"$bin/mok2dump" undo -C "$w/undone" >/dev/null 2>&1
+cp -r "$w/undone" "$w/again"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$w/again" S005P2.png >/dev/null 2>&1)
+cp -r "$w/again" "$w/watched"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$w/watched" --palette-file palette2.gpl >/dev/null 2>&1)
+# Another program puts back the archive and palettes before the edits; then sprite 5 again.
+cp -r "$w/watched" "$w/outside"
+cp "$w/undone/Sprites.sqz" "$w/undone/Mok2.pal" "$w/outside/"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$w/outside" S005P2.png >/dev/null 2>&1)
+
 node "$here/web_test.mjs" "$site" "$work"
 node "$here/screen_and_keys_test.mjs" "$site" "$work"
 node "$here/studio_test.mjs" "$site" "$work"
 node "$here/nothing_lost_test.mjs" "$site" "$work"
+node "$here/folder_write_test.mjs" "$site" "$work"

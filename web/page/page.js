@@ -4,6 +4,7 @@
 import createMok2dump from './mok2dump.js';
 import { byId as $, current, download, spellingOf, viewerStatus as setStatus, wake } from './shared.js';
 import { zipSync } from './fflate.js';
+import { canWriteFolders, folderFiles } from './folder_write.js';
 import { mayDropEdits, studioOpened } from './studio.js';
 
 const gameFolder = '/game';
@@ -389,6 +390,17 @@ const withPaths = (fileList) => [...fileList].map((file) => ({ path: file.webkit
 
 const demoSource = () => ({ demo: true, files: new Map(), inside: new Map() });
 $('demo').addEventListener('click', () => start(demoSource()));
+// The folder itself, to read and write, where the browser can give it.
+$('open-writable').hidden = !canWriteFolders();
+$('open-writable').addEventListener('click', async () => {
+  let handle;
+  try {
+    handle = await window.showDirectoryPicker({ id: 'game-folder', mode: 'readwrite' });
+  } catch (error) {
+    return;   // not picked, or not allowed: nothing changes
+  }
+  start({ demo: false, ...await folderFiles(handle), handle });
+});
 $('folder').addEventListener('change', (event) => startWithFiles(withPaths(event.target.files)));
 // Starting again keeps the folder, and what was applied to it.
 $('again').addEventListener('click', () => start(source));

@@ -6,6 +6,7 @@
 // a zip. The folder's names and what a dropped file is come from the toolkit.
 import { zipSync } from './fflate.js';
 import createMok2toolkit from './mok2toolkit.js';
+import { canWriteFolders, folderFiles as writableFolderFiles, giveFolderTurn, takeFolderTurn, writeFolder } from './folder_write.js';
 import { byId, commandStatus, current, download, sameName, spellingOf, wake } from './shared.js';
 
 const toolkitGame = '/game', toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
@@ -25,6 +26,7 @@ export const studio = {
   last: null,             // the last command's {args, status, lines, out, err}
   preview: null,          // the commands' results of the last preview
   unsaved: false,         // edits applied and not yet taken home
+  watching: null,         // the folder of edits watched, when one is
 };
 
 // ---- The toolkit's module and its file system ---------------------------
@@ -228,6 +230,17 @@ function exportPalettes() {
 
 const editKind = (module, name) => module.ccall('editKind', 'string', ['string'], [name]);
 
+// The options the import controls are set to.
+function importOptions() {
+  const options = [];
+  const match = byId('import-palette').value, transparent = byId('import-transparent').value;
+  if (match !== '') options.push('--palette', match);
+  if (transparent !== '') options.push('--transparent', transparent);
+  const colours = byId('import-match').value;
+  if (colours !== 'exact') options.push('--match', colours);
+  return options;
+}
+
 // The commands for what was dropped: the pictures and folders in one
 // import, each atlas in one of its own (its picture beside it), each palette
 // file into the palette its name gives (palette3.gpl), or the one chosen.
@@ -239,12 +252,8 @@ function importCommands(module, dryRun) {
   const pictures = [...kinds.filter((k) => k.kind === 'picture').map((k) => k.name), ...studio.folders];
   // A picture that is no sprite's is a sheet's when an atlas came with it.
   const palettes = kinds.filter((k) => k.kind.startsWith('palette') && !(atlases.length && /\.png$/i.test(k.name)));
-  const options = [];
-  const match = byId('import-palette').value, transparent = byId('import-transparent').value;
-  if (match !== '') options.push('--palette', match);
-  if (transparent !== '') options.push('--transparent', transparent);
-  const colours = byId('import-match').value;
-  if (colours !== 'exact') options.push('--match', colours);
+  const options = importOptions();
+  const match = byId('import-palette').value;
   const dry = dryRun ? ['--dry-run'] : [];
   const commands = [];
   if (pictures.length) commands.push(['import', ...options, ...dry, ...pictures]);
@@ -356,17 +365,44 @@ function gameFiles(FS) {
   return files;
 }
 
-// Every command for real (the preview was their --dry-run); the viewer takes
-// the changed files at once, and a restart begins from them.
-export async function applyEdits() {
-  byId('import-apply').disabled = true;
-  const module = await toolkitModule();
-  await gameFolderReady(module.FS);
-  const before = gameFiles(module.FS);
-  const { results, ok } = await runImport(importCommands(module, false), true);
-  report(reportLines(results) + (ok ? '' : '\nNothing was changed.'));
-  if (!ok) return;
-  const after = gameFiles(module.FS);
+// The game folder's files as the folder on disk would hold them: the
+// viewer's unpacked data file only where the folder had one.
+function folderState(FS) {
+  const files = treeFiles(FS, toolkitGame);
+  for (const path of files.keys()) if (isDataFile(path) && !studio.opened.has(path)) files.delete(path);
+  return files;
+}
+
+// The order files are put in place: the history's kept files, an original
+// before the file it keeps, the game files, and the history's index last,
+// so that at every moment the index names only files that are there.
+function placeOrder(path) {
+  if (inHistory(path)) return path.endsWith('/index.json') ? 3 : 0;
+  return isKeptFile(path) ? 1 : 2;
+}
+
+// Under the lock a native import would wait for, the folder on disk is read
+// again when another writer changed it since the page read it, so that
+// the command starts from what is there, as a native import would.
+async function freshFromDisk(FS, handle) {
+  const { files, inside } = await writableFolderFiles(handle);
+  const disk = new Map();
+  for (const [name, file] of files) {
+    if (isGameFile(name) || isKeptFile(name)) disk.set(name, new Uint8Array(await file.arrayBuffer()));
+  }
+  for (const [path, file] of inside) if (inHistory(path)) disk.set(path, new Uint8Array(await file.arrayBuffer()));
+  const same = disk.size === studio.opened.size && [...disk].every(([path, bytes]) => sameBytes(studio.opened.get(path), bytes));
+  if (same) return;
+  const data = viewerFile(studio.names.data);
+  fillFolder(FS, toolkitGame, disk);
+  if (data && !disk.has(data.name)) FS.writeFile(`${toolkitGame}/${data.name}`, data.bytes);
+  studio.opened = disk;
+  current.source.files = files;
+  current.source.inside = inside;
+}
+
+// The changed game files to the viewer at once, and to the next run.
+function handToViewer(before, after) {
   const source = current.source, run = current.run;
   for (const [name, bytes] of after) {
     if (sameBytes(before.get(name), bytes)) continue;
@@ -383,9 +419,137 @@ export async function applyEdits() {
       .map(([name, bytes]) => [name, new File([bytes], name)]));
     source.inside = new Map();
   }
-  studio.unsaved = true;
-  byId('take-home').disabled = false;
   wake();
+}
+
+// A command that writes the game folder (ACT gives {results, ok}), in turn
+// with the folder's other writers. With the folder open for writing, what
+// it wrote goes into the folder on disk, all or nothing, before the viewer
+// sees it; a failure there puts the page's copy back as the folder is.
+// Otherwise it is held for the zip.
+async function writingTurn(module, act) {
+  await gameFolderReady(module.FS);
+  const handle = current.source.handle;
+  let holder = null;
+  if (handle) {
+    const waiting = () => report(`${studio.names.lock}: another import is writing there; waiting for it to finish`);
+    try {
+      holder = await takeFolderTurn(handle, studio.names.lock, waiting);
+    } catch (error) {
+      return { results: [], ok: false, problem: error.message };
+    }
+  }
+  try {
+    const before = gameFiles(module.FS);
+    if (handle) await freshFromDisk(module.FS, handle);
+    const outcome = await act();
+    if (!outcome.ok) return outcome;
+    if (handle) {
+      const now = folderState(module.FS);
+      const changes = new Map([...now].filter(([path, bytes]) => !sameBytes(studio.opened.get(path), bytes)));
+      const removed = [...studio.opened.keys()].filter((path) => !now.has(path));
+      try {
+        await writeFolder(handle, { changes, removed, seen: studio.opened, order: placeOrder });
+      } catch (error) {
+        const data = viewerFile(studio.names.data);
+        fillFolder(module.FS, toolkitGame, studio.opened);
+        if (data && !studio.opened.has(data.name)) module.FS.writeFile(`${toolkitGame}/${data.name}`, data.bytes);
+        return { ...outcome, ok: false, problem: error.message };
+      }
+      studio.opened = now;
+    } else {
+      studio.unsaved = true;
+      byId('take-home').disabled = false;
+    }
+    handToViewer(before, gameFiles(module.FS));
+    return outcome;
+  } finally {
+    if (holder) await giveFolderTurn(handle, studio.names.lock, holder).catch(() => {});
+  }
+}
+
+const outcomeLines = (outcome) => [reportLines(outcome.results), outcome.problem || ''].filter(Boolean).join('\n');
+
+// Every command for real (the preview was their --dry-run); the viewer takes
+// the changed files at once, and a restart begins from them.
+export async function applyEdits() {
+  byId('import-apply').disabled = true;
+  const module = await toolkitModule();
+  const outcome = await writingTurn(module, () => runImport(importCommands(module, false), true));
+  report(outcomeLines(outcome) + (outcome.ok ? '' : '\nNothing was changed.'));
+  return outcome;
+}
+
+// The history of imports into the folder, and a step back, as `mok2dump
+// history` and `mok2dump undo` give them.
+export async function showHistory() {
+  const result = await toolkitCommand(['history', '-C', toolkitGame]);
+  report(reportLines([result]));
+  return result;
+}
+
+export async function undoStep() {
+  const module = await toolkitModule();
+  const outcome = await writingTurn(module, async () => {
+    const result = await toolkitCommand(['undo', '-C', toolkitGame]);
+    return { results: [result], ok: result.status === 0 };
+  });
+  report(outcomeLines(outcome));
+  return outcome;
+}
+
+// ---- A folder of edits, watched ---------------------------------------------
+
+const watchPollMs = 250;
+
+// Each save into the folder imported as watch imports it: the files saved
+// since the last look, once they have stayed as they are for one more look,
+// in one import, palette files among them (pictures matched against their
+// new colours). The browser tells of no change: the folder is polled by
+// each file's size and time of change.
+export async function watchEdits(handle) {
+  studio.watching = handle;
+  const module = await toolkitModule();
+  const stamp = (file) => `${file.size}:${file.lastModified}`;
+  let known = null, pending = new Map();
+  byId('watch-state').textContent = `Watching ${handle.name}: each save is imported.`;
+  while (studio.watching === handle) {
+    const now = new Map();
+    for await (const [name, entry] of handle.entries()) {
+      if (entry.kind !== 'file' || !plainName(name) || editKind(module, name) === '' ) continue;
+      const file = await entry.getFile();
+      now.set(name, { file, stamp: stamp(file) });
+    }
+    if (known === null) known = new Map([...now].map(([name, seen]) => [name, seen.stamp]));
+    const saved = [...now].filter(([name, seen]) => known.get(name) !== seen.stamp);
+    const settled = saved.length && saved.every(([name, seen]) => pending.get(name) === seen.stamp);
+    pending = new Map(saved.map(([name, seen]) => [name, seen.stamp]));
+    if (settled) {
+      for (const [name, seen] of saved) known.set(name, seen.stamp);
+      pending = new Map();
+      await importSaves(module, saved.map(([name, seen]) => ({ name, file: seen.file })));
+    }
+    await new Promise((resolve) => setTimeout(resolve, watchPollMs));
+  }
+}
+
+async function importSaves(module, saves) {
+  const files = new Map(), pictures = [], paletteFiles = [];
+  for (const { name, file } of saves) {
+    const refusal = module.ccall('editSizeRefusal', 'string', ['string', 'number'], [name, file.size]);
+    if (refusal) { report(refusal); return; }
+    files.set(name, new Uint8Array(await file.arrayBuffer()));
+    if (/^palette \d$/.test(editKind(module, name))) paletteFiles.push('--palette-file', name);
+    else if (editKind(module, name) === 'picture') pictures.push(name);
+  }
+  fillFolder(module.FS, toolkitEdits, files);
+  const outcome = await writingTurn(module, async () => {
+    const result = await toolkitCommand(['import', '-C', toolkitGame, ...importOptions(), ...paletteFiles, ...pictures],
+      toolkitEdits);
+    return { results: [result], ok: result.status === 0 };
+  });
+  report(outcomeLines(outcome));
+  studio.lastWatched = outcome;
 }
 
 // Why a file that an import wrote is in the zip.
@@ -438,10 +602,14 @@ window.addEventListener('beforeunload', (event) => {
 export function studioOpened(from) {
   if (byId('studio').hidden) fillFormatChoices();
   byId('studio').hidden = false;
+  byId('folder-state').textContent = from.handle
+    ? `Open for writing: Apply and Undo write into ${from.handle.name} itself, as mok2dump import and undo do.` : '';
   if (studio.source && studio.source !== from) {
     studio.edits = new Map();
     studio.folders = [];
     studio.unsaved = false;
+    studio.watching = null;
+    byId('watch-state').textContent = '';
     report('');
     byId('import-apply').disabled = true;
     byId('take-home').disabled = true;
@@ -471,7 +639,7 @@ function pickedEdits(fileList) {
 }
 
 // A dropped folder's own files, as import DIR lists them.
-function folderFiles(entry) {
+function droppedFolderFiles(entry) {
   return new Promise((resolve) => {
     const reader = entry.createReader(), files = [];
     const readMore = () => reader.readEntries(async (entries) => {
@@ -493,7 +661,7 @@ async function droppedEdits(transfer) {
   if (!held.length) return [...transfer.files].map((file) => ({ name: file.name, file }));
   const dropped = [];
   for (const { entry, file } of held) {
-    if (entry && entry.isDirectory) dropped.push({ name: entry.name, files: (await folderFiles(entry)).filter(Boolean) });
+    if (entry && entry.isDirectory) dropped.push({ name: entry.name, files: (await droppedFolderFiles(entry)).filter(Boolean) });
     else if (file) dropped.push({ name: file.name, file });
   }
   return dropped;
@@ -510,6 +678,17 @@ byId('import-transparent').addEventListener('change', previewEdits);
 byId('import-match').addEventListener('change', previewEdits);
 byId('import-apply').addEventListener('click', applyEdits);
 byId('take-home').addEventListener('click', takeHome);
+byId('undo').addEventListener('click', undoStep);
+byId('history').addEventListener('click', showHistory);
+// Where the browser can give the page a folder, it can watch one.
+byId('watch-edits').hidden = !canWriteFolders();
+byId('watch-edits').addEventListener('click', async () => {
+  try {
+    watchEdits(await window.showDirectoryPicker({ mode: 'read' }));
+  } catch (error) {
+    if (error.name !== 'AbortError') report(`${error.message}`);
+  }
+});
 
 const editDrop = byId('edit-drop');
 editDrop.addEventListener('dragover', (event) => { event.preventDefault(); event.stopPropagation(); editDrop.classList.add('over'); });
