@@ -85,6 +85,13 @@ TEST_F(Diff, TheListingNamesEachChangedSpriteWithItsPixelsAndBoxAndEachPaletteEn
                                                           R"(", "new": ")" + now + R"("}])"));
     EXPECT_EQ(document["reserved"][0]["new"], 7);
     EXPECT_EQ(document["dataBytes"]["old"], document["dataBytes"]["new"]);
+
+    // A folder's name need not be UTF-8, which JSON must be: it is quoted as the listing quotes it.
+    fs::rename(otherFolder, "other\xFF");
+    const ProgramResult quoted = toolkit({"diff", "-C", "game", "other\xFF", "--json"});
+    EXPECT_EQ(quoted.exitStatus, 1) << quoted.standardError;
+    EXPECT_EQ(quoted.standardError, "");
+    EXPECT_EQ(nlohmann::json::parse(quoted.standardOutput)["new"]["sprites"], "other\\xFF/Sprites.m2");
 }
 
 TEST_F(Diff, EqualStatesPrintNothingAndAnswerZeroWhateverTheirFilesLookLike) {

@@ -63,9 +63,12 @@ void printListing(const GameDifference& difference, const GameSide& was, const G
     std::printf("differ: %s\n", differenceSummary(difference).c_str());
 }
 
+// The names as the listing gives them: JSON holds only UTF-8, and a path's
+// bytes need not be.
 nlohmann::ordered_json sideJson(const GameSide& side) {
-    return {{"sprites", side.spritesLabel},
-            {"palettes", side.palettes ? nlohmann::ordered_json(side.palettesLabel) : nlohmann::ordered_json()}};
+    return {
+        {"sprites", printable(side.spritesLabel)},
+        {"palettes", side.palettes ? nlohmann::ordered_json(printable(side.palettesLabel)) : nlohmann::ordered_json()}};
 }
 
 void printJson(const GameDifference& difference, const GameSide& was, const GameSide& now, const GameNames& names) {
