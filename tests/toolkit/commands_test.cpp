@@ -27,6 +27,7 @@
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
+#include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -368,16 +369,6 @@ TEST_F(ToolkitCommands, ASheetWhoseAtlasCannotBeWrittenIsRemovedToo) {
     EXPECT_FALSE(fs::exists("sheet.png"));
 }
 
-// Every file under the folder with its bytes, and each folder as a name.
-std::map<std::string, std::vector<std::uint8_t>> filesAndBytes(const fs::path& folder) {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry.path());
-    }
-    return files;
-}
-
 // The palette files are one result: when one of them cannot be written (a
 // folder at its name), every one is left as the run before made it, and no
 // temporary is left.
@@ -388,11 +379,11 @@ TEST_F(ToolkitCommands, ThePaletteFilesArePutInPlaceAllOrNone) {
     writeFileBytes("game/Mok2.pal", bank);
     fs::remove("pal/palette3.hex");
     fs::create_directory("pal/palette3.hex");
-    const auto before = filesAndBytes(".");
+    const auto before = everything(".");
     const ProgramResult result = toolkit({"palettes", "-C", "game", "-o", "pal"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError, "mok2dump: pal/palette3.hex: Is a directory\n");
-    EXPECT_TRUE(filesAndBytes(".") == before) << "every file as the run before left it, no temporary";
+    EXPECT_TRUE(everything(".") == before) << "every file as the run before left it, no temporary";
 }
 
 TEST_F(ToolkitCommands, ListNeedsOnlyTheSpriteData) {

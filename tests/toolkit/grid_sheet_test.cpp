@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sprites/catalogue.h"
+#include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_folder_fixture.h"
 
 namespace fs = std::filesystem;
@@ -189,16 +190,6 @@ TEST_F(GridSheet, AGridSheetImportsBackLikeAPackedOneAndItsEmptyCellSpaceIsNoSpr
     EXPECT_EQ(archivedPixel(42, 3, 0), std::stoi(edited.standardOutput));
 }
 
-// Every file under the folder with its bytes, and each folder as a name.
-std::map<std::string, std::vector<std::uint8_t>> filesAndBytes(const fs::path& folder) {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_directory() ? std::vector<std::uint8_t>{} : readFileBytes(entry.path());
-    }
-    return files;
-}
-
 // A sheet, its atlas and its tileset are one result: when one of them cannot
 // be written (a folder at its name, a disk that fills), the three are left as
 // the run before made them, and no temporary is left.
@@ -230,7 +221,7 @@ TEST_F(GridSheet, TheSheetAtlasAndTilesetArePutInPlaceAllOrNone) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(toolkit(earlier).exitStatus, 0);
         fs::create_directory("other.tsx");
-        const auto before = filesAndBytes(".");
+        const auto before = everything(".");
         ProgramRun run;
         run.program = builtProgram("mok2dump");
         run.arguments = c.arguments;
@@ -238,7 +229,7 @@ TEST_F(GridSheet, TheSheetAtlasAndTilesetArePutInPlaceAllOrNone) {
         const ProgramResult result = runProgram(run);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardError, std::string("mok2dump: ") + c.names + "\n");
-        EXPECT_TRUE(filesAndBytes(".") == before) << "every file as the run before left it, no temporary";
+        EXPECT_TRUE(everything(".") == before) << "every file as the run before left it, no temporary";
         for (const char* made : {"s.png", "s.json", "t.tsx", "other.tsx"}) fs::remove_all(made);
     }
 }
