@@ -142,6 +142,26 @@ TEST_F(Watch, UnchangedCopiesRewrittenBesideAnEditAreNoConflict) {
     EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
 }
 
+// After an edit has landed, an export of the same sprite in another palette,
+// rewritten later with the bytes it was exported with, is no edit either: it
+// must not put the sprite back as it was.
+TEST_F(Watch, AnUnchangedCopyRewrittenAfterTheEditLandedDoesNotPutTheSpriteBack) {
+    startWatch({"watch", "-C", "game", "--export", "out"});
+    saveEdit("S042P3.png");
+    ASSERT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    const std::vector<std::uint8_t> bytes = readFileBytes("out/S042P5.png");
+    writeFileBytes("out/S042P5.png", bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    saveEdit("S100P3.png");
+    EXPECT_TRUE(waitForLog("sprite 100 (S100P3.png)")) << textOf("watch.log");
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_THAT(textOf("watch.log"), Not(HasSubstr("S042P5.png")));
+    EXPECT_TRUE(hasBothEdits()) << textOf("watch.log");
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz.orig"), readFileBytes("pristine/Sprites.sqz"));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
+}
+
 TEST_F(Watch, ASaveMadeWithLinkIsImportedWithItsTimeToTheMillisecond) {
     startWatch();
     fs::copy_file("edit/S042P3.png", "made.png");

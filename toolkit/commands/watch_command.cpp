@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -111,6 +113,11 @@ struct Watching {
     // Each edit file as it was when last taken (or when the watch began): the
     // files that differ are the saves whose events the kernel dropped.
     std::map<std::string, FileStamp> stamps{};
+    // Each edit file's bytes (a hash of them) when last taken, or when the
+    // watch began: a save that leaves them so (tar, rsync, git checkout, "save
+    // all" rewriting an export the editor never changed) is no edit, and must
+    // not put back a sprite that another file has changed since.
+    std::map<std::string, std::size_t> taken{};
     std::set<int> palettesNoted{};  // changed, and the note on their old exports given
     std::optional<Clock::time_point> gameUnreadableSince{};
 };
@@ -177,7 +184,9 @@ void reportPalettes(Watching& watching, const ImportOutcome& outcome, const std:
 
 // One burst is one import: its palette files and pictures land together or
 // not at all, the pictures matched against the palettes' new colours.
-void importSaves(Watching& watching, const std::vector<std::string>& saves) {
+// True when the saves were taken (changing something or not), false when
+// refused or put off.
+bool importSaves(Watching& watching, const std::vector<std::string>& saves) {
     ImportRequest request;
     request.command = "watch";
     request.folder = watching.game.string();
@@ -204,15 +213,15 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
         }
         if (!outcome.problems.empty()) {
             reportProblems(outcome.problems, outcome.problemCount, outcome.hint);
-            return;
+            return false;
         }
         reportPalettes(watching, outcome, paletteNames);
         if (names.empty()) {
-            return;
+            return true;
         }
         if (outcome.changes.empty()) {
             reportLine(joined(names) + ": nothing changed");
-            return;
+            return true;
         }
         std::vector<std::string> parts;
         for (const SpriteChange& change : outcome.changes) {
@@ -233,8 +242,10 @@ void importSaves(Watching& watching, const std::vector<std::string>& saves) {
         if (!parts.empty()) {
             reportLine(joined(parts));
         }
+        return true;
     } catch (const ToolError& error) {
         refuseOrRetry(watching, error, saves);
+        return false;
     }
 }
 
@@ -267,13 +278,59 @@ void takeLostSaves(Watching& watching) {
                plural(found, "file", "files") + " changed");
 }
 
-// The saves taken, each stamped before it is read.
-std::vector<std::string> takeEditSaves(Watching& watching) {
-    std::vector<std::string> names = takeSaves(watching.editSaves);
-    for (const std::string& name : names) {
-        watching.stamps[name] = stampOf(watching.edits / name);
+// A hash of the file's bytes; nothing when it does not read.
+std::optional<std::size_t> contentOf(const fs::path& path) {
+    try {
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, largestInputFileBytes);
+        return std::hash<std::string_view>{}({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    } catch (const ToolError&) {
+        return std::nullopt;
     }
-    return names;
+}
+
+void noteContents(Watching& watching) {
+    for (const auto& [name, stamp] : watching.stamps) {
+        if (const std::optional<std::size_t> content = contentOf(watching.edits / name)) {
+            watching.taken[name] = *content;
+        }
+    }
+}
+
+struct EditSaves {
+    std::vector<std::string> names;
+    std::map<std::string, std::size_t> contents;  // what each held when read, to note once taken
+};
+
+// The saves taken, each stamped before it is read; those whose bytes are as
+// last taken are passed over.
+EditSaves takeEditSaves(Watching& watching) {
+    EditSaves saves;
+    for (const std::string& name : takeSaves(watching.editSaves)) {
+        watching.stamps[name] = stampOf(watching.edits / name);
+        const std::optional<std::size_t> content = contentOf(watching.edits / name);
+        const auto known = watching.taken.find(name);
+        if (content && known != watching.taken.end() && known->second == *content) {
+            continue;
+        }
+        saves.names.push_back(name);
+        if (content) {
+            saves.contents[name] = *content;
+        }
+    }
+    return saves;
+}
+
+// A burst taken is remembered as it was; one refused is forgotten, so that
+// saving the same bytes again (once the palette is mended, say) tries again.
+void noteTaken(Watching& watching, const EditSaves& saves, bool taken) {
+    for (const std::string& name : saves.names) {
+        const auto content = saves.contents.find(name);
+        if (taken && content != saves.contents.end()) {
+            watching.taken[name] = content->second;
+        } else {
+            watching.taken.erase(name);
+        }
+    }
 }
 
 // A file made with its content already in it: a hard link (ln tmp.png
@@ -386,6 +443,7 @@ void runWatch(const WatchRequest& request) {
     FolderWatch watch;
     startFolderWatch(watch, {watching.edits, watching.game});
     watching.stamps = editFileStamps(watching.edits, watching.names);
+    noteContents(watching);
     std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", printable(request.watched).c_str(),
                  printable(request.folder).c_str());
     for (;;) {
@@ -402,7 +460,10 @@ void runWatch(const WatchRequest& request) {
         }
         if (settled(watching.editSaves, quiet) && !watching.gameUnreadableSince) {
             try {
-                importSaves(watching, takeEditSaves(watching));
+                const EditSaves saves = takeEditSaves(watching);
+                if (!saves.names.empty()) {
+                    noteTaken(watching, saves, importSaves(watching, saves.names));
+                }
             } catch (const EndAsked&) {
                 return;  // Ctrl+C while the import waited for another to finish: nothing was written
             }
