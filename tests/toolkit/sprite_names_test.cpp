@@ -227,10 +227,12 @@ TEST_F(SpriteNamesTest, TheAtlasFramesAndTilesetTilesCarryTheNames) {
               std::string::npos)
         << tileset;
     EXPECT_NE(tileset.find(" <tile id=\"0\">\n  <properties>\n   <property name=\"sprite\""), std::string::npos);
-    // The atlas with its names reads back as the sheet it describes.
-    const ProgramResult back = toolkit({"import", "-C", "game", "--dry-run", "--sheet", "sheet.json"});
-    ASSERT_EQ(back.exitStatus, 0) << back.standardError;
-    EXPECT_EQ(back.standardOutput, "nothing would change\n");
+    // The atlas and the tileset with their names read back as the sheet they describe.
+    for (const char* described : {"sheet.json", "sheet.tsx"}) {
+        const ProgramResult back = toolkit({"import", "-C", "game", "--dry-run", "--sheet", described});
+        ASSERT_EQ(back.exitStatus, 0) << described << ' ' << back.standardError;
+        EXPECT_EQ(back.standardOutput, "nothing would change\n") << described;
+    }
 }
 
 TEST_F(SpriteNamesTest, DiffAndHistoryNameTheSpritesTheyList) {
