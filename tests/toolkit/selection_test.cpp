@@ -109,6 +109,9 @@ TEST(SpriteList, AWordThatNamesNothingSaysWhereItLooked) {
          "in names.txt"},
         {"#Walk", knightNames(), "'#Walk' is not a sprite number, a range A-B, or a name or #tag in names.txt"},
         {"knight-walk-5", knightNames(), "'knight-walk-5' is not a sprite number"},
+        {"knight", knightNames(),
+         "'knight' is not a sprite number, a range A-B, or a name or #tag in names.txt, "
+         "where #knight is a tag"},
         {"-1", knightNames(), "--sprites: '-1' is not a sprite number or a range A-B"},
         {"3,,4", knightNames(), "--sprites: '' is not a sprite number or a range A-B"},
     };

@@ -57,6 +57,12 @@ std::vector<int> spritesOfItem(std::string_view item, const GameNames& names) {
     } else {
         problem += "' is not a sprite number, a range A-B, or a name or #tag in ";
         problem += names.file;
+        // A tag given without its mark is the likely slip.
+        if (item.front() != '#' && spritesCalled(names.names, "#" + std::string(item))) {
+            problem += ", where #";
+            problem += item;
+            problem += " is a tag";
+        }
     }
     throw UsageError(problem);
 }
