@@ -206,6 +206,8 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         EXPECT_EQ(result.standardOutput, "");
     }
     EXPECT_EQ(listing("."), (std::vector<std::string>{"game", "game/Mok2.pal", "game/Sprites.sqz"}));
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz"), diet::compressToFile(patternSpriteData()));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), patternPaletteFile());
 }
 
 TEST_F(ToolkitCommands, EveryCommandChecksPaletteNumbersInOneWordingNamingWhatItTakes) {

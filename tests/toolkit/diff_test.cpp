@@ -87,11 +87,13 @@ TEST_F(Diff, TheListingNamesEachChangedSpriteWithItsPixelsAndBoxAndEachPaletteEn
     EXPECT_EQ(document["dataBytes"]["old"], document["dataBytes"]["new"]);
 
     // A folder's name need not be UTF-8, which JSON must be: it is quoted as the listing quotes it.
+    const FolderSnapshot before = snapshot(gameFolder);
     fs::rename(otherFolder, "other\xFF");
     const ProgramResult quoted = toolkit({"diff", "-C", "game", "other\xFF", "--json"});
     EXPECT_EQ(quoted.exitStatus, 1) << quoted.standardError;
     EXPECT_EQ(quoted.standardError, "");
     EXPECT_EQ(nlohmann::json::parse(quoted.standardOutput)["new"]["sprites"], "other\\xFF/Sprites.m2");
+    EXPECT_EQ(snapshot(gameFolder), before);
 }
 
 TEST_F(Diff, EqualStatesPrintNothingAndAnswerZeroWhateverTheirFilesLookLike) {

@@ -75,12 +75,14 @@ TEST_F(GridSheet, SameSizeGroupsHoldEverySpriteOnceAndEachMakesAGridWithoutSpare
 
 TEST_F(GridSheet, TheTilesetDescribesTheSheetAndTiledDrawsEachTileAsItsCell) {
     fs::create_directory("map");
+    const FolderSnapshot game = snapshot(gameFolder);
     const ProgramResult made =
         toolkit({"sheet",         "-C",      "game",      "-o",        "sheet.png", "--grid",         "--cell",
                  "41x37",         "--align", "centre",    "--padding", "2",         "--width",        "130",
                  "--transparent", "1",       "--palette", "7",         "--sprites", "0,42,56-57,209", "--tileset",
                  "map/tiles.tsx"});
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    EXPECT_EQ(snapshot(gameFolder), game);
     // Read with Python's own XML and picture readers: every attribute a tile
     // editor needs, each sprite inside the cell of the tile that names it, and
     // no colour key: palette 7's entry 1 has the colour of entries 4 and 5,
