@@ -9,6 +9,7 @@
 #include "formats/game/message_text.h"
 #include "formats/game/palette_bank_file.h"
 #include "formats/sprite_file_name.h"
+#include "formats/tileset_json.h"
 
 namespace {
 
@@ -291,6 +292,23 @@ void readMeta(const json& meta, AtlasRead& read, const std::string& label) {
     }
 }
 
+// A Phaser 3 texture's picture and size, where a hash or array atlas has its meta.
+void readTexture(const json& texture, AtlasRead& read, const std::string& label) {
+    const json none;
+    const json& image = texture.contains("image") ? texture["image"] : none;
+    if (const std::string problem = imageProblem(image, "textures[0].image", read.atlas.image); !problem.empty()) {
+        read.problems.push_back(label + ": " + problem);
+    }
+    if (texture.contains("size")) {
+        std::string problem;
+        read.atlas.size = readSize(texture["size"], "textures[0].size", problem);
+        read.atlas.sizeField = "textures[0].size";
+        if (!problem.empty()) {
+            read.problems.push_back(label + ": " + problem);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -308,27 +326,78 @@ std::string repeatedKeyProblem(const RepeatedKey& repeated, const std::string& f
 }
 
 // Where an atlas keeps its frames, told by its top level: a texture packer's
-// "frames", spritesmith's result's "coordinates", or what its templates
-// write, an object or a list of frames each repeating the sheet's picture and size.
+// "frames" (at the top, or in the one texture of a Phaser 3 atlas),
+// spritesmith's result's "coordinates", or what its templates write, an
+// object or a list of frames each repeating the sheet's picture and size.
 struct FramesPlace {
     const json* frames = nullptr;
     const FrameForm* form = nullptr;
     std::string path;  // as a repeated key's place is named
     bool sheetOnEveryFrame = false;
+    const json* texture = nullptr;  // a Phaser 3 atlas's texture: its image and size
 };
+
+// A frame as spritesmith's templates write it: its place or size on it.
+bool looksLikeSmithFrame(const json& entry) {
+    return entry.is_object() &&
+           (entry.contains("x") || entry.contains("y") || entry.contains("width") || entry.contains("height"));
+}
 
 FramesPlace framesPlace(const json& root) {
     if (root.is_object() && root.contains("frames")) {
         return {&root["frames"], &textureFrames, "frames", false};
     }
+    if (root.is_object() && root.contains("textures") && root["textures"].is_array() && root["textures"].size() == 1 &&
+        root["textures"][0].is_object() && root["textures"][0].contains("frames")) {
+        const json& texture = root["textures"][0];
+        return {&texture["frames"], &textureFrames, "textures[].frames", false, &texture};
+    }
     if (root.is_object() && root.contains("coordinates")) {
         return {&root["coordinates"], &smithFrames, "coordinates", false};
     }
-    // A texture atlas that lost its frames still has its meta.
-    if (root.is_array() || (root.is_object() && !root.empty() && !root.contains("meta"))) {
+    // A template's frames: an object or list of them and nothing else.
+    const bool frameList = root.is_array() && !root.empty() && looksLikeSmithFrame(root[0]);
+    const bool frameObject =
+        root.is_object() && !root.empty() && !root.contains("meta") && looksLikeSmithFrame(root.begin().value());
+    if (frameList || frameObject) {
         return {&root, &smithFrames, "", true};
     }
     return {};
+}
+
+// What a JSON document that holds no frames is, and what to give instead.
+std::string notAnAtlas(const json& root) {
+    const std::string noFrames =
+        "no \"frames\" object or array (a JSON hash or array atlas has one), nor spritesmith's \"coordinates\"";
+    const std::string instead =
+        "give the atlas sheet writes, a texture packer's JSON hash or array, spritesmith's, or a Tiled tileset";
+    if (root.is_object() && root.contains("textures") && root["textures"].is_array() && root["textures"].size() != 1) {
+        return "a Phaser 3 atlas of " + std::to_string(root["textures"].size()) +
+               " textures; import takes a sheet of one picture: pack it as one texture";
+    }
+    if (root.is_object() &&
+        ((root.contains("type") && root["type"] == "map") || (root.contains("layers") && root.contains("tilesets")))) {
+        return "a Tiled map, not a tileset; give the tileset it uses (.tsj or .tsx)";
+    }
+    if (!root.is_object() && !root.is_array()) {
+        return noFrames + ": JSON of one value; " + instead;
+    }
+    if (root.empty()) {
+        return noFrames + ": an empty JSON " + std::string(root.is_object() ? "object" : "array") + "; " + instead;
+    }
+    if (root.is_array()) {
+        return noFrames + ": an array whose entries are no frames (x, y, width, height); " + instead;
+    }
+    std::string keys;
+    std::size_t named = 0;
+    for (const auto& [key, value] : root.items()) {
+        if (named++ == 3) {
+            keys += ", ...";
+            break;
+        }
+        keys += (keys.empty() ? "" : ", ") + printable(key);
+    }
+    return noFrames + ": its keys are " + keys + "; " + instead;
 }
 
 std::optional<AtlasSize> smithSize(const json& size, const std::string& field, AtlasRead& read,
@@ -422,6 +491,12 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
                                 " levels deep; an atlas has 4");
         return read;
     }
+    if (isTiledTileset(root)) {
+        for (const RepeatedKey& repeated : watch.repeated) {
+            read.problems.push_back(label + ": " + repeatedKeyProblem(repeated, ""));
+        }
+        return read.problems.empty() ? readTilesetJson(root, label) : read;
+    }
     const FramesPlace place = framesPlace(root);
     for (const RepeatedKey& repeated : watch.repeated) {
         read.problems.push_back(label + ": " + repeatedKeyProblem(repeated, place.path));
@@ -430,15 +505,19 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         return read;
     }
     const json* frames = place.frames;
-    if (!frames || !(frames->is_object() || frames->is_array())) {
-        read.problems.push_back(label +
-                                ": no \"frames\" object or array (a JSON hash or array atlas has one), "
-                                "nor spritesmith's \"coordinates\"");
+    if (!frames) {
+        read.problems.push_back(label + ": " + notAnAtlas(root));
+        return read;
+    }
+    if (!(frames->is_object() || frames->is_array())) {
+        read.problems.push_back(label + ": no \"frames\" object or array: " + place.path + " is " + quoted(*frames));
         return read;
     }
     const FrameForm& form = *place.form;
     SheetOfFrames sheet;
-    if (place.form == &textureFrames) {
+    if (place.texture) {
+        readTexture(*place.texture, read, label);
+    } else if (place.form == &textureFrames) {
         readMeta(root.contains("meta") ? root["meta"] : json::object(), read, label);
     } else if (!place.sheetOnEveryFrame && root.contains("properties")) {
         read.atlas.size = smithSize(root["properties"], "properties", read, label);

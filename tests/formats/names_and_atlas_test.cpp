@@ -261,6 +261,85 @@ TEST(AtlasRead, ReadsSpritesmithsResultAndTemplates) {
     }
 }
 
+// A Phaser 3 atlas keeps its one texture's frames under "textures", and a
+// Tiled JSON tileset gives its cells, each named by its tile: frames by the
+// "sprite" property, or sprite N in tile N when no tile has one.
+TEST(AtlasRead, ReadsPhaserThreesTextureAndTiledsJsonTileset) {
+    const AtlasRead phaser = readAtlas(R"({"textures": [{"image": "t.png", "size": {"w": 16, "h": 5}, "frames": [
+        {"filename": "S002P4.png", "rotated": false, "trimmed": false, "frame": {"x": 8, "y": 0, "w": 8, "h": 5}},
+        {"filename": "S001P4.png", "rotated": false, "trimmed": false, "frame": {"x": 0, "y": 0, "w": 8, "h": 5}}]}],
+        "meta": {"app": "a packer"}})",
+                                       "p.json");
+    ASSERT_THAT(phaser.problems, ElementsAre());
+    EXPECT_EQ(phaser.atlas.image, "t.png");
+    ASSERT_TRUE(phaser.atlas.size);
+    EXPECT_EQ(phaser.atlas.size->width, 16);
+    ASSERT_EQ(phaser.atlas.frames.size(), 2u);
+    EXPECT_EQ(phaser.atlas.frames[0].place.sprite, 1);
+    EXPECT_EQ(phaser.atlas.frames[1].place.x, 8);
+    EXPECT_EQ(phaser.atlas.frames[1].palette, 4);
+
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::vector<int>> frames;  // sprite, x, y, w, h
+        std::optional<int> palette;
+    } tilesets[] = {
+        {"tiles numbered by property",
+         R"({"type": "tileset", "image": "s.png", "imagewidth": 20, "imageheight": 9, "tilewidth": 9, "tileheight": 4,
+             "spacing": 1, "margin": 0, "columns": 2, "tilecount": 4,
+             "properties": [{"name": "palette", "type": "int", "value": 6}],
+             "tiles": [{"id": 3, "properties": [{"name": "sprite", "type": "int", "value": 42}]},
+                       {"id": 0, "properties": [{"name": "sprite", "type": "int", "value": 7}]}]})",
+         {{7, 0, 0, 9, 4}, {42, 10, 5, 9, 4}},
+         6},
+        {"tiles in grid order",
+         R"({"image": "s.png", "imagewidth": 16, "imageheight": 4, "tilewidth": 8, "tileheight": 4, "margin": 0,
+             "spacing": 0, "tilecount": 2})",
+         {{0, 0, 0, 8, 4}, {1, 8, 0, 8, 4}},
+         std::nullopt},
+    };
+    for (const auto& c : tilesets) {
+        SCOPED_TRACE(c.name);
+        const AtlasRead read = readAtlas(c.text, "t.tsj");
+        ASSERT_THAT(read.problems, ElementsAre());
+        EXPECT_EQ(read.atlas.image, "s.png");
+        EXPECT_EQ(read.atlas.palette, c.palette);
+        std::vector<std::vector<int>> frames;
+        for (const AtlasFrame& f : read.atlas.frames) {
+            frames.push_back({f.place.sprite, f.place.x, f.place.y, f.place.width, f.place.height});
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+// JSON that is no atlas is named by what it is, and told what to give.
+TEST(AtlasRead, OtherJsonIsNamedByWhatItIs) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"a multipack", R"({"textures": [{"frames": []}, {"frames": []}]})",
+         "a Phaser 3 atlas of 2 textures; import takes a sheet of one picture: pack it as one texture"},
+        {"a Tiled map", R"({"type": "map", "layers": [], "tilesets": [{"source": "t.tsj"}]})",
+         "a Tiled map, not a tileset; give the tileset it uses (.tsj or .tsx)"},
+        {"a settings file", R"({"name": "x", "version": 2})",
+         "its keys are name, version; give the atlas sheet writes, a texture packer's JSON hash or array"},
+        {"a number", "42", "JSON of one value"},
+        {"an image collection",
+         R"({"type": "tileset", "tilewidth": 8, "tileheight": 8, "tiles": [{"id": 0, "image": "a.png"}]})",
+         "a tileset of a picture a tile (an image collection)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AtlasRead read = readAtlas(c.text, "a.json");
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_THAT(read.problems[0], HasSubstr("a.json: "));
+        EXPECT_THAT(read.problems[0], HasSubstr(c.says));
+    }
+}
+
 TEST(AtlasRead, RefusesWhatItCannotReadBackAndSaysWhich) {
     const auto frame = [](const char* name, const std::string& body) {
         return std::string(R"({"meta": {"image": "a.png"}, "frames": {")") + name + "\": " + body + "}}";

@@ -25,6 +25,7 @@ namespace {
 class GridSheet : public GameFolderTest {};
 
 const fs::path tmxRasterizer = "/usr/bin/tmxrasterizer";
+const fs::path tiledProgram = "/usr/bin/tiled";
 
 nlohmann::json readJson(const fs::path& path) {
     std::ifstream in(path);
@@ -270,6 +271,31 @@ TEST_F(GridSheet, TheTilesetImportsBackAsTheAtlasDoesAndAnEditLandsOnItsSprite) 
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
     EXPECT_THAT(imported.standardOutput, HasSubstr("imported 1 sprite: 42"));
     EXPECT_EQ(archivedPixel(42, 5, 1), std::stoi(edited.standardOutput));
+}
+
+// Tiled itself reads the tileset sheet wrote and saves it as JSON (.tsj),
+// which import reads as it reads the XML.
+TEST_F(GridSheet, TiledsJsonOfTheTilesetImportsBackToo) {
+    if (!fs::exists(tiledProgram)) {
+        GTEST_SKIP() << "Tiled is not installed (Debian's tiled package)";
+    }
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--grid", "--align", "centre", "--palette", "2",
+                       "--sprites", "40-44", "--tileset", "tiles.tsx"})
+                  .exitStatus,
+              0);
+    ProgramRun convert;
+    convert.program = tiledProgram;
+    convert.arguments = {"--export-tileset", "json", "tiles.tsx", "tiles.tsj"};
+    convert.setEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", fs::current_path().string()}};
+    convert.deadlineSeconds = 120;
+    const ProgramResult converted = runProgram(convert);
+    ASSERT_EQ(converted.exitStatus, 0) << converted.standardError;
+    ASSERT_EQ(readJson("tiles.tsj")["type"], "tileset");
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult imported = toolkit({"import", "-C", "game", "--sheet", "tiles.tsj"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+    EXPECT_THAT(imported.standardOutput, HasSubstr("nothing changed"));
+    EXPECT_EQ(snapshot(gameFolder), before);
 }
 
 // A tileset made by hand: no sprite property on its tiles (tile N is sprite

@@ -50,13 +50,18 @@ protected:
         return nlohmann::json::parse(in);
     }
 
-    // Each frame record with its name, from either form.
+    // The frames, at the top or in a Phaser 3 atlas's one texture.
+    static const nlohmann::json& framesOf(const nlohmann::json& atlas) {
+        return atlas.contains("textures") ? atlas["textures"][0]["frames"] : atlas["frames"];
+    }
+
+    // Each frame record with its name, from any form.
     static std::vector<std::pair<std::string, nlohmann::json>> frames(const nlohmann::json& atlas) {
         std::vector<std::pair<std::string, nlohmann::json>> all;
-        if (atlas["frames"].is_array()) {
-            for (const nlohmann::json& frame : atlas["frames"]) all.emplace_back(frame["filename"], frame);
+        if (framesOf(atlas).is_array()) {
+            for (const nlohmann::json& frame : framesOf(atlas)) all.emplace_back(frame["filename"], frame);
         } else {
-            for (const auto& [name, frame] : atlas["frames"].items()) all.emplace_back(name, frame);
+            for (const auto& [name, frame] : framesOf(atlas).items()) all.emplace_back(name, frame);
         }
         return all;
     }
@@ -107,6 +112,7 @@ TEST_F(PackerImport, EveryModeThatChangesTheAtlasGivesTheSpritesBackUnchanged) {
          true,
          false,
          false},
+        {"Phaser 3's atlas of one texture", {{"exporter", "Phaser3"}}, {"edit"}, true, true, true, false},
         {"identical pictures packed once",
          {{"exporter", "JsonArray"}, {"detectIdentical", true}},
          {"edit", "copy"},
@@ -121,7 +127,7 @@ TEST_F(PackerImport, EveryModeThatChangesTheAtlasGivesTheSpritesBackUnchanged) {
         pack(c.options, c.folders);
         // The packer did what the mode says, or the case would prove nothing.
         const nlohmann::json atlas = packedAtlas();
-        EXPECT_EQ(atlas["frames"].is_array(), c.array);
+        EXPECT_EQ(framesOf(atlas).is_array(), c.array);
         bool rotated = false, trimmed = false, aliased = false;
         std::set<std::string> rectangles;
         for (const auto& [name, frame] : frames(atlas)) {
