@@ -11,6 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/aseprite_file.h"
+#include "formats/aseprite_read.h"
+#include "formats/aseprite_write.h"
+#include "formats/game/colour.h"
+#include "formats/game/palette_bank_file.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
@@ -64,6 +68,47 @@ protected:
 };
 
 }  // namespace
+
+// What the toolkit writes, the independent parser reads as the same colour
+// numbers, palette and frames; and the toolkit reads it back as it was.
+TEST_F(AsepriteFiles, TheWritersFilesReadBackAndAnIndependentParserAgrees) {
+    IndexedImage first = blankImage(5, 3, 2);
+    first.pixels[7] = 9;
+    IndexedImage second = blankImage(5, 3, 4);
+    const PaletteRecord palette = paletteBankFromBytes(patternPaletteFile())[3];
+    for (const std::optional<int> transparent : {std::optional<int>{}, std::optional<int>{2}}) {
+        const IndexedImage frames[] = {first, second};
+        const std::vector<std::uint8_t> bytes = animatedAsepriteBytes(frames, palette, transparent, 250);
+        const AsepriteFrames read = readAsepriteFrames(bytes);
+        ASSERT_EQ(read.frames.size(), 2u);
+        EXPECT_EQ(read.durationsMs, (std::vector<int>{250, 250}));
+        EXPECT_EQ(read.frames[0].indices, first.pixels);
+        EXPECT_EQ(read.frames[1].indices, second.pixels);
+        ASSERT_EQ(read.frames[0].fileColours.size(), 16u);
+        EXPECT_EQ(read.frames[0].fileColours[9], colourOf(palette.entries[9]));
+        // The transparent index shows through; without one, the background layer is opaque.
+        EXPECT_EQ(read.frames[0].pixels[0].alpha, transparent ? 0 : 255);
+        EXPECT_EQ(read.frames[0].pixels[7].alpha, 255);
+
+        if (!fs::exists(nodeModules / "ase-parser")) continue;
+        writeFileBytes("written.aseprite", bytes);
+        ProgramRun run;
+        run.program = "/usr/bin/env";
+        run.arguments = {"node", parseScript.string(), nodeModules.string(), "written.aseprite"};
+        run.workingDir = scratch.path;
+        const ProgramResult parsed = runProgram(run);
+        ASSERT_EQ(parsed.exitStatus, 0) << parsed.standardError;
+        const nlohmann::json theirs = nlohmann::json::parse(parsed.standardOutput);
+        EXPECT_EQ(theirs["depth"], 8);
+        EXPECT_EQ(theirs["transparentIndex"], transparent.value_or(0));
+        EXPECT_EQ(theirs["palette"].size(), 16u);
+        EXPECT_EQ(theirs["layers"][0]["background"], !transparent);
+        ASSERT_EQ(theirs["frames"].size(), 2u);
+        EXPECT_EQ(theirs["frames"][1]["durationMs"], 250);
+        EXPECT_EQ(theirs["frames"][0]["cels"][0]["pixels"].get<std::vector<std::uint8_t>>(), first.pixels);
+        EXPECT_EQ(theirs["frames"][1]["cels"][0]["pixels"].get<std::vector<std::uint8_t>>(), second.pixels);
+    }
+}
 
 TEST_F(AsepriteFiles, AnIndependentParserReadsTheFilesAsTheToolkitDoes) {
     if (!fs::exists(nodeModules / "ase-parser")) {
