@@ -161,7 +161,11 @@ void runCommandPass() {
 }
 
 void commandLoop() {
-    startDataFileWatch({std::string(spriteDataFileName), std::string(paletteBankFileName)});
+    // A preview is the folder as it was at the start with the mods over it:
+    // an import meanwhile shows at the next start.
+    if (!modPreview) {
+        startDataFileWatch({std::string(spriteDataFileName), std::string(paletteBankFileName)});
+    }
     for (;;) {
         runCommandPass();
     }

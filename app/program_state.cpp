@@ -2,5 +2,6 @@
 
 ViewerState viewerState;
 PaletteBank paletteBank{};
+std::optional<PreviewData> modPreview;
 BmpHeader bmpHeader{};
 std::unique_ptr<SpriteCatalogue> spriteCatalogue;

@@ -14,6 +14,7 @@
 #include "host/folder_lock.h"
 #include "host/key_wait.h"
 #include "host/process_end.h"
+#include "palette/palette_bank.h"
 #include "screen/layout.h"
 #include "screen/palette_view.h"
 #include "screen/sprite_view.h"
@@ -106,7 +107,17 @@ void startupChecks() {
 void startUp() {
     writeText(banner, LineEnd::yes);
     startupChecks();
+    if (modPreview) {
+        putPreviewInPlace(*modPreview);
+    }
     prepareViewer();
+}
+
+void putPreviewInPlace(const PreviewData& preview) {
+    // The working copy the decompressor made carries the mods, and goes at Esc as ever.
+    replaceFileWhole(spriteDataFileName, preview.spriteData);
+    useSpriteDataInMemory(preview.spriteData);
+    usePaletteBankInMemory(preview.palettes);
 }
 
 void prepareViewer() {

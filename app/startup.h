@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "formats/game/preview_file.h"
+
 // Returns only if the file exists and is not empty; otherwise deletes it (so
 // no empty file is left behind), says "Can't find <name>.", waits for a key
 // and ends the program. A link to nothing is missing, and is left alone; a
@@ -17,6 +19,11 @@ void decompressArchive();
 // is left as it is). A data file name that is a link or anything but a plain
 // file of its own is refused before the decompressor runs and after it.
 void startupChecks();
+
+// A preview of mods (mok2dump --mod): the sprites and palettes shown, dumped
+// and written to the working copy are the preview's for the whole run; the
+// game's own files are never written.
+void putPreviewInPlace(const PreviewData& preview);
 
 // The whole start-up sequence, from the banner to the first sprite on show.
 void startUp();

@@ -1,9 +1,23 @@
 #include "palette/palette_bank.h"
 
+#include <optional>
+
 #include "host/files.h"
 #include "pc/ega.h"
 
+namespace {
+
+std::optional<PaletteBank> paletteBankInMemory;
+
+}  // namespace
+
+void usePaletteBankInMemory(const PaletteBank& bank) { paletteBankInMemory = bank; }
+
 void loadPaletteBank(PaletteBank& bank) {
+    if (paletteBankInMemory) {
+        bank = *paletteBankInMemory;
+        return;
+    }
     const ByteFile file = openByteFile(paletteBankFileName, ExistingContents::keep);
     bank = paletteBankFromBytes(readNext(file, paletteBankBytes));
     closeFile(file);

@@ -8,5 +8,9 @@
 // Reads the palette-bank file's ten records, as paletteBankFromBytes takes them.
 void loadPaletteBank(PaletteBank& bank);
 
+// From here on the bank comes from this record rather than the file: a
+// preview of mods, fixed for the run.
+void usePaletteBankInMemory(const PaletteBank& bank);
+
 // Programs the 16 display colours' registers with the palette.
 void loadColourRegisters(const PaletteRecord& palette);

@@ -629,7 +629,8 @@ int runToolkit(int argc, char** argv) {
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     const std::vector<RegisteredCommand> commands = registerCommands(app);
     app.footer(std::string(programName) + " COMMAND --help shows one command; " + std::string(programName) +
-               " with no arguments starts the viewer.\n");
+               " with no arguments starts the viewer, and " + std::string(programName) +
+               " --mod FILE [--mod FILE]... [GAME] the viewer showing the game with the mods over it.\n");
 
     const std::string first = argv[1];
     if ((first.empty() || first.front() != '-') && !namesCommand(app, first)) {
