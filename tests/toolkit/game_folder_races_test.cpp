@@ -17,6 +17,7 @@
 
 #include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
+#include "toolkit/game_files/game_folder_lock.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -101,6 +102,43 @@ TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceIt
     EXPECT_THAT(hiddenNames("game"), IsEmpty());
 }
 
+// The web page takes turns through the lock file alone: an import that
+// holds the folder's own lock makes the lock file too, and waits while the
+// page's is there.
+TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLockFile) {
+    const std::string page = "0 page-1234-5678\n";
+    writeFileBytes(lockFile, {page.begin(), page.end()});
+    const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (textOf("import.log").find("waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
+    FolderSnapshot held = snapshot("pristine");
+    held[".mok2dump-import.lock"] = readFileBytes(lockFile);
+    EXPECT_THAT(differences(held, snapshot("game")), IsEmpty()) << "written while the page held the lock file";
+    fs::remove(lockFile);
+    EXPECT_EQ(waitFor(waiting), 0) << textOf("import.log");
+    EXPECT_THAT(textOf("import.log"), Not(HasSubstr("cannot be locked")));
+
+    // While an import writes, its lock file is there for the page to see; then gone.
+    restoreGame();
+    fs::remove_all("pause");
+    ProgramRun run = importRun("edit/S042P3.png");
+    const PausePoint pause = pauseWhenOpening(run, ".import-", "pause");
+    const pid_t import = startInBackground(run, "second.log");
+    ASSERT_TRUE(waitUntilPaused(pause));
+    EXPECT_EQ(
+        textOf(lockFile), std::to_string(import) + " " + [] {
+            char host[256] = {};
+            gethostname(host, sizeof host - 1);
+            return std::string(host);
+        }() + "\n");
+    letGo(pause);
+    EXPECT_EQ(waitFor(import), 0) << textOf("second.log");
+    EXPECT_THAT(hiddenNames("game"), IsEmpty());
+}
+
 TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
     // An ordinary user may read the folder but make nothing in it.
     fs::permissions(scratch.path, fs::perms::all);
@@ -137,7 +175,9 @@ TEST_F(GameFolderRaces, AGameFileChangedAfterTheChecksIsNeverOverwritten) {
         const pid_t import = startInBackground(run, "import.log");
         ASSERT_TRUE(waitUntilPaused(pause));
         c.change();
-        const FolderSnapshot changed = snapshot("game");
+        // As the folder is once the paused import, and its lock file, are gone.
+        FolderSnapshot changed = snapshot("game");
+        changed.erase(std::string(lockFileName));
         letGo(pause);
         EXPECT_EQ(waitFor(import), 1);
         EXPECT_EQ(textOf("import.log"),

@@ -21,6 +21,7 @@
 #include "sprites/catalogue.h"
 #include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
+#include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/import/game_edit.h"
 #include "toolkit/output/tool_error.h"
 
@@ -235,7 +236,8 @@ TEST_F(GameFolderSafety, APlanMadeFromDataThatHasSinceChangedIsRefused) {
                      "game/Sprites.sqz: changed since the import read it; nothing was written; "
                      "run the import again");
     }
-    EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::IsEmpty());
+    // Only the lock's own file, there while the lock is held.
+    EXPECT_THAT(differences(before, snapshot(gameFolder)), testing::ElementsAre(std::string(lockFileName)));
 
     const GameFolder now = readGameFolder(gameFolder);
     EXPECT_EQ(commitGameEdit(lock, planGameEdit(lock, edit, &now)),

@@ -137,27 +137,39 @@ void takeOverLockFile(int folder, const std::string& deadHolder) {
     }
 }
 
+// Makes the file and notes it for an ending signal to remove, with the
+// signals held in between, so that no signal leaves it made but unnoted.
+// The slot it is noted in, -1 when the file was made but could not be noted.
+enum class Made { yes, exists, impossible };
+Made makeLockFile(int folder, const fs::path& folderPath, const std::string& text, int& slot) {
+    const EndingSignalsHeld held;
+    const int fd =
+        ::openat(folder, std::string(lockFileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return errno == EEXIST ? Made::exists : Made::impossible;
+    }
+    slot = noteTemporary((folderPath / lockFileName).c_str());
+    const bool written = writeAllBytes(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const int writeError = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlinkat(folder, std::string(lockFileName).c_str(), 0);
+        forgetTemporary(slot);
+        errno = writeError;
+        return Made::impossible;
+    }
+    return Made::yes;
+}
+
 // Makes the lock file, waiting while a live import holds it. False, with
 // errno set, when the file cannot be made at all.
-bool takeLockFile(int folder, const fs::path& folderPath) {
+bool takeLockFile(int folder, const fs::path& folderPath, int& slot) {
     const std::string text = holderText();
     bool saidWaiting = false;
     for (;;) {
-        const int fd = ::openat(folder, std::string(lockFileName).c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            const bool written = writeAllBytes(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-            const int writeError = errno;
-            ::close(fd);
-            if (!written) {
-                ::unlinkat(folder, std::string(lockFileName).c_str(), 0);
-                errno = writeError;
-                return false;
-            }
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
+        const Made made = makeLockFile(folder, folderPath, text, slot);
+        if (made != Made::exists) {
+            return made == Made::yes;
         }
         if (const std::string holder = readAt(folder, std::string(lockFileName)); leftByEndedImport(holder)) {
             takeOverLockFile(folder, holder);
@@ -187,8 +199,14 @@ FolderLock::FolderLock(const fs::path& gameFolder) : folder(gameFolder) {
         taken = takeFolderLock(descriptor, folder);
         lockError = errno;
         if (taken != Taken::yes) {
-            made = takeLockFile(descriptor, folder);
+            made = takeLockFile(descriptor, folder, lockFileSlot);
             fileError = errno;
+        } else {
+            // The web page cannot take the kernel's lock and takes turns through
+            // the lock file alone: the holder of the folder's lock makes it too,
+            // waiting while the page holds it. Where it cannot be made at all (a
+            // folder the user may lock but not write), the kernel's lock is enough.
+            holdsLockFile = takeLockFile(descriptor, folder, lockFileSlot);
         }
     } catch (const EndAsked&) {
         ::close(descriptor);
@@ -212,7 +230,9 @@ FolderLock::FolderLock(const fs::path& gameFolder) : folder(gameFolder) {
 
 FolderLock::~FolderLock() {
     if (holdsLockFile) {
+        const EndingSignalsHeld held;
         ::unlinkat(descriptor, std::string(lockFileName).c_str(), 0);
+        forgetTemporary(lockFileSlot);
     }
     // Closing the folder releases the kernel's lock.
     ::close(descriptor);

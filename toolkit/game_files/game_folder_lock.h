@@ -1,10 +1,11 @@
 #pragma once
 // Imports into one game folder take turns. Each holds the folder's lock from
 // before it reads the folder until its files are in place: an advisory lock
-// on the folder itself, which needs no write permission and leaves no file
-// behind. Where the file system has no such locks (some network ones), a
-// lock file made only if none exists takes its place; where neither can be
-// had the import is refused. Nothing else waits for it: the viewer and the
+// on the folder itself, which needs no write permission, and beside it the
+// lock file that the web page, which cannot take the kernel's lock, takes
+// turns through (made only if none exists, and removed again). Where the
+// file system has no such locks (some network ones), the lock file alone
+// serves; where neither can be had the import is refused. Nothing else waits for it: the viewer and the
 // other commands read the folder as always, and see each file old or new,
 // whole.
 
@@ -33,6 +34,7 @@ struct FolderLock {
     std::filesystem::path folder;
     int descriptor = -1;
     bool holdsLockFile = false;
+    int lockFileSlot = -1;  // its slot among the temporaries an ending signal removes
 };
 
 // Removes the temporaries that killed imports left in the folder.
