@@ -112,11 +112,13 @@ std::string readAt(int folder, const std::string& name) {
 
 // A holder on this host that no longer runs: a killed import. One on another
 // host, or a file that names none yet (being written), is waited for.
+bool namesHolder(const std::string& holder) { return holder.find(' ') != std::string::npos && holder.back() == '\n'; }
+
 bool leftByEndedImport(const std::string& holder) {
-    const std::size_t space = holder.find(' ');
-    if (space == std::string::npos || holder.back() != '\n') {
+    if (!namesHolder(holder)) {
         return false;
     }
+    const std::size_t space = holder.find(' ');
     const std::string host = holder.substr(space + 1, holder.size() - space - 2);
     const long pid = std::strtol(holder.c_str(), nullptr, 10);
     return pid > 0 && host == hostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
@@ -163,7 +165,10 @@ Made makeLockFile(int folder, const fs::path& folderPath, const std::string& tex
 
 // Makes the lock file, waiting while a live import holds it. False, with
 // errno set, when the file cannot be made at all.
-bool takeLockFile(int folder, const fs::path& folderPath, int& slot) {
+// With the folder's own lock held no other import runs here: a file that
+// names no holder was left half-made by a killed one (the page's is always
+// whole), and is taken over too.
+bool takeLockFile(int folder, const fs::path& folderPath, int& slot, bool folderLocked) {
     const std::string text = holderText();
     bool saidWaiting = false;
     for (;;) {
@@ -171,7 +176,8 @@ bool takeLockFile(int folder, const fs::path& folderPath, int& slot) {
         if (made != Made::exists) {
             return made == Made::yes;
         }
-        if (const std::string holder = readAt(folder, std::string(lockFileName)); leftByEndedImport(holder)) {
+        if (const std::string holder = readAt(folder, std::string(lockFileName));
+            leftByEndedImport(holder) || (folderLocked && !namesHolder(holder))) {
             takeOverLockFile(folder, holder);
             continue;
         }
@@ -199,14 +205,14 @@ FolderLock::FolderLock(const fs::path& gameFolder) : folder(gameFolder) {
         taken = takeFolderLock(descriptor, folder);
         lockError = errno;
         if (taken != Taken::yes) {
-            made = takeLockFile(descriptor, folder, lockFileSlot);
+            made = takeLockFile(descriptor, folder, lockFileSlot, false);
             fileError = errno;
         } else {
             // The web page cannot take the kernel's lock and takes turns through
             // the lock file alone: the holder of the folder's lock makes it too,
             // waiting while the page holds it. Where it cannot be made at all (a
             // folder the user may lock but not write), the kernel's lock is enough.
-            holdsLockFile = takeLockFile(descriptor, folder, lockFileSlot);
+            holdsLockFile = takeLockFile(descriptor, folder, lockFileSlot, true);
         }
     } catch (const EndAsked&) {
         ::close(descriptor);
