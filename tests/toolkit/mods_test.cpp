@@ -126,6 +126,12 @@ TEST_F(Mods, APackedEditGivesAFreshCopyTheSameFilesAndComesOffAgainByteForByte) 
     EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("pristine"));
     EXPECT_EQ(toolkit({"mods", "-C", "fresh"}).standardOutput, "");
 
+    // A running viewer's unpacked data follows the archive, as on import.
+    freshCopy("viewing");
+    writeFileBytes("viewing/Sprites.m2", unpacked("viewing/Sprites.sqz"));
+    run({"apply", "-C", "viewing", "hats.m2mod"});
+    EXPECT_EQ(readFileBytes("viewing/Sprites.m2"), unpacked("game/Sprites.sqz"));
+
     // Undo takes an apply back as it takes an import back.
     freshCopy("undone");
     run({"apply", "-C", "undone", "hats.m2mod"});
@@ -237,4 +243,49 @@ TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {
     fs::rename("hats/sprites/S042.png", "S042.png");
     fs::create_symlink(fs::absolute("S042.png"), "hats/sprites/S042.png");
     EXPECT_THAT(toolkit({"show", "hats"}).standardError, HasSubstr("member 'sprites/S042.png' is a link"));
+}
+
+TEST_F(Mods, PackWritesItsFileWholeAndNeverOntoTheGamesFiles) {
+    // Nothing changed yet: no mod, and no file.
+    const ProgramResult empty = toolkit({"pack", "-C", "game", "-o", "none.m2mod"});
+    EXPECT_EQ(empty.exitStatus, 1);
+    EXPECT_THAT(empty.standardError, HasSubstr("nothing changed against"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("none.m2mod")));
+
+    run({"import", "-C", "game", "edit/S042P3.png"});
+    fs::create_symlink(fs::absolute(gameFolder / "Sprites.sqz"), "ontogame.m2mod");
+    std::ofstream("elsewhere.txt") << "kept";
+    fs::create_symlink(fs::absolute("elsewhere.txt"), "elsewhere.m2mod");
+    const FolderSnapshot game = everything(gameFolder);
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+    } refusals[] = {
+        {{"-o", "game/in.m2mod"}, 2, "-o game/in.m2mod"},
+        {{"-o", "ontogame.m2mod"}, 1, "ontogame.m2mod"},
+        {{"-o", "x.m2mod", "--from", "pristine", "--since", "1"}, 2, "--since"},
+        {{"-o", "x.m2mod", "--title", "bad \xff title"}, 2, "--title: not UTF-8 text"},
+        {{"-o", "x.m2mod", "--since", "7"}, 1, "the history has no step 7"},
+    };
+    for (const auto& r : refusals) {
+        std::vector<std::string> arguments{"pack", "-C", "game"};
+        arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+        const ProgramResult refused = toolkit(arguments);
+        EXPECT_EQ(refused.exitStatus, r.status) << r.says;
+        EXPECT_THAT(refused.standardError, HasSubstr(r.says));
+        EXPECT_FALSE(fs::exists("x.m2mod")) << r.says;
+    }
+    EXPECT_TRUE(everything(gameFolder) == game);
+
+    // A link at the output's name is replaced, never followed.
+    run({"pack", "-C", "game", "-o", "elsewhere.m2mod", "--title", "t"});
+    EXPECT_EQ(textOf("elsewhere.txt"), "kept");
+    EXPECT_FALSE(fs::is_symlink("elsewhere.m2mod"));
+    EXPECT_EQ(membersOf("elsewhere.m2mod"), "mod.json sprites/S042.png\n");
+    // --since a step, and --from another folder, as diff takes them.
+    run({"pack", "-C", "game", "-o", "since.m2mod", "--since", "0", "--title", "t"});
+    run({"pack", "-C", "game", "-o", "from.m2mod", "--from", "pristine", "--title", "t"});
+    EXPECT_EQ(readFileBytes("since.m2mod"), readFileBytes("elsewhere.m2mod"));
+    EXPECT_EQ(readFileBytes("from.m2mod"), readFileBytes("elsewhere.m2mod"));
 }

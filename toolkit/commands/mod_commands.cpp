@@ -58,9 +58,15 @@ GameSide packBase(const PackRequest& request) {
     return request.from.empty() ? originalSide(request.folder) : otherSide(request.from);
 }
 
-void refuseLongText(const std::string& text, const char* option) {
+// A manifest holds UTF-8 text of a bounded length, as its reader takes it.
+void refuseUnfitText(const std::string& text, const char* option) {
     if (text.size() > largestModTextBytes) {
         throw UsageError(std::string(option) + ": longer than " + std::to_string(largestModTextBytes) + " bytes");
+    }
+    try {
+        (void)json(text).dump();
+    } catch (const json::type_error&) {
+        throw UsageError(std::string(option) + ": not UTF-8 text");
     }
 }
 
@@ -356,10 +362,13 @@ void printMod(const Mod& mod) {
 }  // namespace
 
 void runPack(const PackRequest& request) {
-    refuseLongText(request.title, "--title");
-    refuseLongText(request.author, "--author");
-    refuseLongText(request.version, "--version");
-    refuseLongText(request.description, "--description");
+    refuseUnfitText(request.title, "--title");
+    if (request.title.empty()) {
+        refuseUnfitText(fs::path(request.output).stem().string(), "the title from -o");
+    }
+    refuseUnfitText(request.author, "--author");
+    refuseUnfitText(request.version, "--version");
+    refuseUnfitText(request.description, "--description");
     const fs::path path(request.output);
     const GameFileGuard guard = guardGameFolder(request.folder);
     const std::string named = "-o " + request.output;
