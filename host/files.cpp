@@ -271,9 +271,9 @@ void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes
     const bool exists = lstat(host.name.c_str(), &info) == 0;
     const bool link = exists && S_ISLNK(info.st_mode);
     const bool otherNames = exists && S_ISREG(info.st_mode) && info.st_nlink > 1;
-    // A block device holds a disk's bytes, perhaps the machine's own: a node of
-    // one in a folder unpacked from elsewhere is never written into.
-    if (exists && S_ISBLK(info.st_mode)) {
+    // A device's node in a folder unpacked from elsewhere may be the machine's
+    // own disk, its memory, a watchdog or a terminal: it is never written into.
+    if (exists && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))) {
         reportFatalError(dosMessage(DosError::accessDenied), {host.name, "open", whyNotAFile(name)});
     }
     if (exists && !link && isReadOnlyMode(info.st_mode)) {

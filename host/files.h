@@ -42,11 +42,11 @@ void closeFile(ByteFile file);
 // and an existing file keeps its permissions. The file is this folder's own:
 // a symbolic link or a hard link at the name is replaced by the new file, and
 // the file it led to keeps its old bytes. A file that renaming would change
-// in more than its bytes (a FIFO or a device, one of another owner, one this
+// in more than its bytes (a FIFO, one of another owner, one this
 // process may not write) or that lies in a folder that takes no new name is
 // rewritten in place instead, with the ending signals held until it is
 // whole; a link in a folder that takes no new name is refused, and so is a
-// block device at the name, which is a disk's bytes rather than a stream. The failures
+// device (block or character) at the name. The failures
 // are those of opening with ExistingContents::discard and writing.
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 void closeAllFiles();

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -93,42 +95,82 @@ TEST_F(ExportEndToEnd, AFullExportRemovesTheDumpTemporariesNobodyWrites) {
 }
 
 TEST_F(ExportEndToEnd, AFullDiskEndsWithDiskFullAndKeepsEarlierFiles) {
-    // A full device under a dump's name makes a real full disk; a link to the
-    // system's would be replaced, not written through.
+    // A real full disk: the game folder on a memory file system of its own
+    // (in a mount namespace of the run's own, so that nothing else sees it),
+    // with room for the unpacked data and 13 dumps, each taking one page.
     if (geteuid() != 0) {
-        GTEST_SKIP() << "only root can make a device node";
+        GTEST_SKIP() << "only root can mount a file system";
     }
-    ASSERT_EQ(mknod("S001P3.bmp", S_IFCHR | 0666, makedev(1, 7)), 0);
-    const ProgramResult result = runViewer("A\x1b");
+    const auto pages = [](std::uintmax_t bytes) {
+        const auto page = static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE));
+        return (bytes + page - 1) / page;
+    };
+    std::uintmax_t used = pages(fs::file_size("Sprites.sqz")) * 2;  // the archive, and the data it unpacks to
+    for (const char* file : {"Diet.exe", "Mok2.pal"}) used += pages(fs::file_size(file));
+    used += 1;  // the decompressor's log
+    const std::uintmax_t pageBytes = static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE));
+    const std::string size = std::to_string((used + 13) * pageBytes);
+    fs::create_directory("small");
+    ProgramRun run;
+    run.program = "/usr/bin/unshare";
+    run.arguments = {"--mount",
+                     "--propagation",
+                     "private",
+                     "/bin/sh",
+                     "-c",
+                     "mount -t tmpfs -o size=" + size +
+                         " tmpfs small && cp Diet.exe Sprites.sqz Mok2.pal small/ && "
+                         "cd small && \"$0\"; status=$?; for f in *; do echo \"$f $(stat -c %s \"$f\")\"; done "
+                         "> ../after.txt; exit $status",
+                     builtProgram("mok2dump").string()};
+    run.workingDir = scratch.path;
+    run.standardInput = "A\x1b";
+    run.setEnvironment = {{"COMSPEC", testInterpreter().string()}};
+    const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("Disk full"), std::string::npos) << result.standardError;
     EXPECT_NE(result.standardOutput.find("Disk full"), std::string::npos)
         << "the report goes to the redirected screen output too";
+    std::map<std::string, std::uintmax_t> after;
+    std::ifstream listed("after.txt");
+    for (std::string name, bytes; listed >> name >> bytes;) after[name] = std::stoull(bytes);
     for (int palette = 0; palette < 10; ++palette) {
-        EXPECT_EQ(fs::file_size("S000P" + std::to_string(palette) + ".bmp"), 838u);
+        EXPECT_EQ(after["S000P" + std::to_string(palette) + ".bmp"], 838u) << palette;
     }
     for (const char* earlier : {"S001P0.bmp", "S001P1.bmp", "S001P2.bmp"}) {
-        EXPECT_EQ(fs::file_size(earlier), 118u + 560u) << earlier;
+        EXPECT_EQ(after[earlier], 118u + 560u) << earlier;
     }
-    EXPECT_FALSE(fs::exists("S001P4.bmp"));
-    EXPECT_TRUE(fs::exists("Sprites.m2")) << "a failure must not delete the sprite data";
+    EXPECT_FALSE(after.contains("S001P3.bmp")) << "the dump the disk had no room for is not left cut";
+    EXPECT_FALSE(after.contains("S001P4.bmp"));
+    EXPECT_TRUE(after.contains("Sprites.m2")) << "a failure must not delete the sprite data";
+    EXPECT_EQ(after["Sprites.sqz"], fs::file_size("Sprites.sqz"));
 }
 
 // A game folder unpacked by root from someone else's archive may carry a
-// block device's node at a dump's name: neither D nor A writes into it, and
-// A keeps the dumps written before it.
-TEST_F(ExportEndToEnd, ABlockDeviceAtADumpsNameIsRefusedAndNeverWritten) {
+// device's node at a dump's name: neither D nor A writes into it, and A keeps
+// the dumps written before it.
+TEST_F(ExportEndToEnd, ADeviceAtADumpsNameIsRefusedAndNeverWritten) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can make a device node";
     }
-    // Block device 0:0 is no disk at all, so that a writer that took it would fail, not harm.
+    // Block device 0:0 is no disk at all, and character device 1:3 is the null
+    // device, so that a writer that took them would do no harm.
     const struct {
         const char* keys;
         const char* node;
+        mode_t kind;
+        dev_t device;
+        const char* what;
         std::vector<const char*> whole;  // dumps written before it
     } cases[] = {
-        {"D\x1b", "S000P0.bmp", {}},
-        {"A\x1b", "S001P3.bmp", {"S000P0.bmp", "S000P9.bmp", "S001P0.bmp", "S001P2.bmp"}},
+        {"D\x1b", "S000P0.bmp", S_IFBLK, makedev(0, 0), "a block device", {}},
+        {"A\x1b",
+         "S001P3.bmp",
+         S_IFBLK,
+         makedev(0, 0),
+         "a block device",
+         {"S000P0.bmp", "S000P9.bmp", "S001P0.bmp", "S001P2.bmp"}},
+        {"D\x1b", "S000P0.bmp", S_IFCHR, makedev(1, 3), "a character device", {}},
     };
     const std::vector<const char*> gameFiles = {"Sprites.sqz", "Mok2.pal", "Diet.exe"};
     std::vector<std::vector<std::uint8_t>> gameBytes;
@@ -136,16 +178,17 @@ TEST_F(ExportEndToEnd, ABlockDeviceAtADumpsNameIsRefusedAndNeverWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         for (const fs::path& dump : dumpFiles()) fs::remove(dump);
-        ASSERT_EQ(mknod(c.node, S_IFBLK | 0666, makedev(0, 0)), 0);
+        ASSERT_EQ(mknod(c.node, c.kind | 0666, c.device), 0);
         const ProgramResult result = runViewer(c.keys);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_NE(result.standardError.find("Path/File access error"), std::string::npos) << result.standardError;
-        EXPECT_NE(result.standardError.find(std::string("mok2dump: ") + c.node + ": open: a block device, not a file"),
+        EXPECT_NE(result.standardError.find(std::string("mok2dump: ") + c.node + ": open: " + c.what + ", not a file"),
                   std::string::npos)
             << result.standardError;
         struct stat node {};
         ASSERT_EQ(lstat(c.node, &node), 0);
-        EXPECT_TRUE(S_ISBLK(node.st_mode)) << "the node is left as it was";
+        EXPECT_EQ(node.st_mode & S_IFMT, c.kind) << "the node is left as it was";
+        EXPECT_EQ(node.st_rdev, c.device);
         for (const char* earlier : c.whole) {
             EXPECT_TRUE(fs::is_regular_file(earlier)) << earlier;
         }
