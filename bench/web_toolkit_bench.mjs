@@ -1,10 +1,10 @@
 // See bench/web-page: the page's toolkit against the native commands, on the
 // same demo folder. Export: the 4,600 PNG files, from the button to the zip
-// made, against `mok2dump export` writing them to disk. Import: 460 pictures
-// that each change one pixel, from the button to the changed files in the
-// page's game folder and the viewer, against `mok2dump import` of the same
-// files; each run brings back the other of two sets, so every one changes
-// every sprite, as bench/import-vs-export does natively.
+// made, against `mok2dump export` writing them to disk. Import: one picture,
+// and 460, that each change one pixel, from Apply to the changed files in
+// the page's game folder and the viewer, against `mok2dump import` of the
+// same files; each run brings back the other of two sets, so every one
+// changes its sprites, as bench/import-vs-export does natively.
 //   node web_toolkit_bench.mjs SITE_DIR BIN_DIR RUNS
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -16,7 +16,9 @@ import { signalChild } from '../tests/support/signal_child.mjs';
 
 const [siteDir, bin, runsText] = process.argv.slice(2);
 const runs = Number(runsText);
-const goalRatio = 4;
+const exportGoalRatio = 4;
+const importGoalRatio = 1.5;
+const importCounts = [1, 460];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mok2-web-bench-'));
@@ -74,8 +76,8 @@ const nativeExport = () => {
   fs.rmSync(path.join(work, 'out'), { recursive: true, force: true });
   return timedMs(() => mok2dump('export', '-C', nativeGame, '-o', path.join(work, 'out')));
 };
-const nativeImport = (set) => timedMs(() =>
-  mok2dump('import', '-C', nativeGame, ...pictureNames.map((name) => path.join(work, set, name))));
+const nativeImport = (set, count) => timedMs(() =>
+  mok2dump('import', '-C', nativeGame, ...pictureNames.slice(0, count).map((name) => path.join(work, set, name))));
 
 // ---- In the page -----------------------------------------------------------
 
@@ -105,37 +107,43 @@ try {
     return performance.now() - start;
   });
   // The drop shows import's --dry-run report first; the apply is the import.
-  const pageImport = (set) => page.evaluate(async (name) => {
+  const pageImport = (set, count) => page.evaluate(async (name, first) => {
     const { applyEdits, studio, takeEdits } = await import('./studio.js');
     const dropped = performance.now();
-    await takeEdits(window.benchSets[name].map((file) => ({ name: file.name, file })));
+    await takeEdits(window.benchSets[name].slice(0, first).map((file) => ({ name: file.name, file })));
     const applied = performance.now();
     await applyEdits();
     if (!studio.last || studio.last.status !== 0) throw new Error('the import failed');
     return { preview: applied - dropped, apply: performance.now() - applied };
-  }, set);
+  }, set, count);
 
   // One of each first, as a warm-up; then in turn, page and native.
   await pageExport(); nativeExport();
-  await pageImport(sets[0]); nativeImport(sets[0]);
-  const times = { pageExport: [], nativeExport: [], pagePreview: [], pageImport: [], nativeImport: [] };
+  for (const count of importCounts) { await pageImport(sets[0], count); nativeImport(sets[0], count); }
+  const times = { pageExport: [], nativeExport: [] };
+  for (const count of importCounts) Object.assign(times, { [`pagePreview${count}`]: [], [`page${count}`]: [], [`native${count}`]: [] });
   for (let run = 0; run < runs; ++run) {
     times.pageExport.push(await pageExport());
     times.nativeExport.push(nativeExport());
     const set = sets[(run + 1) % 2];
-    const { preview, apply } = await pageImport(set);
-    times.pagePreview.push(preview);
-    times.pageImport.push(apply);
-    times.nativeImport.push(nativeImport(set));
+    for (const count of importCounts) {
+      const { preview, apply } = await pageImport(set, count);
+      times[`pagePreview${count}`].push(preview);
+      times[`page${count}`].push(apply);
+      times[`native${count}`].push(nativeImport(set, count));
+    }
   }
-  const say = (what, pageMs, nativeMs) => {
+  const say = (what, pageMs, nativeMs, goal) => {
     const ratio = pageMs / nativeMs;
-    console.log(`${what} (median of ${runs}): the page ${pageMs.toFixed(0)} ms, native ${nativeMs.toFixed(0)} ms, ` +
-                `ratio ${ratio.toFixed(2)} (${ratio <= goalRatio ? 'within' : 'OVER'} the goal of ${goalRatio}x)`);
+    console.log(`${what} (median of ${runs}): the page ${pageMs.toFixed(1)} ms, native ${nativeMs.toFixed(1)} ms, ` +
+                `ratio ${ratio.toFixed(2)} (${ratio <= goal ? 'within' : 'OVER'} the goal of ${goal}x)`);
   };
-  say('export of 4,600 PNG files', median(times.pageExport), median(times.nativeExport));
-  say('import of 460 pictures', median(times.pageImport), median(times.nativeImport));
-  console.log(`  the page's --dry-run report on dropping the 460: median ${median(times.pagePreview).toFixed(0)} ms`);
+  say('export of 4,600 PNG files', median(times.pageExport), median(times.nativeExport), exportGoalRatio);
+  for (const count of importCounts) {
+    const what = count === 1 ? 'import of 1 picture' : `import of ${count} pictures`;
+    say(what, median(times[`page${count}`]), median(times[`native${count}`]), importGoalRatio);
+    console.log(`  the page's --dry-run report on dropping the ${count}: median ${median(times[`pagePreview${count}`]).toFixed(0)} ms`);
+  }
 } finally {
   await browser.close();
   signalChild(server);
