@@ -242,8 +242,10 @@ function importOptions() {
 }
 
 // The commands for what was dropped: the pictures and folders in one
-// import, each atlas in one of its own (its picture beside it), each palette
-// file into the palette its name gives (palette3.gpl), or the one chosen.
+// import, the atlases in another (each its picture beside it: import takes
+// sheets in place of pictures), each palette file into the palette its name
+// gives (palette3.gpl), or the one chosen, by import-palette (whose dry run
+// is the palette tried on a copy: import's own leaves palette files out).
 // What each file is, the toolkit says.
 function importCommands(module, dryRun) {
   const kinds = [...studio.edits.keys()].filter((name) => !name.includes('/'))
@@ -257,7 +259,7 @@ function importCommands(module, dryRun) {
   const dry = dryRun ? ['--dry-run'] : [];
   const commands = [];
   if (pictures.length) commands.push(['import', ...options, ...dry, ...pictures]);
-  for (const atlas of atlases) commands.push(['import', ...options, ...dry, '--sheet', atlas]);
+  if (atlases.length) commands.push(['import', ...options, ...dry, ...atlases.flatMap((atlas) => ['--sheet', atlas])]);
   for (const { name, kind } of palettes) {
     const number = kind.split(' ')[1] || match;
     commands.push(number === '' ? ['import-palette', name] : ['import-palette', '--palette', number, name]);
