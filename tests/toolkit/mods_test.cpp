@@ -124,6 +124,8 @@ TEST_F(Mods, APackedEditGivesAFreshCopyTheSameFilesAndComesOffAgainByteForByte) 
 
     run({"apply", "-C", "fresh", "--reverse", "hats.m2mod"});
     EXPECT_TRUE(gameFilesOf("fresh") == gameFilesOf("pristine"));
+    EXPECT_THAT(toolkit({"apply", "-C", "fresh", "--reverse", "hats.m2mod"}).standardOutput,
+                HasSubstr("nothing changed: the folder already is as it was without the mod"));
     EXPECT_EQ(toolkit({"mods", "-C", "fresh"}).standardOutput, "");
 
     // A running viewer's unpacked data follows the archive, as on import.

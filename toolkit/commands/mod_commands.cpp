@@ -431,8 +431,12 @@ void runApply(const ApplyRequest& request) {
     }
     const GameEdit edit = editOfResult(game, plan.result, stepCommand(mods, request.reverse));
     if (edit.sprites.empty() && edit.palettes.empty()) {
-        std::printf("nothing changed: the folder already is as %s leaves it; nothing was written\n",
-                    mods.size() == 1 ? "the mod" : "the mods");
+        const char* mod = mods.size() == 1 ? "the mod" : "the mods";
+        if (request.reverse) {
+            std::printf("nothing changed: the folder already is as it was without %s; nothing was written\n", mod);
+        } else {
+            std::printf("nothing changed: the folder already is as %s leaves it; nothing was written\n", mod);
+        }
         return;
     }
     for (const std::string& line : commitGameEdit(*lock, planGameEdit(*lock, edit, &game))) {
