@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,11 +164,27 @@ Made makeLockFile(int folder, const fs::path& folderPath, const std::string& tex
     return Made::yes;
 }
 
+// A file that names no holder may be one the web page has made and is
+// about to write its holder into (it cannot make and fill a file in one
+// step): it is waited for this long before it counts as left half-made.
+constexpr auto holderlessGrace = std::chrono::seconds(2);
+
+bool olderThanGrace(int folder) {
+    struct stat status {};
+    if (::fstatat(folder, std::string(lockFileName).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    const auto changed =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return std::chrono::system_clock::now() - changed > holderlessGrace;
+}
+
 // Makes the lock file, waiting while a live import holds it. False, with
 // errno set, when the file cannot be made at all.
 // With the folder's own lock held no other import runs here: a file that
-// names no holder was left half-made by a killed one (the page's is always
-// whole), and is taken over too.
+// has named no holder for the grace above was left half-made by a killed
+// one, and is taken over too.
 bool takeLockFile(int folder, const fs::path& folderPath, int& slot, bool folderLocked) {
     const std::string text = holderText();
     bool saidWaiting = false;
@@ -177,7 +194,7 @@ bool takeLockFile(int folder, const fs::path& folderPath, int& slot, bool folder
             return made == Made::yes;
         }
         if (const std::string holder = readAt(folder, std::string(lockFileName));
-            leftByEndedImport(holder) || (folderLocked && !namesHolder(holder))) {
+            leftByEndedImport(holder) || (folderLocked && !namesHolder(holder) && olderThanGrace(folder))) {
             takeOverLockFile(folder, holder);
             continue;
         }

@@ -81,11 +81,16 @@ export async function takeFolderTurn(folder, lockName, waiting) {
   let said = false;
   for (;;) {
     if (await readText(folder, lockName) === null) {
-      const writable = await (await folder.getFileHandle(lockName, { create: true })).createWritable();
-      await writable.write(holder);
-      await writable.close();
-      // Another writer that made it at the same moment wins: its text is there.
-      if (await readText(folder, lockName) === holder) return holder;
+      // The browser makes the file empty, then fills it: an import waits a
+      // moment for an empty one to name its holder. One that already names
+      // another, made since the look above, is that writer's.
+      const handle = await folder.getFileHandle(lockName, { create: true });
+      if (await (await handle.getFile()).text() === '') {
+        const writable = await handle.createWritable();
+        await writable.write(holder);
+        await writable.close();
+        if (await readText(folder, lockName) === holder) return holder;
+      }
     }
     if (!said) waiting();
     said = true;
