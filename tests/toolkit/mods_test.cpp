@@ -224,12 +224,23 @@ TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {
         "    z.write('hats/mod.json', 'mod.json')\n"
         "    z.writestr('sprites/S042.png', bytes(64 << 20))\n");
     ASSERT_EQ(bomb.exitStatus, 0) << bomb.standardError;
+    // The same bomb with headers that say the picture inflates to 200 bytes.
+    const ProgramResult liar = python(
+        "import struct\n"
+        "b = bytearray(open('bomb.m2mod', 'rb').read())\n"
+        "name = b'sprites/S042.png'\n"
+        "for sig, named, at in ((b'PK\\x03\\x04', b.find(name), 22),\n"
+        "                       (b'PK\\x01\\x02', b.rfind(name), 24)):\n"
+        "    struct.pack_into('<I', b, b.rfind(sig, 0, named) + at, 200)\n"
+        "open('liar.m2mod', 'wb').write(b)\n");
+    ASSERT_EQ(liar.exitStatus, 0) << liar.standardError;
     fs::create_symlink("/etc/passwd", "linked");
     const struct {
         const char* mod;
         const char* reason;
     } hostile[] = {{"hats", "member 'sprites/S043.png': not a change that mod.json names"},
                    {"bomb.m2mod", "member 'sprites/S042.png' inflates past"},
+                   {"liar.m2mod", "member 'sprites/S042.png' inflates past"},
                    {"linked", "not a mod file (a zip) nor a mod folder"},
                    {"edit/S042P3.png", "not a mod file (a zip) nor a mod folder"}};
     freshCopy("target");
