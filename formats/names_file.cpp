@@ -29,7 +29,7 @@ bool readNumber(std::string_view text, int& value) {
 std::optional<int> spriteNumber(std::string_view text, std::string_view item, int lastSprite, std::string& problem) {
     int value = 0;
     if (!readNumber(text, value)) {
-        problem = "'";
+        problem.assign(1, '\'');
         problem += item;
         problem += "' is not a sprite number or a range A-B";
         return std::nullopt;
@@ -47,7 +47,13 @@ bool isWord(std::string_view text) {
     return !text.empty() && text.size() <= longestSpriteName && std::all_of(text.begin(), text.end(), isNameCharacter);
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending: GCC 12 at -O3 falsely takes a literal plus a string for an overlapping copy.
+std::string quoted(std::string_view text) {
+    std::string quote(1, '\'');
+    quote += text;
+    quote += '\'';
+    return quote;
+}
 
 [[noreturn]] void badLine(int line, const std::string& what) {
     throw FormatError("line " + std::to_string(line) + ": " + what);

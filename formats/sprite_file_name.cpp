@@ -11,10 +11,16 @@ std::string spriteFileName(const ImageFormat& format, int palette, int sprite) {
 }
 
 std::string namedSpriteFileName(const ImageFormat& format, int palette, int sprite, std::string_view name) {
-    std::string fileName = spriteFileName(format, palette, sprite);
-    if (!name.empty()) {
-        fileName.insert(fileName.rfind('.'), std::string(1, spriteNameMark) + std::string(name));
+    const std::string plain = spriteFileName(format, palette, sprite);
+    if (name.empty()) {
+        return plain;
     }
+    // Built by appending: GCC 12 at -O3 falsely takes an insert for an overlapping copy.
+    const std::size_t dot = plain.rfind('.');
+    std::string fileName = plain.substr(0, dot);
+    fileName += spriteNameMark;
+    fileName += name;
+    fileName += plain.substr(dot);
     return fileName;
 }
 

@@ -58,7 +58,9 @@ std::vector<int> spritesOfItem(std::string_view item, const GameNames& names) {
         problem += "' is not a sprite number, a range A-B, or a name or #tag in ";
         problem += names.file;
         // A tag given without its mark is the likely slip.
-        if (item.front() != '#' && spritesCalled(names.names, "#" + std::string(item))) {
+        std::string tag(1, '#');
+        tag += item;
+        if (item.front() != '#' && spritesCalled(names.names, tag)) {
             problem += ", where #";
             problem += item;
             problem += " is a tag";
