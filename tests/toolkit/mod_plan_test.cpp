@@ -29,7 +29,7 @@ GameState gameWith(std::uint8_t colour, Colour entry) {
     GameState game;
     game.spriteData.assign(std::size_t(spriteDataFileBytes), 0);
     ModPlan plan;
-    plan.sprites.push_back({sprite, filled(colour), 0});
+    plan.sprites.push_back({sprite, filled(colour), 0, {}});
     plan.colours.push_back({2, 7, {}, entry});
     return withPlan(std::move(game), catalogue(), plan);
 }

@@ -216,6 +216,8 @@ struct ApplyPlan {
     std::vector<std::string> lines;  // for a dry run: what each mod does
     std::size_t sprites = 0;
     std::size_t colours = 0;
+    // Each sprite the mods change, as the folder has it and as they leave it.
+    std::map<int, std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> changedSprites;
 };
 
 std::string problemLine(const Mod& mod, const std::string& line) { return quotedTitle(mod) + ": " + line; }
@@ -238,7 +240,7 @@ ApplyPlan planApply(const ApplyRequest& request, const std::vector<Mod>& mods, c
     outcome.result = start;
     std::map<int, const Mod*> changedHere;  // by the mods before in this run
     for (const Mod& mod : mods) {
-        const ModPlan plan = planMod(outcome.result, catalogue, mod, way, request.over, earlier);
+        ModPlan plan = planMod(outcome.result, catalogue, mod, way, request.over, earlier);
         if (plan.refused()) {
             for (const ModMismatch& mismatch : plan.mismatches) {
                 std::string line = mismatch.what + (way == ModWay::on ? " is neither the mod's base nor its version"
@@ -280,25 +282,38 @@ ApplyPlan planApply(const ApplyRequest& request, const std::vector<Mod>& mods, c
         }
         outcome.sprites += plan.sprites.size();
         outcome.colours += plan.colours.size();
-        outcome.result = withPlan(std::move(outcome.result), catalogue, plan);
+        for (PlannedSprite& sprite : plan.sprites) {
+            auto& [was, now] = outcome.changedSprites[sprite.sprite];
+            if (was.empty()) {
+                was = std::move(sprite.was);
+            }
+            now = sprite.pixels;
+        }
+        // The sprites' blocks are made once, for the edit; only a later mod
+        // needs the data with them in place.
+        if (&mod != &mods.back()) {
+            outcome.result = withPlan(std::move(outcome.result), catalogue, plan);
+        } else {
+            plan.sprites.clear();
+            outcome.result = withPlan(std::move(outcome.result), catalogue, plan);
+        }
     }
+    std::erase_if(outcome.changedSprites,
+                  [](const auto& sprite) { return sprite.second.first == sprite.second.second; });
     return outcome;
 }
 
 // The planned result as one edit of the folder: each changed sprite and
 // palette, made against what the folder held when it was planned.
-GameEdit editOfResult(const GameFolder& game, const GameState& result, const std::string& command) {
+GameEdit editOfResult(const GameFolder& game, const ApplyPlan& plan, const std::string& command) {
     GameEdit edit;
     edit.command = command;
-    const SpriteCatalogue& catalogue = game.catalogue;
-    for (const SpriteDifference& difference : spriteDifferences(catalogue, game.spriteData, result.spriteData)) {
-        const std::vector<std::uint8_t> base = spritePixelsOf(game.spriteData, catalogue, difference.sprite);
-        edit.sprites.push_back(spriteEditOfPixels(
-            catalogue, difference.sprite, spritePixelsOf(result.spriteData, catalogue, difference.sprite), base));
+    for (const auto& [sprite, pixels] : plan.changedSprites) {
+        edit.sprites.push_back(spriteEditOfPixels(game.catalogue, sprite, pixels.second, pixels.first));
     }
     for (int p = 0; p < paletteCount; ++p) {
         const PaletteRecord& was = game.palettes[static_cast<std::size_t>(p)];
-        const PaletteRecord& now = result.palettes[static_cast<std::size_t>(p)];
+        const PaletteRecord& now = plan.result.palettes[static_cast<std::size_t>(p)];
         if (changedColourCount(was, now) > 0) {
             edit.palettes.push_back({p, now, was});
         }
@@ -306,13 +321,16 @@ GameEdit editOfResult(const GameFolder& game, const GameState& result, const std
     return edit;
 }
 
-void writeApplySheet(const ApplyRequest& request, const GameFolder& game, const GameState& result, int shownIn) {
+void writeApplySheet(const ApplyRequest& request, const GameFolder& game, const ApplyPlan& plan, int shownIn) {
     std::vector<int> sprites;
-    for (const SpriteDifference& difference : spriteDifferences(game.catalogue, game.spriteData, result.spriteData)) {
-        sprites.push_back(difference.sprite);
+    ModPlan changes;
+    for (const auto& [sprite, pixels] : plan.changedSprites) {
+        sprites.push_back(sprite);
+        changes.sprites.push_back({sprite, pixels.second, 0, {}});
     }
-    writeChangeSheet({request.folder, request.sheet, sprites, game.spriteData, result.spriteData,
-                      result.palettes[static_cast<std::size_t>(shownIn)], 1});
+    const GameState after = withPlan({game.spriteData, game.palettes}, game.catalogue, changes);
+    writeChangeSheet({request.folder, request.sheet, sprites, game.spriteData, after.spriteData,
+                      plan.result.palettes[static_cast<std::size_t>(shownIn)], 1});
 }
 
 // --- show -----------------------------------------------------------------
@@ -420,7 +438,7 @@ void runApply(const ApplyRequest& request) {
     }
     if (!request.sheet.empty()) {
         // Shown in the palette the first mod's pictures are.
-        writeApplySheet(request, game, plan.result, mods.front().shownIn);
+        writeApplySheet(request, game, plan, mods.front().shownIn);
     }
     if (request.dryRun) {
         for (const std::string& line : plan.lines) {
@@ -429,7 +447,7 @@ void runApply(const ApplyRequest& request) {
         std::printf("would change %s\n", changeSummary(plan.sprites, plan.colours).c_str());
         return;
     }
-    const GameEdit edit = editOfResult(game, plan.result, stepCommand(mods, request.reverse));
+    const GameEdit edit = editOfResult(game, plan, stepCommand(mods, request.reverse));
     if (edit.sprites.empty() && edit.palettes.empty()) {
         const char* mod = mods.size() == 1 ? "the mod" : "the mods";
         if (request.reverse) {

@@ -50,7 +50,7 @@ void planSprite(ModPlan& plan, const GameState& game, const SpriteCatalogue& cat
         return;
     }
     if (way == ModWay::on) {
-        plan.sprites.push_back({change.sprite, change.pixels, differingPixels(now, change.pixels)});
+        plan.sprites.push_back({change.sprite, change.pixels, differingPixels(now, change.pixels), now});
         return;
     }
     std::optional<std::vector<std::uint8_t>> base = basePixels(change, catalogue, earlierData);
@@ -59,7 +59,7 @@ void planSprite(ModPlan& plan, const GameState& game, const SpriteCatalogue& cat
         return;
     }
     const int changed = differingPixels(now, *base);
-    plan.sprites.push_back({change.sprite, std::move(*base), changed});
+    plan.sprites.push_back({change.sprite, std::move(*base), changed, now});
 }
 
 void planColour(ModPlan& plan, const GameState& game, const ModColour& change, ModWay way, bool over) {

@@ -31,6 +31,7 @@ struct PlannedSprite {
     int sprite = 0;
     std::vector<std::uint8_t> pixels;  // what it becomes
     int changedPixels = 0;
+    std::vector<std::uint8_t> was;  // what it is
 };
 
 struct PlannedColour {
