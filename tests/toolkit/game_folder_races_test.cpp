@@ -137,6 +137,17 @@ TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLo
     letGo(pause);
     EXPECT_EQ(waitFor(import), 0) << textOf("second.log");
     EXPECT_THAT(hiddenNames("game"), IsEmpty());
+
+    // The page's file a minute old was left by a closed tab; an empty one, by a killed import.
+    for (const std::string& left : {page, std::string()}) {
+        restoreGame();
+        writeFileBytes(lockFile, {left.begin(), left.end()});
+        fs::last_write_time(lockFile, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        const ProgramResult next = runProgram(importRun("edit/S042P3.png"));
+        EXPECT_EQ(next.exitStatus, 0) << next.standardError;
+        EXPECT_THAT(next.standardError, Not(HasSubstr("waiting")));
+        EXPECT_THAT(hiddenNames("game"), IsEmpty());
+    }
 }
 
 TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {

@@ -2,7 +2,8 @@
 // one real folder at once: the writer runs here in Node over a directory
 // handle that works on the disk as the browser's does (a file made empty,
 // then filled through a swap file put in place on close; a move that is a
-// rename). Each turn of the page finds no import's temporary and writes
+// rename). A page's lock file left by a closed tab is taken over. Each turn
+// of the page finds no import's temporary and writes
 // files that no import changes under it; every import succeeds, none
 // overwritten by the page; neither leaves its lock file.
 //   node turns_test.mjs BIN_DIR WORK_DIR   (WORK_DIR as web_test.sh makes it)
@@ -23,7 +24,8 @@ class FileHandle {
   async getFile() {
     let bytes;
     try { bytes = fs.readFileSync(this.path); } catch { throw notFound(this.name); }
-    return { name: this.name, size: bytes.length, text: async () => bytes.toString(),
+    return { name: this.name, size: bytes.length, lastModified: fs.statSync(this.path).mtimeMs,
+             text: async () => bytes.toString(),
              arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) };
   }
   async createWritable() {
@@ -65,6 +67,14 @@ fs.rmSync(game, { recursive: true, force: true });
 fs.cpSync(path.join(work, 'game'), game, { recursive: true });
 const edits = path.join(work, 'studio', 'edits');
 const folder = new FolderHandle(game);
+
+// A page's lock file a minute old was left by a closed tab: taken over at once.
+fs.writeFileSync(path.join(game, lockName), '0 page-1-2\n');
+fs.utimesSync(path.join(game, lockName), new Date(Date.now() - 120000), new Date(Date.now() - 120000));
+let staleWaits = 0;
+await giveFolderTurn(folder, lockName, await takeFolderTurn(folder, lockName, () => { staleWaits += 1; }));
+if (staleWaits || fs.existsSync(path.join(game, lockName))) fail('a page\'s lock file two minutes old was waited for');
+say('ok: a page\'s lock file two minutes old, left by a closed tab, is taken over at once');
 
 // Imports one after another, the two edits of sprite 5 in turn, until told to stop.
 let stop = false;

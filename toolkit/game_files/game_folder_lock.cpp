@@ -168,8 +168,12 @@ Made makeLockFile(int folder, const fs::path& folderPath, const std::string& tex
 // about to write its holder into (it cannot make and fill a file in one
 // step): it is waited for this long before it counts as left half-made.
 constexpr auto holderlessGrace = std::chrono::seconds(2);
+// The page holds the file only for the moments of a write, and cannot say
+// whether it still runs: one of its files this old was left by a closed tab.
+constexpr auto pageHolderGrace = std::chrono::seconds(60);
+constexpr std::string_view pageHolderStart = "0 page-";
 
-bool olderThanGrace(int folder) {
+bool olderThan(int folder, std::chrono::seconds grace) {
     struct stat status {};
     if (::fstatat(folder, std::string(lockFileName).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
@@ -177,14 +181,14 @@ bool olderThanGrace(int folder) {
     const auto changed =
         std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-    return std::chrono::system_clock::now() - changed > holderlessGrace;
+    return std::chrono::system_clock::now() - changed > grace;
 }
 
 // Makes the lock file, waiting while a live import holds it. False, with
 // errno set, when the file cannot be made at all.
 // With the folder's own lock held no other import runs here: a file that
 // has named no holder for the grace above was left half-made by a killed
-// one, and is taken over too.
+// one, and is taken over too, as is the page's past its grace.
 bool takeLockFile(int folder, const fs::path& folderPath, int& slot, bool folderLocked) {
     const std::string text = holderText();
     bool saidWaiting = false;
@@ -194,7 +198,8 @@ bool takeLockFile(int folder, const fs::path& folderPath, int& slot, bool folder
             return made == Made::yes;
         }
         if (const std::string holder = readAt(folder, std::string(lockFileName));
-            leftByEndedImport(holder) || (folderLocked && !namesHolder(holder) && olderThanGrace(folder))) {
+            leftByEndedImport(holder) || (folderLocked && !namesHolder(holder) && olderThan(folder, holderlessGrace)) ||
+            (holder.starts_with(pageHolderStart) && olderThan(folder, pageHolderGrace))) {
             takeOverLockFile(folder, holder);
             continue;
         }

@@ -62,15 +62,31 @@ const sameBytes = (a, b) => a === b || (a !== null && b !== null && a.length ===
 
 // "0 page-TOKEN": a holder that no process number names, which an import
 // waits for rather than taking over as one left by a killed import.
-const holderText = () => `0 page-${crypto.getRandomValues(new Uint32Array(2)).join('-')}\n`;
+const holderText = () => `${pageHolderStart}${crypto.getRandomValues(new Uint32Array(2)).join('-')}\n`;
 
-async function readText(folder, name) {
+async function readFile(folder, name) {
   try {
-    return await (await (await folder.getFileHandle(name)).getFile()).text();
+    return await (await folder.getFileHandle(name)).getFile();
   } catch (error) {
     if (error.name === 'NotFoundError') return null;
     throw error;
   }
+}
+
+async function readText(folder, name) {
+  const file = await readFile(folder, name);
+  return file === null ? null : file.text();
+}
+
+// A page holds the file only for the moments of a write and cannot say
+// whether it still runs: one of its files this old was left by a closed
+// tab, and imports take it over too.
+const pageHolderStart = '0 page-';
+const pageHolderGraceMs = 60000;
+async function leftByClosedPage(folder, name) {
+  const file = await readFile(folder, name);
+  return file !== null && (await file.text()).startsWith(pageHolderStart) &&
+    Date.now() - file.lastModified > pageHolderGraceMs;
 }
 
 // Makes the lock file, waiting while an import holds it; says so once.
@@ -92,9 +108,16 @@ export async function takeFolderTurn(folder, lockName, waiting) {
         if (await readText(folder, lockName) === holder) return holder;
       }
     }
+    if (await leftByClosedPage(folder, lockName)) {
+      await folder.removeEntry(lockName).catch(() => {});
+      continue;
+    }
     if (!said) waiting();
     said = true;
-    if (Date.now() > deadline) throw new Error(`${lockName}: another import kept the folder for ${lockWaitMs / 1000} s; nothing was written`);
+    if (Date.now() > deadline) {
+      throw new Error(`${lockName}: another import has held the folder for ${lockWaitMs / 1000} s; nothing was ` +
+                      'written (if none is running, delete that file)');
+    }
     await new Promise((resolve) => setTimeout(resolve, lockPollMs));
   }
 }
