@@ -162,6 +162,25 @@ TEST_F(Watch, AnUnchangedCopyRewrittenAfterTheEditLandedDoesNotPutTheSpriteBack)
     EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
 }
 
+// An undo by another program puts every file in play again: the same edit
+// saved once more lands again.
+TEST_F(Watch, AnEditSavedAgainAfterAnUndoLandsAgain) {
+    startWatch();
+    saveEdit("S042P3.png");
+    ASSERT_TRUE(waitForLog("sprite 42 (S042P3.png)")) << textOf("watch.log");
+    const ProgramResult undone = toolkit({"undo", "-C", "game"});
+    ASSERT_EQ(undone.exitStatus, 0) << undone.standardError;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    saveEdit("S042P3.png");
+    EXPECT_TRUE(waitForLog("sprite 42 (S042P3.png)", 2)) << textOf("watch.log");
+    EXPECT_EQ(endWatch(), 0);
+    EXPECT_TRUE(blockOf(unpacked("game/Sprites.sqz"), firstSprite) ==
+                blockOf(unpacked("both/Sprites.sqz"), firstSprite));
+    EXPECT_EQ(readFileBytes("game/Sprites.sqz.orig"), readFileBytes("pristine/Sprites.sqz"));
+    EXPECT_EQ(readFileBytes("game/Mok2.pal"), readFileBytes("pristine/Mok2.pal"));
+    EXPECT_EQ(readFileBytes("game/Diet.exe"), readFileBytes("pristine/Diet.exe"));
+}
+
 TEST_F(Watch, ASaveMadeWithLinkIsImportedWithItsTimeToTheMillisecond) {
     startWatch();
     fs::copy_file("edit/S042P3.png", "made.png");

@@ -118,6 +118,9 @@ struct Watching {
     // all" rewriting an export the editor never changed) is no edit, and must
     // not put back a sprite that another file has changed since.
     std::map<std::string, std::size_t> taken{};
+    // The game files as the watch's own last import (or its start) left them:
+    // once another program changes them (an undo), every file counts again.
+    std::map<std::string, FileStamp> gameLeft{};
     std::set<int> palettesNoted{};  // changed, and the note on their old exports given
     std::optional<Clock::time_point> gameUnreadableSince{};
 };
@@ -276,6 +279,29 @@ void takeLostSaves(Watching& watching) {
     noteFileEvent(watching.gameSaves, FileEvent::movedIn, std::string(spriteArchiveFileName));
     reportLine("the kernel dropped file events (its queue was full); every file looked at again: " +
                plural(found, "file", "files") + " changed");
+}
+
+// The game files of the folder, each with its stamp.
+std::map<std::string, FileStamp> gameFileStamps(const fs::path& folder) {
+    std::map<std::string, FileStamp> stamps;
+    std::error_code failure;
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        if (isGameFile(name)) {
+            stamps[name] = stampOf(entry->path());
+        }
+    }
+    return stamps;
+}
+
+// A change to the game files that the watch did not make puts every file's
+// bytes in play again: saving an edit once more after an undo imports it.
+void noteGameChanges(Watching& watching) {
+    std::map<std::string, FileStamp> now = gameFileStamps(watching.game);
+    if (now != watching.gameLeft) {
+        watching.taken.clear();
+        watching.gameLeft = std::move(now);
+    }
 }
 
 // A hash of the file's bytes; nothing when it does not read.
@@ -444,6 +470,7 @@ void runWatch(const WatchRequest& request) {
     startFolderWatch(watch, {watching.edits, watching.game});
     watching.stamps = editFileStamps(watching.edits, watching.names);
     noteContents(watching);
+    watching.gameLeft = gameFileStamps(watching.game);
     std::fprintf(stderr, "watching %s for saves, imported into %s; Ctrl+C ends\n", printable(request.watched).c_str(),
                  printable(request.folder).c_str());
     for (;;) {
@@ -457,12 +484,14 @@ void runWatch(const WatchRequest& request) {
             // Written by something else, or by the import just done: it must still read.
             takeSaves(watching.gameSaves);
             gameFolderReads(watching);
+            noteGameChanges(watching);
         }
         if (settled(watching.editSaves, quiet) && !watching.gameUnreadableSince) {
             try {
                 const EditSaves saves = takeEditSaves(watching);
                 if (!saves.names.empty()) {
                     noteTaken(watching, saves, importSaves(watching, saves.names));
+                    watching.gameLeft = gameFileStamps(watching.game);
                 }
             } catch (const EndAsked&) {
                 return;  // Ctrl+C while the import waited for another to finish: nothing was written
