@@ -117,9 +117,18 @@ cp -r "$w/watched" "$w/outside"
 cp "$w/undone/Sprites.sqz" "$w/undone/Mok2.pal" "$w/outside/"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$w/outside" S005P2.png >/dev/null 2>&1)
 
+# The runs the page plays, as animate writes them, in the viewer's colours.
+m="$work/motion"
+mkdir -p "$m"
+printf '# the knight\n120-123 knight-walk #knight #walk\n124 knight-fall #knight\n' >"$m/names.txt"
+tool animate -C "$work/game" -o "$m/walk.gif" --sprites 127-120,121 --palette 3 --align centre
+tool animate -C "$work/game" -o "$m/named.gif" --sprites knight-walk --names "$m/names.txt" --palette 3
+for run in walk named; do /usr/bin/python3 "$here/shown_frames.py" "$m/$run.gif" >"$m/$run.json"; done
+
 node "$here/web_test.mjs" "$site" "$work"
 node "$here/screen_and_keys_test.mjs" "$site" "$work"
 node "$here/studio_test.mjs" "$site" "$work"
 node "$here/nothing_lost_test.mjs" "$site" "$work"
 node "$here/folder_write_test.mjs" "$site" "$work"
 node "$here/turns_test.mjs" "$bin" "$work"
+node "$here/motion_test.mjs" "$site" "$work"

@@ -34,10 +34,10 @@ const ImageFormat& animationFormat(const std::string& output) {
     throw UsageError("-o " + output + ": an animation is written as " + listInWords(names));
 }
 
-// Each sprite on a canvas of the largest one's size, placed as in a grid's
-// cell; the rest of the canvas the padding colour, 0 or the transparent index.
-std::vector<IndexedImage> framesOf(const GameFolder& game, const std::vector<int>& sprites,
-                                   const AnimateRequest& request) {
+}  // namespace
+
+std::vector<IndexedImage> animationFrames(const GameFolder& game, const std::vector<int>& sprites,
+                                          const AnimateRequest& request) {
     const CellSize canvas = largestSprite(game.catalogue, sprites);
     // No larger than the readers take back, import among them.
     const std::uint64_t pixels = std::uint64_t(canvas.width) * std::uint64_t(canvas.height) *
@@ -59,8 +59,6 @@ std::vector<IndexedImage> framesOf(const GameFolder& game, const std::vector<int
     return frames;
 }
 
-}  // namespace
-
 void runAnimate(const AnimateRequest& request) {
     const ImageFormat& format = animationFormat(request.output);
     const std::vector<int> sprites = parseSpriteSequence(request.sprites, readGameNames(request.folder, request.names));
@@ -73,7 +71,7 @@ void runAnimate(const AnimateRequest& request) {
     makeOutputFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     const PaletteRecord& palette = game.palettes[static_cast<std::size_t>(request.palette)];
     const std::vector<std::uint8_t> file =
-        format.writeFrames(framesOf(game, sprites, request), palette, request.transparentIndex, request.delayMs);
+        format.writeFrames(animationFrames(game, sprites, request), palette, request.transparentIndex, request.delayMs);
     const OutputFolder folder(guard, path.parent_path(), named);
     writeOutputFile(folder, path.filename().string(), file);
 }

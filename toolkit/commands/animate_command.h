@@ -5,8 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "formats/game/indexed_image.h"
 #include "toolkit/commands/sheet_layout.h"
+#include "toolkit/game_files/game_folder.h"
 
 // A frame's time when none is asked for: ten frames a second.
 inline constexpr int defaultFrameDelayMs = 100;
@@ -22,5 +25,12 @@ struct AnimateRequest {
     std::optional<int> transparentIndex;
     CellAlign align = CellAlign::topLeft;
 };
+
+// The frames animate writes: each sprite on a canvas of the largest one's
+// size, placed as in a grid's cell, the rest of it colour 0 or the
+// transparent index, enlarged by the scale. Throws UsageError for more
+// pixels than a picture may hold.
+std::vector<IndexedImage> animationFrames(const GameFolder& game, const std::vector<int>& sprites,
+                                          const AnimateRequest& request);
 
 void runAnimate(const AnimateRequest& request);

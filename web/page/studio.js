@@ -9,7 +9,8 @@ import createMok2toolkit from './mok2toolkit.js';
 import { canWriteFolders, folderFiles as writableFolderFiles, giveFolderTurn, takeFolderTurn, writeFolder } from './folder_write.js';
 import { byId, commandStatus, current, download, sameName, spellingOf, wake } from './shared.js';
 
-const toolkitGame = '/game', toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
+export const toolkitGame = '/game';
+const toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
 const zipNames = { pictures: 'mok2dump-pictures.zip', sheet: 'mok2dump-sheet.zip',
                    palettes: 'mok2dump-palettes.zip', game: 'mok2dump-game-files.zip' };
 
@@ -120,7 +121,7 @@ function viewerFile(name) {
 // an import keeps an older original as natively and adds to the history.
 // The viewer's unpacked data file comes along, so that an import writes it
 // too and the viewer can show the change.
-async function gameFolderReady(FS) {
+export async function gameFolderReady(FS) {
   const source = current.source;
   if (studio.source !== source) {
     const files = new Map();
