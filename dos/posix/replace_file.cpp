@@ -177,7 +177,7 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
     return {};
 }
 
-ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
+ReplaceOutcome renameReplacement(const PreparedReplacement& prepared) {
     {
         const EndingSignalsHeld held;
         if (::rename(prepared.temporary.c_str(), prepared.target.c_str()) != 0) {
@@ -186,10 +186,19 @@ ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
         forgetTemporary(prepared.notedSlot);
     }
     releaseLock(prepared.lockDescriptor);
-    if (prepared.durability == Durability::unflushed) {
-        return {};
+    return {};
+}
+
+ReplaceOutcome flushFolderOf(const std::filesystem::path& file) {
+    return flushFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+}
+
+ReplaceOutcome completeReplacement(const PreparedReplacement& prepared) {
+    const ReplaceOutcome renamed = renameReplacement(prepared);
+    if (!renamed.succeeded() || prepared.durability == Durability::unflushed) {
+        return renamed;
     }
-    return flushFolder(prepared.target.has_parent_path() ? prepared.target.parent_path() : std::filesystem::path("."));
+    return flushFolderOf(prepared.target);
 }
 
 ReplaceOutcome flushPreparedReplacement(PreparedReplacement& prepared) {

@@ -67,6 +67,12 @@ ReplaceOutcome prepareReplacement(const std::filesystem::path& path, std::span<c
 // The second: the temporary renamed over its target, and the folder flushed.
 // A failed rename leaves the temporary for discardReplacement.
 ReplaceOutcome completeReplacement(const PreparedReplacement& prepared);
+// The second step in two halves, for several files of one folder put in
+// place together with one flush of the folder: the rename alone (a failed one
+// leaves the temporary for discardReplacement), then the folder of `file`
+// flushed, which makes every rename before it lasting.
+ReplaceOutcome renameReplacement(const PreparedReplacement& prepared);
+ReplaceOutcome flushFolderOf(const std::filesystem::path& file);
 // Removes a temporary that will not be put in place.
 void discardReplacement(const PreparedReplacement& prepared);
 // A temporary prepared unflushed, flushed to disk now: for a file whose

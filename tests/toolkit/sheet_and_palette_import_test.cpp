@@ -140,6 +140,45 @@ TEST_F(SheetImport, TheAtlasTransparentIndexAndAWholeEnlargementAreTakenWithoutB
 // Aseprite's JSON, from its documented format: an array or a hash of frames
 // named "{title} {frame}.{extension}" after the files it was given, with a
 // duration each, and tags, layers and slices in meta; no palette but the names'.
+// Several sheets are one import: each edit lands, in one step of the history;
+// two sheets that give one sprite differently are refused with nothing written.
+TEST_F(SheetImport, SeveralSheetsAreOneImportAndTwoThatDisagreeAreRefused) {
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "a/sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus,
+              0);
+    ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "b/sheet.png", "--palette", "3", "--sprites", "42,100"}).exitStatus,
+              0);
+    // Pixel (0, 0) of a sprite's frame moved on by `step` colours.
+    const auto edit = [](const std::string& folder, const std::string& frame, int step) {
+        const nlohmann::json at = readJson(folder + "/sheet.json")["frames"][frame]["frame"];
+        const std::string xy = std::to_string(at["x"].get<int>()) + ", " + std::to_string(at["y"].get<int>());
+        return python("from PIL import Image\nim = Image.open('" + folder +
+                      "/sheet.png')\nim.load()\nnew = (im.getpixel((" + xy + ")) + " + std::to_string(step) +
+                      ") % 16\nim.putpixel((" + xy + "), new)\nim.save('" + folder + "/sheet.png')\nprint(new)\n");
+    };
+    const ProgramResult a = edit("a", "S042", 1);
+    const ProgramResult b = edit("b", "S100", 1);
+    ASSERT_EQ(a.exitStatus + b.exitStatus, 0) << a.standardError << b.standardError;
+    fs::copy("b", "c", fs::copy_options::recursive);
+    ASSERT_EQ(edit("c", "S042", 2).exitStatus, 0);
+
+    const FolderSnapshot before = snapshot(gameFolder);
+    const ProgramResult disagree =
+        toolkit({"import", "-C", "game", "--sheet", "a/sheet.json", "--sheet", "c/sheet.json"});
+    EXPECT_EQ(disagree.exitStatus, 1);
+    EXPECT_THAT(disagree.standardError, HasSubstr("c/sheet.png frame S042: sprite 42 differs from a/sheet.png frame "
+                                                  "S042, which also gives it"));
+    EXPECT_EQ(snapshot(gameFolder), before);
+
+    const ProgramResult both = toolkit({"import", "-C", "game", "--sheet", "a/sheet.json", "--sheet", "b/sheet.json"});
+    ASSERT_EQ(both.exitStatus, 0) << both.standardError;
+    EXPECT_THAT(both.standardOutput, HasSubstr("imported 2 sprites: 42,100"));
+    EXPECT_EQ(archivedPixel(42, 0, 0), std::stoi(a.standardOutput));
+    EXPECT_EQ(archivedPixel(100, 0, 0), std::stoi(b.standardOutput));
+    const ProgramResult history = toolkit({"history", "-C", "game"});
+    EXPECT_THAT(history.standardOutput, testing::ContainsRegex("   1  [-0-9]+ [:0-9]+  import          2 sprites "
+                                                               "\\(2 pixels\\)"));
+}
+
 TEST_F(SheetImport, AsepritesArrayAndHashComeBackUnchanged) {
     ASSERT_EQ(toolkit({"sheet", "-C", "game", "-o", "sheet.png", "--palette", "3", "--sprites", "40-44"}).exitStatus,
               0);
@@ -221,6 +260,60 @@ TEST_F(PaletteImport, EachFormatReplacesOnlyThePalettesColoursAndSaysHowManyChan
     const ProgramResult again = toolkit({"import-palette", "-C", "game", "--palette", "5", "pals/palette2.gpl"});
     EXPECT_THAT(again.standardOutput, HasSubstr("nothing changed"));
     EXPECT_EQ(readFileBytes(gameFolder / "Mok2.pal.orig"), bank) << "a later import keeps the first original";
+}
+
+// A picture drawn in a palette's new colours is taken with that palette's
+// file in one import, and refused without it; a file whose name gives no
+// palette is named.
+TEST_F(PaletteImport, APaletteFileAndThePicturesInItsNewColoursAreOneImport) {
+    writeFileBytes(gameFolder / "Mok2.pal", patternPaletteFile());
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42"}).exitStatus, 0);
+    ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pal", "--palette", "3", "--format", "gpl"}).exitStatus, 0);
+    // Entry k, the one after pixel (0, 0)'s, gets a colour no entry has; the
+    // picture's pixels of entry k and pixel (0, 0) take it.
+    const ProgramResult drawn = python(R"(from PIL import Image
+im = Image.open('edit/S042P3.png')
+k = (im.getpixel((0, 0)) + 1) % 16
+rgb = im.getpalette()[3 * k:3 * k + 3]
+new = (252, 0, 252) if rgb != [252, 0, 252] else (0, 252, 0)
+out = im.convert('RGB')
+for y in range(out.height):
+    for x in range(out.width):
+        if list(out.getpixel((x, y))) == rgb or (x, y) == (0, 0):
+            out.putpixel((x, y), new)
+out.save('edit/S042P3.png')
+lines = open('pal/palette3.gpl').read().split('\n')
+first = lines.index('#') + 1
+lines[first + k] = '%3d %3d %3d\tnew' % new
+open('pal/palette3.gpl', 'w').write('\n'.join(lines))
+import shutil
+shutil.copy('pal/palette3.gpl', 'pal/mine.gpl')
+print(k)
+)");
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.standardError;
+    const FolderSnapshot before = snapshot(gameFolder);
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"import", "-C", "game", "edit/S042P3.png"},
+          {"import", "-C", "game", "--palette-file", "pal/mine.gpl", "edit/S042P3.png"}}) {
+        SCOPED_TRACE(testing::PrintToString(refused));
+        const ProgramResult result = toolkit(refused);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+    EXPECT_THAT(toolkit({"import", "-C", "game", "--palette-file", "pal/mine.gpl", "edit/S042P3.png"}).standardError,
+                HasSubstr("pal/mine.gpl: not a palette's file name (palette5.gpl, as palettes writes them)"));
+
+    const ProgramResult taken =
+        toolkit({"import", "-C", "game", "--palette-file", "pal/palette3.gpl", "edit/S042P3.png"});
+    ASSERT_EQ(taken.exitStatus, 0) << taken.standardError;
+    EXPECT_THAT(taken.standardOutput, HasSubstr("palette 3 (pal/palette3.gpl): 1 colour changed\n"));
+    EXPECT_THAT(taken.standardOutput, HasSubstr("imported 1 sprite: 42\n"));
+    EXPECT_EQ(archivedPixel(42, 0, 0), std::stoi(drawn.standardOutput));
+    const ProgramResult history = toolkit({"history", "-C", "game", "--json"});
+    const nlohmann::json steps = nlohmann::json::parse(history.standardOutput)["steps"];
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0]["changed"], "1 sprite (1 pixel) and 1 palette colour");
+    EXPECT_EQ(steps[0]["files"], nlohmann::json::parse(R"(["Mok2.pal", "Sprites.sqz"])"));
 }
 
 TEST_F(PaletteImport, AShortBankGrowsWithZerosOnlyAsFarAsThePaletteNeeds) {

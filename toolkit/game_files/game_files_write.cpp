@@ -84,27 +84,39 @@ std::string refuseChangedFiles(const GameFilesUpdate& update) {
 }  // namespace
 
 // A rename in the file's own folder, of a file already whole, fails only when
-// something else is changing the folder; what was put in place before it is said.
+// something else is changing the folder; what was put in place before it is
+// said. The folder is flushed once after the renames (a running viewer sees
+// the last file no later for the first one's flush), and also after a kept
+// original, which must be lasting before the file it keeps is replaced.
 std::string placeGameFiles(const GameFilesUpdate& update, StagedGameFiles& staged) {
     const std::vector<PreparedReplacement>& made = staged.made;
     std::string flushFailure;
+    const auto flushAfter = [&](std::size_t i) {
+        const ReplaceOutcome flushed = flushFolderOf(made[i].target);
+        if (!flushed.succeeded() && flushFailure.empty()) {
+            flushFailure = update.files[i].path.string() +
+                           ": cannot flush the folder to disk: " + std::generic_category().message(flushed.error);
+        }
+    };
     for (std::size_t i = 0; i < made.size(); ++i) {
-        const ReplaceOutcome outcome = completeReplacement(made[i]);
-        if (outcome.failedStep == ReplaceStep::rename) {
+        const ReplaceOutcome outcome = renameReplacement(made[i]);
+        if (!outcome.succeeded()) {
             discardAll(made, i);
             std::string placed;
             for (std::size_t before = 0; before < i; ++before) {
                 placed +=
                     (placed.empty() ? "; already in place: " : ", ") + update.files[before].path.filename().string();
             }
+            if (i > 0) {
+                flushAfter(i - 1);
+            }
             const std::string failure =
                 failureText(update.files[i].path, outcome) + (placed.empty() ? nothingWritten : placed);
             staged.made.clear();
             return failure;
         }
-        if (!outcome.succeeded() && flushFailure.empty()) {
-            flushFailure = update.files[i].path.string() +
-                           ": cannot flush the folder to disk: " + std::generic_category().message(outcome.error);
+        if (!update.files[i].before.exists || i + 1 == made.size()) {
+            flushAfter(i);
         }
     }
     staged.made.clear();
