@@ -8,6 +8,7 @@
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/game_files/game_diff.h"
+#include "toolkit/import/sprite_import.h"
 #include "toolkit/output/tool_error.h"
 
 namespace fs = std::filesystem;
@@ -48,22 +49,6 @@ void refuseChangedData(const fs::path& path, const GameFileContent& now, const G
     }
 }
 
-// Each block in place; bytes no edit covers are kept, past the catalogue's
-// end too, and a short file is first padded with zeros as far as an edit needs.
-std::vector<std::uint8_t> withBlocks(std::span<const std::uint8_t> data, const std::vector<const SpriteEdit*>& edits,
-                                     const SpriteCatalogue& catalogue) {
-    std::vector<std::uint8_t> result(data.begin(), data.end());
-    for (const SpriteEdit* edit : edits) {
-        const SpriteEntry& entry = catalogue[std::size_t(edit->sprite)];
-        const std::size_t end = std::size_t(entry.offset) + edit->block.size();
-        if (result.size() < end) {
-            result.resize(end, 0);
-        }
-        std::copy(edit->block.begin(), edit->block.end(), result.begin() + entry.offset);
-    }
-    return result;
-}
-
 std::vector<std::uint8_t> blockOf(const GameFolder& game, int sprite) {
     const SpriteEntry& entry = game.catalogue[std::size_t(sprite)];
     return spriteBlockFromData(game.spriteData, entry.offset, spriteByteCount(entry));
@@ -78,14 +63,14 @@ GameFileContent writableGameFile(const fs::path& path) {
 // into an unpacked data file beside it or in its place.
 void planSprites(GameEditPlan& plan, GameDifference& difference, const FolderLock& lock, const GameFolder& game,
                  const std::vector<SpriteEdit>& edits) {
-    std::vector<const SpriteEdit*> changing;
+    std::vector<SpriteChange> changing;
     for (const SpriteEdit& edit : edits) {
         const std::vector<std::uint8_t> now = blockOf(game, edit.sprite);
         if (edit.base && *edit.base != now) {
             plan.spritesNotAtBase.push_back(edit.sprite);
         }
         if (edit.block != now) {
-            changing.push_back(&edit);
+            changing.push_back({edit.sprite, {}, edit.block, 0, {}, {}});
         }
     }
     if (changing.empty()) {
@@ -105,7 +90,7 @@ void planSprites(GameEditPlan& plan, GameDifference& difference, const FolderLoc
     // is still seen when the files are put in place.
     const GameFileContent old = readGameFile(archive ? *archive : *unpacked);
     refuseChangedData(archive ? *archive : *unpacked, old, game, archive.has_value());
-    const std::vector<std::uint8_t> data = withBlocks(game.spriteData, changing, game.catalogue);
+    const std::vector<std::uint8_t> data = withChanges(game.spriteData, changing, game.catalogue);
     if (archive) {
         addReplacement(plan.update, *archive, old, packLike(old.bytes, data, *archive));
         if (unpacked) {
@@ -113,7 +98,7 @@ void planSprites(GameEditPlan& plan, GameDifference& difference, const FolderLoc
             addRewrite(plan.update, *unpacked, GameFileContent{{}, stampOf(*unpacked)}, data);
         }
     } else {
-        addReplacement(plan.update, *unpacked, old, withBlocks(old.bytes, changing, game.catalogue));
+        addReplacement(plan.update, *unpacked, old, withChanges(old.bytes, changing, game.catalogue));
     }
     difference.sprites = spriteDifferences(game.catalogue, game.spriteData, data);
     difference.dataBytesWas = std::min<std::size_t>(game.spriteData.size(), spriteDataFileBytes);
