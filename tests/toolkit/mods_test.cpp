@@ -7,10 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "support/signal_process.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -301,4 +304,40 @@ TEST_F(Mods, PackWritesItsFileWholeAndNeverOntoTheGamesFiles) {
     run({"pack", "-C", "game", "-o", "from.m2mod", "--from", "pristine", "--title", "t"});
     EXPECT_EQ(readFileBytes("since.m2mod"), readFileBytes("elsewhere.m2mod"));
     EXPECT_EQ(readFileBytes("from.m2mod"), readFileBytes("elsewhere.m2mod"));
+}
+
+TEST_F(Mods, AnApplyTakesItsTurnBesideARunningWatchWhichGoesOnImporting) {
+    freshCopy("source");
+    run({"import", "-C", "source", "edit/S100P3.png"});
+    run({"pack", "-C", "source", "-o", "boots.m2mod"});
+    freshCopy("both");
+    run({"import", "-C", "both", "edit/S042P3.png", "edit/S100P3.png"});
+
+    ProgramRun watch;
+    watch.program = builtProgram("mok2dump");
+    watch.arguments = {"watch", "-C", "game", "--export", "out", "--palette", "3"};
+    const pid_t watching = startInBackground(watch, "watch.log");
+    ASSERT_GT(watching, 0);
+    const auto logSays = [](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (textOf("watch.log").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    const bool watchingNow = logSays("watching ");
+    const ProgramResult applied = toolkit({"apply", "-C", "game", "boots.m2mod"});
+    fs::copy_file("edit/S042P3.png", "out/S042P3.png", fs::copy_options::overwrite_existing);
+    const bool imported = logSays("sprite 42 (S042P3.png)");
+    signalProcess(watching, SIGINT);
+    const int status = waitFor(watching);
+    ASSERT_TRUE(watchingNow) << textOf("watch.log");
+    EXPECT_EQ(applied.exitStatus, 0) << applied.standardError;
+    EXPECT_TRUE(imported) << textOf("watch.log");
+    EXPECT_EQ(status, 0) << textOf("watch.log");
+    EXPECT_EQ(unpacked("game/Sprites.sqz"), unpacked("both/Sprites.sqz"));
+    EXPECT_THAT(toolkit({"history", "-C", "game"}).standardOutput, HasSubstr("apply 'boots'"));
 }
