@@ -4,8 +4,11 @@
 
 std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette, int width,
                                        int height, std::span<const std::uint8_t> pixels) {
-    // Two pixels a byte; a width that is a multiple of 8 needs no row padding.
-    const std::int32_t pixelBytes = width * height / 2;
+    // Two pixels a byte, each row padded to whole 32-bit words as every BMP
+    // reader expects: a sprite's width is a multiple of 8 and needs none,
+    // but a sheet's may be any width.
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8 * 4;
+    const std::size_t pixelBytes = rowBytes * std::size_t(height);
     BmpHeader header = headerTemplate;
     putLittleEndian32(header, bmpFileSizeAt, static_cast<std::uint32_t>(bmpHeaderBytes + pixelBytes));
     putLittleEndian32(header, bmpWidthAt, static_cast<std::uint32_t>(width));
@@ -13,13 +16,14 @@ std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const Pa
     std::memcpy(&header.bytes[bmpColourTableAt], &palette, paletteRecordBytes);
 
     std::vector<std::uint8_t> file(header.bytes.begin(), header.bytes.end());
-    file.reserve(static_cast<std::size_t>(bmpHeaderBytes + pixelBytes));
+    file.resize(bmpHeaderBytes + pixelBytes, 0);
     // Positive height: the bottom row comes first; the left pixel of each
     // pair goes in the high nibble.
-    for (int y = height - 1; y >= 0; --y) {
+    std::uint8_t* out = file.data() + bmpHeaderBytes;
+    for (int y = height - 1; y >= 0; --y, out += rowBytes) {
         const std::uint8_t* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; x += 2) {
-            file.push_back(static_cast<std::uint8_t>(16 * row[x] + row[x + 1]));
+        for (int x = 0; x < width; ++x) {
+            out[x / 2] = static_cast<std::uint8_t>(out[x / 2] | (x % 2 == 0 ? 16 * row[x] : row[x]));
         }
     }
     return file;
