@@ -95,16 +95,6 @@ const ImageFormat& readableRow(const ImageFormat& format) {
     return format;
 }
 
-// What the bytes are by their signature: a row's name, a foreign kind, or nothing.
-const ImageFormat* rowOfBytes(std::span<const std::uint8_t> bytes) {
-    for (const ImageFormat& format : formats) {
-        if (startsWith(bytes, format.signature)) {
-            return &format;
-        }
-    }
-    return nullptr;
-}
-
 std::string_view foreignKindOfBytes(std::span<const std::uint8_t> bytes) {
     for (const ForeignPicture& picture : foreignPictures) {
         if (startsWith(bytes, picture.signature)) {
@@ -112,6 +102,48 @@ std::string_view foreignKindOfBytes(std::span<const std::uint8_t> bytes) {
         }
     }
     return {};
+}
+
+// The row whose signature the bytes begin with; nothing for none.
+const ImageFormat* rowBySignature(std::span<const std::uint8_t> bytes) {
+    for (const ImageFormat& format : formats) {
+        if (!format.signature.empty() && startsWith(bytes, format.signature)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+// What the bytes are: the row of their signature; else, when they begin with
+// no foreign picture's either, the first row without one whose test takes
+// them; else nothing.
+const ImageFormat* rowOfBytes(std::span<const std::uint8_t> bytes) {
+    if (const ImageFormat* format = rowBySignature(bytes)) {
+        return format;
+    }
+    if (!foreignKindOfBytes(bytes).empty()) {
+        return nullptr;
+    }
+    for (const ImageFormat& format : formats) {
+        if (format.looksLikeOne != nullptr && format.looksLikeOne(bytes)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+// The bytes as the named row's reader should take them: the row's own
+// file, or one cut short inside its signature (which the reader names as
+// such), or, for a row without a signature, bytes that begin with no known
+// signature at all (its reader says what is wrong with them).
+bool forTheNamedReader(const ImageFormat& named, const ImageFormat* actual, std::span<const std::uint8_t> bytes) {
+    if (actual == &named) {
+        return true;
+    }
+    if (!named.signature.empty()) {
+        return cutInsideSignature(bytes, named.signature);
+    }
+    return rowBySignature(bytes) == nullptr && foreignKindOfBytes(bytes).empty();
 }
 
 std::string renamed(std::string_view fileName, const ImageFormat& format) {
@@ -168,7 +200,7 @@ namespace {
 // The row whose reader takes the bytes: the name's, which the bytes must be, or the bytes' own.
 const ImageFormat& rowToRead(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
     const ImageFormat* actual = rowOfBytes(bytes);
-    if (named != nullptr && (actual == named || cutInsideSignature(bytes, named->signature))) {
+    if (named != nullptr && forTheNamedReader(*named, actual, bytes)) {
         return readableRow(*named);
     }
     if (named == nullptr && actual != nullptr) {
@@ -188,6 +220,10 @@ const ImageFormat& rowToRead(std::string_view fileName, const ImageFormat* named
 }
 
 }  // namespace
+
+bool isFileOf(const ImageFormat& format, std::span<const std::uint8_t> bytes) {
+    return format.signature.empty() ? format.looksLikeOne(bytes) : startsWith(bytes, format.signature);
+}
 
 Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes) {
     return rowToRead(fileName, named, bytes).read(bytes);

@@ -28,7 +28,11 @@ struct ImageFormat {
     std::string_view name;       // as --format takes it: png
     std::string_view extension;  // with its dot: .png
     std::string_view about;      // for --format's help: indexed, the game's colour numbers
-    std::string_view signature;  // the bytes every such file begins with
+    // How its files are known by their bytes: the signature every such file
+    // begins with, or, for a format that has none, a test of what its header
+    // must hold (one or the other, never both).
+    std::string_view signature;
+    bool (*looksLikeOne)(std::span<const std::uint8_t> bytes) = nullptr;
     ImageFormatCan can;
     std::vector<std::uint8_t> (*write)(const IndexedImage& image, const PaletteRecord& palette,
                                        std::optional<int> transparentIndex) = nullptr;
@@ -62,11 +66,17 @@ std::string imageFormatNamesThat(bool ImageFormatCan::*can);
 // A picture's name in each format, for messages: "FILE.png, FILE.bmp, FILE.gif or FILE.ppm".
 std::string imageFileNames();
 
-// The picture in a file's bytes, known by its signature, not its name: the
-// row its name gives (`named`, or nothing when the name gives none) must
-// be what the bytes are, and readable. Throws FormatError, with the reason
-// and, for a picture under another format's name, the name it should have:
-// "a GIF file, not a PNG one; name it S043P3.gif".
+// Whether the bytes are a file of the row: by its signature, else by its test.
+bool isFileOf(const ImageFormat& format, std::span<const std::uint8_t> bytes);
+
+// The picture in a file's bytes, known by its bytes, not its name: the row
+// its name gives (`named`, or nothing when the name gives none) must be what
+// the bytes are, and readable. A signature, where the bytes begin with one,
+// says what they are before any format's test of a header does; a file named
+// for a format without a signature, and beginning with none, is left to
+// that format's reader. Throws FormatError, with the reason and, for a
+// picture under another format's name, the name it should have: "a GIF file,
+// not a PNG one; name it S043P3.gif".
 Picture readPictureBytes(std::string_view fileName, const ImageFormat* named, std::span<const std::uint8_t> bytes);
 
 // The same for a file of frames: an animation's, or the one picture of a

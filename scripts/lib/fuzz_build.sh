@@ -1,5 +1,5 @@
 # The fuzz targets' own build (clang, libFuzzer, AddressSanitizer and UBSan)
-# in build-fuzz/, shared by scripts/fuzz-diet and scripts/fuzz-bmp.
+# in build-fuzz/, shared by scripts/fuzz-diet and scripts/fuzz-readers.
 
 fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 fuzz_build="$fuzz_root/build-fuzz"

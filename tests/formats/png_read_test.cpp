@@ -161,26 +161,6 @@ TEST_P(PngRead, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * b)));
-}
-
-// The file with a chunk put in after IHDR (which ends at byte 33), its CRC right.
-std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, const char* type,
-                                    const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> chunk;
-    put32(chunk, static_cast<std::uint32_t>(data.size()));
-    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<std::uint8_t>(type[i]));
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    put32(chunk, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4))));
-    std::vector<std::uint8_t> out;
-    out.reserve(png.size() + chunk.size());  // no regrowth: GCC 12 falsely sees the move overrun
-    out.assign(png.begin(), png.begin() + 33);
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + 33, png.end());
-    return out;
-}
-
 // A length that lies is refused before libpng asks for a buffer that long
 // (2 GB for each such file, before); the chunks import does not use are
 // skipped whatever they hold.
@@ -191,9 +171,10 @@ TEST_P(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
     const std::vector<std::uint8_t> file = makePng(good);
     for (const char* type : {"tEXt", "zTXt", "iCCP", "prVt"}) {
         SCOPED_TRACE(type);
+        // The header, then a chunk that claims 2 GB and holds 10 bytes.
         std::vector<std::uint8_t> lying(file.begin(), file.begin() + 33);
-        put32(lying, 0x7fffffff);
-        for (int i = 0; i < 4; ++i) lying.push_back(static_cast<std::uint8_t>(type[i]));
+        lying.insert(lying.end(), {0x7F, 0xFF, 0xFF, 0xFF});
+        lying.insert(lying.end(), type, type + 4);
         lying.resize(lying.size() + 10, '0');
         EXPECT_EQ(refusalOf(GetParam(), lying), std::string("not a readable PNG file: the ") + type +
                                                     " chunk at byte 33 claims 2147483647 bytes, and only 6 are left");
@@ -201,7 +182,7 @@ TEST_P(PngRead, ChunkLengthsAreCheckedAgainstTheFileAndUnusedChunksAreSkipped) {
     const std::vector<std::uint8_t> garbage(300000, 'x');  // no text, profile or zlib stream
     for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "prVt"}) {
         SCOPED_TRACE(type);
-        const Picture picture = readPng(withChunk(file, type, garbage));
+        const Picture picture = readPng(withPngChunks(file, {{type, garbage}}));
         ASSERT_EQ(picture.indices.size(), std::size_t(width * height));
         EXPECT_EQ(picture.indices[0], 2);
     }

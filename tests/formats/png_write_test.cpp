@@ -1,6 +1,6 @@
-// The PNG writer's own shortcut: a sprite's other palettes patch the palette
-// chunk of its first file. (What the files hold is checked by an independent
-// reader in png_interop.py.)
+// The PNG writers: enlarging, and the page's writer against libpng's. (The
+// palette patch and the round trip are the image-format table's test; what
+// the files hold is checked by an independent reader in png_interop.py.)
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,6 @@
 #include "support/test_data.h"
 
 namespace {
-
-TEST(PngWrite, PatchingThePaletteGivesTheSameFileAsEncodingAfresh) {
-    const PaletteBank bank = paletteBankFromBytes(patternPaletteFile());
-    IndexedImage image = blankImage(24, 7, 0);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        image.pixels[i] = static_cast<std::uint8_t>(i * 5 % 16);
-    }
-    for (const std::optional<int> transparent : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{15}}) {
-        std::vector<std::uint8_t> patched = indexedPngBytes(image, bank[0], transparent);
-        for (std::size_t p = 1; p < bank.size(); ++p) {
-            patched = withPngPalette(std::move(patched), bank[p]);
-            EXPECT_EQ(patched, indexedPngBytes(image, bank[p], transparent)) << "palette " << p;
-        }
-    }
-}
 
 TEST(PngWrite, EnlargingRepeatsEachPixel) {
     IndexedImage image = blankImage(2, 2, 0);

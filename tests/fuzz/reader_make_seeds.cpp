@@ -1,13 +1,12 @@
-// Writes the seed corpora of the toolkit's other readers, from the files the
+// Writes the seed corpora of the toolkit's readers, from the files the
 // toolkit itself writes: atlases as `sheet` writes them and as other packers
-// do, every palette file as `palettes` writes it, and indexed PNG as `export`
-// writes it (plain, with a transparent index, enlarged, and with the chunks
-// an editor adds), with hand-made PNG of the other colour types, and GIF as
-// `export` writes it (plain, transparent, enlarged, and one of two frames),
-// and names files as the names writer writes them.
-// Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR NAMES_DIR
-
-#include <zlib.h>
+// do, every palette file as `palettes` writes it, a picture in every readable
+// row of the image-format table as `export` writes it (plain, with a
+// transparent index, enlarged, as the row can), and names files as the names
+// writer writes them; with pictures other programs save, made by hand: PNG
+// of every colour type and with an editor's chunks, a GIF of two frames, BMP
+// of every depth and row order.
+// Usage: reader_make_seeds ATLAS_DIR PALETTE_DIR IMAGE_DIR NAMES_DIR
 
 #include <cstdio>
 #include <string>
@@ -15,6 +14,7 @@
 #include "formats/atlas_write.h"
 #include "formats/game/indexed_image.h"
 #include "formats/gif.h"
+#include "formats/image_formats.h"
 #include "formats/names_file.h"
 #include "formats/palette_files.h"
 #include "formats/png_write.h"
@@ -26,44 +26,6 @@
 namespace {
 
 std::vector<std::uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b) {
-        out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * b)));
-    }
-}
-
-// The PNG with the ancillary chunks an editor adds (a text note, a
-// compressed one, a pixel size) after its header, which ends at byte 33.
-std::vector<std::uint8_t> asAnEditorSavesIt(const std::vector<std::uint8_t>& png) {
-    const struct {
-        const char* type;
-        std::vector<std::uint8_t> data;
-    } chunks[] = {
-        {"tEXt", textBytes(std::string("Software") + '\0' + "an editor")},
-        {"zTXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}},
-        {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}},
-    };
-    std::vector<std::uint8_t> out(png.begin(), png.begin() + 33);
-    for (const auto& chunk : chunks) {
-        const std::size_t typeAt = out.size() + 4;
-        put32(out, static_cast<std::uint32_t>(chunk.data.size()));
-        out.insert(out.end(), chunk.type, chunk.type + 4);
-        out.insert(out.end(), chunk.data.begin(), chunk.data.end());
-        put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(chunk.data.size() + 4))));
-    }
-    out.insert(out.end(), png.begin() + 33, png.end());
-    return out;
-}
-
-PaletteRecord seedPalette(int number) {
-    PaletteRecord palette;
-    for (int e = 0; e < paletteColourCount; ++e) {
-        palette.entries[std::size_t(e)] = {std::uint8_t(e * 16 + number), std::uint8_t(255 - e * 8),
-                                           std::uint8_t(e * 5 * number), 0};
-    }
-    return palette;
-}
 
 bool writeAtlases(const std::string& folder) {
     SpriteCatalogue catalogue;
@@ -112,7 +74,8 @@ bool writeAtlases(const std::string& folder) {
 bool writePalettes(const std::string& folder) {
     for (const PaletteFileFormat& format : paletteFileFormats()) {
         for (const int number : {0, 7}) {
-            if (!writeSeed(folder + "/" + paletteFileName(number, format), format.write(seedPalette(number), number))) {
+            if (!writeSeed(folder + "/" + paletteFileName(number, format),
+                           format.write(patternPalette(number), number))) {
                 return false;
             }
         }
@@ -120,29 +83,38 @@ bool writePalettes(const std::string& folder) {
     return true;
 }
 
-bool writePngs(const std::string& folder) {
-    IndexedImage sprite = blankImage(9, 5, 0);
-    for (std::size_t i = 0; i < sprite.pixels.size(); ++i) {
-        sprite.pixels[i] = static_cast<std::uint8_t>(i * 7 % paletteColourCount);
-    }
-    const struct {
-        const char* name;
-        IndexedImage image;
-        std::optional<int> transparentIndex;
-    } exports[] = {
-        {"export.png", sprite, std::nullopt},
-        {"export-transparent.png", sprite, 0},
-        {"export-scale-3.png", enlargedImage(sprite, 3), std::nullopt},
-    };
-    for (const auto& file : exports) {
-        if (!writeSeed(folder + "/" + file.name, indexedPngBytes(file.image, seedPalette(3), file.transparentIndex))) {
+// What export writes, through every row that reads, with the options the row takes.
+bool writeExports(const std::string& folder) {
+    const IndexedImage sprite = patternImage(9, 5);
+    for (const ImageFormat& format : imageFormats()) {
+        if (!format.can.read) {
+            continue;
+        }
+        const std::string extension(format.extension);
+        if (!writeSeed(folder + "/export" + extension, format.write(sprite, patternPalette(3), std::nullopt)) ||
+            (format.can.transparency &&
+             !writeSeed(folder + "/export-transparent" + extension, format.write(sprite, patternPalette(3), 0))) ||
+            (format.can.scale && !writeSeed(folder + "/export-scale-3" + extension,
+                                            format.write(enlargedImage(sprite, 3), patternPalette(3), std::nullopt)))) {
             return false;
         }
     }
-    if (!writeSeed(folder + "/export-edited.png", asAnEditorSavesIt(indexedPngBytes(sprite, seedPalette(3), 0)))) {
+    return true;
+}
+
+// Editors save PNG of other kinds: grey, RGB, grey with alpha, RGBA, 16-bit,
+// interlaced; and add chunks of their own (a text note, a compressed one, a
+// pixel size) after the header.
+bool writeEditorsPngs(const std::string& folder) {
+    const std::vector<PngChunk> editorsChunks = {
+        {"tEXt", textBytes(std::string("Software") + '\0' + "an editor")},
+        {"zTXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}},
+        {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}},
+    };
+    if (!writeSeed(folder + "/export-edited.png",
+                   withPngChunks(indexedPngBytes(patternImage(9, 5), patternPalette(3), 0), editorsChunks))) {
         return false;
     }
-    // Editors save other kinds: grey, RGB, grey with alpha, RGBA, 16-bit, interlaced.
     const struct {
         int colourType;
         int bitDepth;
@@ -164,21 +136,52 @@ bool writePngs(const std::string& folder) {
     return true;
 }
 
-bool writeGifs(const std::string& folder) {
-    IndexedImage sprite = blankImage(9, 5, 0);
-    for (std::size_t i = 0; i < sprite.pixels.size(); ++i) {
-        sprite.pixels[i] = static_cast<std::uint8_t>(i * 7 % paletteColourCount);
-    }
-    const std::vector<std::uint8_t> plain = indexedGifBytes(sprite, seedPalette(3), std::nullopt);
-    // The image record again before the trailer: a second frame.
+// A GIF of two frames: the image record again before the trailer.
+bool writeAnimatedGif(const std::string& folder) {
+    const std::vector<std::uint8_t> plain = indexedGifBytes(patternImage(9, 5), patternPalette(3), std::nullopt);
     constexpr std::size_t afterColourTable = 13 + 48;
     std::vector<std::uint8_t> twoFrames(plain.begin(), plain.end() - 1);
     twoFrames.insert(twoFrames.end(), plain.begin() + afterColourTable, plain.end());
-    return writeSeed(folder + "/export.gif", plain) &&
-           writeSeed(folder + "/export-transparent.gif", indexedGifBytes(sprite, seedPalette(3), 0)) &&
-           writeSeed(folder + "/export-scale-3.gif",
-                     indexedGifBytes(enlargedImage(sprite, 3), seedPalette(3), std::nullopt)) &&
-           writeSeed(folder + "/two-frames.gif", twoFrames);
+    return writeSeed(folder + "/two-frames.gif", twoFrames);
+}
+
+BmpRecipe bmpSeedRecipe(int bits, bool topDown) {
+    BmpRecipe recipe;
+    recipe.width = 5;
+    recipe.height = 3;
+    recipe.bitsPerPixel = bits;
+    recipe.topDown = topDown;
+    const std::uint32_t entries = bits <= 8 ? 1u << bits : 0;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        recipe.colourTable.push_back(e * 0x030507);
+    }
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        recipe.values.push_back(entries ? i % entries : 0x80000000u + i * 0x112233);
+    }
+    return recipe;
+}
+
+// A BMP of each depth and row order, and 32-bit ones with colour masks.
+bool writeOtherBmps(const std::string& folder) {
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        for (const bool topDown : {false, true}) {
+            const std::string name = std::to_string(bits) + (topDown ? "-top-down" : "-bottom-up") + ".bmp";
+            if (!writeSeed(folder + "/" + name, makeBmp(bmpSeedRecipe(bits, topDown)))) {
+                return false;
+            }
+        }
+    }
+    for (const std::uint32_t headerBytes : {40u, 124u}) {
+        BmpRecipe recipe = bmpSeedRecipe(32, false);
+        recipe.compression = 3;
+        recipe.headerBytes = headerBytes;
+        recipe.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        recipe.masks.resize(headerBytes == 40 ? 3 : 4);
+        if (!writeSeed(folder + "/32-masks-" + std::to_string(headerBytes) + ".bmp", makeBmp(recipe))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A run named and tagged, a sprite named alone, tags that overlap; and the
@@ -199,12 +202,13 @@ bool writeNamesFiles(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR PNG_DIR GIF_DIR NAMES_DIR\n", stderr);
+    if (argc != 5) {
+        std::fputs("usage: reader_make_seeds ATLAS_DIR PALETTE_DIR IMAGE_DIR NAMES_DIR\n", stderr);
         return 2;
     }
-    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writePngs(argv[3]) && writeGifs(argv[4]) &&
-                   writeNamesFiles(argv[5])
+    const std::string images = argv[3];
+    return writeAtlases(argv[1]) && writePalettes(argv[2]) && writeExports(images) && writeEditorsPngs(images) &&
+                   writeAnimatedGif(images) && writeOtherBmps(images) && writeNamesFiles(argv[4])
                ? 0
                : 1;
 }

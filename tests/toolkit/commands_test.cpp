@@ -22,6 +22,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/mok2_version.h"
+#include "formats/image_formats.h"
 #include "sprites/catalogue.h"
 #include "support/run_program.h"
 #include "support/running_program.h"
@@ -125,6 +126,8 @@ TEST_F(ToolkitCommands, HelpAndVersionGoToStandardOutputWithStatus0) {
 }
 
 TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNothing) {
+    const std::string transparentFor = "--transparent is for " + imageFormatNamesThat(&ImageFormatCan::transparency);
+    const std::string scaleFor = "--scale is for " + imageFormatNamesThat(&ImageFormatCan::scale);
     struct UsageCase {
         std::vector<std::string> arguments;
         std::string says;
@@ -140,17 +143,15 @@ TEST_F(ToolkitCommands, UsageErrorsSayWhatWasWrongInOneLineWithStatus2AndTouchNo
         {{"sheet", "-C", "game", "-o", "s.png", "--sprites", ""}, "--sprites: an empty list"},
         {{"export", "-C", "game", "-o", "out", "--scale", "17"}, "--scale"},
         {{"export", "-C", "game", "-o", "out", "--scale", "0"}, "--scale"},
-        {{"export", "-C", "game", "-o", "out", "--format", "tga"}, "tga"},
+        {{"export", "-C", "game", "-o", "out", "--format", "jpeg"}, "jpeg"},
         {{"export", "-C", "game", "-o", "out", "--transparent", "16"}, "--transparent"},
-        // Each format's row says what it can do.
+        // Each format's row says what it can do, and the refusals list the rows that can.
         {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--transparent", "3"},
-         "--transparent is for png or gif files, not bmp ones, which are written as the viewer writes them"},
-        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--scale", "2"},
-         "--scale is for png, gif or ppm files"},
+         transparentFor + " files, not bmp ones, which are written as the viewer writes them"},
+        {{"export", "-C", "game", "-o", "out", "--format", "bmp", "--scale", "2"}, scaleFor + " files"},
         {{"export", "-C", "game", "-o", "out", "--format", "ppm", "--transparent", "3"},
-         "--transparent is for png or gif files, not ppm ones;"},
-        {{"sheet", "-C", "game", "-o", "s.ppm", "--transparent", "3"},
-         "--transparent is for png or gif files, not ppm ones;"},
+         transparentFor + " files, not ppm ones;"},
+        {{"sheet", "-C", "game", "-o", "s.ppm", "--transparent", "3"}, transparentFor + " files, not ppm ones;"},
         {{"export", "-C", "game", "-o", "out", "stray"}, "stray"},
         {{"palettes", "-C", "game", "-o", "out", "--format", "xcf"}, "xcf"},
         {{"palettes", "-C", "game", "-o", "out", "--palette", "all9"}, "all9"},

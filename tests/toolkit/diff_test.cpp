@@ -155,7 +155,7 @@ TEST_F(Diff, AnswersTwoAndSaysWhichSideWhenItCannotCompare) {
         {{"diff", "-C", "game"}, "name the other folder or sprite file, or compare with --orig"},
         {{"diff", "-C", "game", "--orig", "other"}, "--orig"},
         {{"diff", "-C", "game", "other", "--scale", "0"}, "--scale"},
-        {{"diff", "-C", "game", "other", "--sheet", "d.tga"}, "--sheet d.tga: name the picture FILE.png, FILE.bmp"},
+        {{"diff", "-C", "game", "other", "--sheet", "d.jpg"}, "--sheet d.jpg: name the picture FILE.png, FILE.bmp"},
         {{"diff", "-C", "game", "missing"}, "missing: no such folder or file"},
         {{"diff", "-C", "game", "broken.sqz"}, "broken.sqz: damaged archive"},
         {{"diff", "-C", "game", "notes.txt"}, "notes.txt: not a game folder, a sprite archive"},

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "formats/image_formats.h"
 #include "toolkit/game_folder_fixture.h"
 #include "toolkit/picture_fixtures.h"
 
@@ -20,6 +21,9 @@ constexpr int spriteWidth = 32;  // sprite 42
 constexpr int spriteHeight = 14;
 constexpr int rgbType = 2;
 constexpr int rgbaType = 6;
+
+// The refusals' list of what import reads, which follows the image-format table.
+const std::string readFrom = "pictures are read from " + imageFormatNamesThat(&ImageFormatCan::read) + " files";
 
 struct Colour {
     std::uint8_t red, green, blue;
@@ -114,7 +118,7 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         {"S042P3.png",
          {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'},
          {},
-         "S042P3.png: a JPEG file, not a PNG one; pictures are read from png, bmp or gif files"},
+         "S042P3.png: a JPEG file, not a PNG one; " + readFrom},
         {"S042P3.png",
          {'\x1B', '[', '2', 'J', 1, 2, 3, 4, 5, 6},
          {},
@@ -123,7 +127,7 @@ TEST_F(ImportRefusals, EachRefusalNamesTheFileAndWhyAndWritesNothing) {
         {"S042P3.ppm",
          {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0},
          {},
-         "S042P3.ppm: PPM files are written, not read back; pictures are read from png, bmp or gif files"},
+         "S042P3.ppm: PPM files are written, not read back; " + readFrom},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -153,9 +157,8 @@ TEST_F(ImportRefusals, ASheetIsReadByItsBytesAndAWriteOnlyFormatIsRefused) {
 
     writeFileBytes("odd.dat", {'\x1B', ']', '0', ';', 'x', '\a'});
     writeAtlas("odd.json", "odd.dat");
-    expectRefusedAndUntouched(
-        toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
-        "odd.dat: not a picture of any kind known here; pictures are read from png, bmp or gif files");
+    expectRefusedAndUntouched(toolkit({"import", "-C", "game", "--sheet", "odd.json"}),
+                              "odd.dat: not a picture of any kind known here; " + readFrom);
 
     // No name at all is refused as no name is, not taken as a sheet that already matches.
     writeAtlas("unnamed.json", "");

@@ -5,6 +5,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "support/test_data.h"
+
 namespace {
 
 void put32be(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -60,7 +62,35 @@ void putRow(std::vector<std::uint8_t>& raw, const PngRecipe& recipe, int y, int 
     }
 }
 
+// Where the header chunk ends: the signature, then IHDR's 13 bytes framed.
+constexpr std::size_t afterPngHeader = 8 + 12 + 13;
+
 }  // namespace
+
+IndexedImage patternImage(int width, int height) {
+    IndexedImage image = blankImage(width, height, 0);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = static_cast<std::uint8_t>(i * 7 % paletteColourCount);
+    }
+    return image;
+}
+
+PaletteRecord patternPalette(int number) {
+    return paletteBankFromBytes(patternPaletteFile())[static_cast<std::size_t>(number)];
+}
+
+std::vector<std::uint8_t> withPngChunks(const std::vector<std::uint8_t>& png, const std::vector<PngChunk>& chunks) {
+    std::vector<std::uint8_t> added;
+    for (const PngChunk& chunk : chunks) {
+        putChunk(added, chunk.type, chunk.data);
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(png.size() + added.size());  // no regrowth: GCC 12 falsely sees the copy overrun
+    out.assign(png.begin(), png.begin() + afterPngHeader);
+    out.insert(out.end(), added.begin(), added.end());
+    out.insert(out.end(), png.begin() + afterPngHeader, png.end());
+    return out;
+}
 
 std::vector<std::uint8_t> makePng(const PngRecipe& recipe) {
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

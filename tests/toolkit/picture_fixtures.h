@@ -6,7 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/indexed_image.h"
+#include "formats/game/palette_bank_file.h"
 #include "formats/read_picture.h"
+
+// Colour numbers that differ from their neighbours', all 16 of them in a
+// picture of 16 pixels or more.
+IndexedImage patternImage(int width, int height);
+
+// Palette `number` (0 to 9) of the tests' pattern palette file, whose every
+// byte differs from its neighbours'.
+PaletteRecord patternPalette(int number);
 
 // A PNG of any colour type and depth. `samples` are row-major, channels
 // interleaved, each at the file's bit depth (the test writes 16-bit values
@@ -23,6 +33,15 @@ struct PngRecipe {
 };
 
 std::vector<std::uint8_t> makePng(const PngRecipe& recipe);
+
+// A chunk to put into a PNG, as an editor adds one.
+struct PngChunk {
+    const char* type;  // four letters
+    std::vector<std::uint8_t> data;
+};
+
+// The PNG with the chunks put in after its header chunk, each with its CRC.
+std::vector<std::uint8_t> withPngChunks(const std::vector<std::uint8_t>& png, const std::vector<PngChunk>& chunks);
 
 // A Windows BMP. `values` are colour-table indices up to 8 bits, else
 // 0xAARRGGBB. Rows are written bottom-up unless topDown.
