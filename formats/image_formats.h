@@ -30,8 +30,8 @@ struct ImageFormat {
     std::string_view about;      // for --format's help: indexed, the game's colour numbers
     // How its files are known by their bytes: the signature every such file
     // begins with, or, for a format that has none, a test of what its header
-    // must hold (one or the other, never both).
-    std::string_view signature;
+    // must hold (one or the other, never both; a row leaves out the other).
+    std::string_view signature = {};
     bool (*looksLikeOne)(std::span<const std::uint8_t> bytes) = nullptr;
     ImageFormatCan can;
     std::vector<std::uint8_t> (*write)(const IndexedImage& image, const PaletteRecord& palette,
