@@ -64,18 +64,21 @@ const sameBytes = (a, b) => a === b || (a !== null && b !== null && a.length ===
 // waits for rather than taking over as one left by a killed import.
 const holderText = () => `${pageHolderStart}${crypto.getRandomValues(new Uint32Array(2)).join('-')}\n`;
 
+// The file's text and time of change, or null when it is not there: it
+// may go at any moment, between the look and the read too.
 async function readFile(folder, name) {
   try {
-    return await (await folder.getFileHandle(name)).getFile();
+    const file = await (await folder.getFileHandle(name)).getFile();
+    return { text: await file.text(), lastModified: file.lastModified };
   } catch (error) {
-    if (error.name === 'NotFoundError') return null;
+    if (error.name === 'NotFoundError' || error.name === 'NotReadableError') return null;
     throw error;
   }
 }
 
 async function readText(folder, name) {
   const file = await readFile(folder, name);
-  return file === null ? null : file.text();
+  return file === null ? null : file.text;
 }
 
 // A page holds the file only for the moments of a write and cannot say
@@ -85,8 +88,7 @@ const pageHolderStart = '0 page-';
 const pageHolderGraceMs = 60000;
 async function leftByClosedPage(folder, name) {
   const file = await readFile(folder, name);
-  return file !== null && (await file.text()).startsWith(pageHolderStart) &&
-    Date.now() - file.lastModified > pageHolderGraceMs;
+  return file !== null && file.text.startsWith(pageHolderStart) && Date.now() - file.lastModified > pageHolderGraceMs;
 }
 
 // Makes the lock file, waiting while an import holds it; says so once.
@@ -101,7 +103,7 @@ export async function takeFolderTurn(folder, lockName, waiting) {
       // moment for an empty one to name its holder. One that already names
       // another, made since the look above, is that writer's.
       const handle = await folder.getFileHandle(lockName, { create: true });
-      if (await (await handle.getFile()).text() === '') {
+      if ((await readFile(folder, lockName))?.text === '') {
         const writable = await handle.createWritable();
         await writable.write(holder);
         await writable.close();
