@@ -3,7 +3,7 @@
 // the speed the user sets; the run is numbers and ranges in the order
 // shown, or a name or #tag of a names file the user loads.
 import { byId } from './shared.js';
-import { gameFolderReady, toolkitGame, toolkitModule } from './studio.js';
+import { gameFolderReady, toolkitGame, toolkitModule } from './toolkit_folder.js';
 
 const motionNamesFile = '/names/names.txt';
 // The picture is drawn at a whole multiple of the canvas, near this size.

@@ -3,46 +3,20 @@
 // the page holds in the toolkit's memory. Export gives zips of what the
 // commands write; import shows the commands' own report, applies all of it or
 // nothing, hands the changed files to the viewer, and offers what it wrote as
-// a zip. The folder's names and what a dropped file is come from the toolkit.
+// a zip, or writes it into the folder itself where the browser gives the
+// page one. The folder's names and what a dropped file is come from the toolkit.
 import { zipSync } from './fflate.js';
-import createMok2toolkit from './mok2toolkit.js';
 import { canWriteFolders, folderFiles as writableFolderFiles, giveFolderTurn, takeFolderTurn, writeFolder } from './folder_write.js';
-import { byId, commandStatus, current, download, sameName, spellingOf, wake } from './shared.js';
+import { byId, commandStatus, current, download, wake } from './shared.js';
+import {
+  fillFolder, gameFolderReady, inHistory, isDataFile, isGameFile, isKeptFile, removeTree, studio, toolkitCommand,
+  toolkitEdits, toolkitGame, toolkitModule, toolkitOut, toolkitTrial, treeFiles, viewerFile,
+} from './toolkit_folder.js';
 
-export const toolkitGame = '/game';
-const toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
+export { studio, toolkitModule };
+
 const zipNames = { pictures: 'mok2dump-pictures.zip', sheet: 'mok2dump-sheet.zip',
                    palettes: 'mok2dump-palettes.zip', game: 'mok2dump-game-files.zip' };
-
-export const studio = {
-  toolkit: null,          // the module's promise
-  names: null,            // the toolkit's names: archive, data, bank, kept, history, lock
-  output: null,           // the running command's lines, as {stream, text}
-  source: null,           // what the toolkit's game folder was made from
-  opened: null,           // that folder's files as opened, by path, to tell what imports wrote
-  edits: new Map(),       // the dropped files by name, and the dropped folders' files by folder/name
-  folders: [],            // the dropped folders' names, each given to import as native import DIR
-  refused: [],            // what was dropped and not taken, a line each
-  outputs: 0,
-  last: null,             // the last command's {args, status, lines, out, err}
-  preview: null,          // the commands' results of the last preview
-  unsaved: false,         // edits applied and not yet taken home
-  watching: null,         // the folder of edits watched, when one is
-};
-
-// ---- The toolkit's module and its file system ---------------------------
-
-export function toolkitModule() {
-  if (!studio.toolkit) {
-    const lines = (stream) => (text) => { if (studio.output) studio.output.push({ stream, text }); };
-    studio.toolkit = createMok2toolkit({ print: lines('out'), printErr: lines('err') }).then((module) => {
-      const text = module.ccall('folderNames', 'string', [], []);
-      studio.names = Object.fromEntries(text.split('\n').filter(Boolean).map((line) => line.split('\t')));
-      return module;
-    });
-  }
-  return studio.toolkit;
-}
 
 // --format's choices are the rows of the toolkit's own table in this build
 // (GIF, on giflib, is natively's only): each named and explained as in its help.
@@ -65,111 +39,6 @@ function formatChosen() {
   const can = option && option.dataset.can !== undefined ? option.dataset.can : 'ts';
   byId('export-transparent').disabled = !can.includes('t');
   byId('export-scale').disabled = !can.includes('s');
-}
-
-function removeTree(FS, path) {
-  if (!FS.analyzePath(path).exists) return;
-  for (const name of FS.readdir(path)) {
-    if (name === '.' || name === '..') continue;
-    const inside = `${path}/${name}`;
-    if (FS.isDir(FS.stat(inside).mode)) removeTree(FS, inside); else FS.unlink(inside);
-  }
-  FS.rmdir(path);
-}
-
-// The folder's files, by their paths inside it, its folders' too.
-function treeFiles(FS, folder, files = new Map(), prefix = '') {
-  for (const name of FS.readdir(folder)) {
-    if (name === '.' || name === '..') continue;
-    const path = `${folder}/${name}`;
-    const mode = FS.stat(path).mode;
-    if (FS.isDir(mode)) treeFiles(FS, path, files, `${prefix}${name}/`);
-    else if (FS.isFile(mode)) files.set(prefix + name, FS.readFile(path));
-  }
-  return files;
-}
-
-function fillFolder(FS, folder, files) {
-  removeTree(FS, folder);
-  FS.mkdirTree(folder);
-  for (const [path, bytes] of files) {
-    const slash = path.lastIndexOf('/');
-    if (slash > 0) FS.mkdirTree(`${folder}/${path.slice(0, slash)}`);
-    FS.writeFile(`${folder}/${path}`, bytes);
-  }
-}
-
-const gameNames = () => [studio.names.archive, studio.names.data, studio.names.bank];
-const isGameFile = (name) => gameNames().some((each) => sameName(each, name));
-const isDataFile = (path) => sameName(path, studio.names.data);
-// What import reads beside the game files: the originals it kept, and its history.
-const isKeptFile = (name) => gameNames().some((each) => sameName(each + studio.names.kept, name));
-const inHistory = (path) => path.startsWith(`${studio.names.history}/`);
-
-// The viewer's own copy of a game file, by the name its folder gives it.
-function viewerFile(name) {
-  const run = current.run;
-  if (!run || !run.hooks || !run.hooks.folderNames) return null;
-  const found = spellingOf(run.hooks.folderNames(), name);
-  return found ? { name: found, bytes: run.hooks.readFile(found) } : null;
-}
-
-// The toolkit's game folder: made once for each folder opened (or the demo,
-// from the viewer's files), then changed only by imports. It holds what an
-// import reads: every spelling of the game files (the toolkit picks as it
-// does natively), the originals kept beside them and the history, so that
-// an import keeps an older original as natively and adds to the history.
-// The viewer's unpacked data file comes along, so that an import writes it
-// too and the viewer can show the change.
-export async function gameFolderReady(FS) {
-  const source = current.source;
-  if (studio.source !== source) {
-    const files = new Map();
-    if (source.demo) {
-      for (const name of [studio.names.archive, studio.names.bank]) {
-        const found = viewerFile(name);
-        if (found) files.set(found.name, found.bytes);
-      }
-    } else {
-      for (const [name, file] of source.files) {
-        if (isGameFile(name) || isKeptFile(name)) files.set(name, new Uint8Array(await file.arrayBuffer()));
-      }
-      for (const [path, file] of source.inside) {
-        if (inHistory(path)) files.set(path, new Uint8Array(await file.arrayBuffer()));
-      }
-    }
-    fillFolder(FS, toolkitGame, files);
-    studio.opened = files;
-    studio.source = source;
-  }
-  const data = viewerFile(studio.names.data);
-  if (data) FS.writeFile(`${toolkitGame}/${data.name}`, data.bytes);
-}
-
-// One command to its end, as `mok2dump ARGS...` in FOLDER.
-async function toolkitCommand(args, folder = '/') {
-  const module = await toolkitModule();
-  await gameFolderReady(module.FS);
-  module.FS.chdir(folder);
-  studio.output = [];
-  let status;
-  try {
-    status = module.callMain(args);
-  } catch (error) {
-    // An abort leaves the module unusable: the next command makes another.
-    studio.toolkit = null;
-    studio.source = null;
-    studio.output.push({ stream: 'err', text: `The toolkit stopped: ${error}` });
-    status = 1;
-  }
-  // A progress bar is for a terminal; the page has its own status line.
-  const lines = studio.output.filter((line) => !line.text.startsWith('\r'));
-  studio.output = null;
-  module.FS.chdir('/');
-  studio.last = { args, status, lines,
-                  out: lines.filter((l) => l.stream === 'out').map((l) => l.text),
-                  err: lines.filter((l) => l.stream === 'err').map((l) => l.text) };
-  return studio.last;
 }
 
 function report(text) { byId('studio-report').textContent = text; }
