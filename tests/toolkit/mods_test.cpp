@@ -166,7 +166,7 @@ TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneCon
     run({"import", "-C", "game", "edit/S042P3.png", "edit/S100P3.png"});
     std::ofstream("names.txt") << "42 hat\n";
     run({"pack", "-C", "game", "-o", "a.m2mod", "--sprites", "hat", "--names", "names.txt", "--title", "A"});
-    run({"pack", "-C", "game", "-o", "b.m2mod", "--sprites", "100", "--title", "B"});
+    run({"pack", "-C", "game", "-o", "b.m2mod", "--sprites", "100", "--title", "B's boots' 'x"});
     EXPECT_EQ(membersOf("a.m2mod"), "mod.json sprites/S042.png\n");
 
     const struct {
@@ -196,7 +196,7 @@ TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneCon
     const FolderSnapshot before = everything("conflict");
     const ProgramResult refused = toolkit({"apply", "-C", "conflict", "c.m2mod"});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_THAT(refused.standardError, HasSubstr("'C': sprite 42: mod 'A' or 'B' changed it otherwise"));
+    EXPECT_THAT(refused.standardError, HasSubstr("'C': sprite 42: mod 'A' or 'B's boots' 'x' changed it otherwise"));
     EXPECT_TRUE(everything("conflict") == before);
     const ProgramResult inOneRun = toolkit({"apply", "-C", "pristine", "--dry-run", "a.m2mod", "c.m2mod"});
     EXPECT_THAT(inOneRun.standardError, HasSubstr("'C': sprite 42: mod 'A' changed it otherwise"));
@@ -206,7 +206,9 @@ TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneCon
     const ProgramResult compared = toolkit({"diff", "-C", "conflict", "c", "--json"});
     EXPECT_EQ(nlohmann::json::parse(compared.standardOutput)["sprites"].size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(compared.standardOutput)["sprites"][0]["sprite"], 100);
-    EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nB (step 1)\nC (step 2)\n");
+    EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nB's boots' 'x (step 1)\nC (step 2)\n");
+    run({"apply", "-C", "conflict", "--reverse", "b.m2mod"});
+    EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nC (step 2)\n");
 }
 
 TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {

@@ -127,10 +127,15 @@ Mod modOfChanges(const PackRequest& request, const GameSide& was, const GameSide
 
 // The mods one step put on or took off, as its history entry names them:
 // apply 'Big hats' 'Red sky'.
+// A quote inside a title is doubled, so that any title reads back whole.
 std::string stepCommand(const std::vector<Mod>& mods, bool reverse) {
     std::string command = reverse ? reverseStepCommand : applyStepCommand;
     for (const Mod& mod : mods) {
-        command += " " + quotedTitle(mod);
+        command += " '";
+        for (const char c : printable(mod.title)) {
+            command += c == '\'' ? std::string("''") : std::string(1, c);
+        }
+        command += "'";
     }
     return command;
 }
@@ -144,10 +149,19 @@ std::vector<std::string> titlesOfStep(const std::string& command, const char* pr
     }
     std::size_t at = std::string(prefix).size() + 1;
     while (at < command.size() && command[at] == '\'') {
-        const std::size_t end = command.find("' ", at + 1);
-        const std::size_t last = end == std::string::npos ? command.size() - 1 : end;
-        titles.push_back(command.substr(at + 1, last - at - 1));
-        at = last + 2;
+        std::string title;
+        for (++at; at < command.size(); ++at) {
+            if (command[at] != '\'') {
+                title += command[at];
+            } else if (at + 1 < command.size() && command[at + 1] == '\'') {
+                title += '\'';
+                ++at;
+            } else {
+                break;
+            }
+        }
+        titles.push_back(std::move(title));
+        at += 2;  // the closing quote and the space before the next
     }
     return titles;
 }
