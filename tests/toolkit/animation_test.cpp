@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -156,6 +157,9 @@ TEST_F(Animation, WhatIsRefusedWritesNothing) {
         {"one frame's colour not in the palette, the others' fine",
          {"import", "-C", "game", "--palette", "3", "--sprites", "127-120", "painted.gif"},
          "painted.gif frame 5"},
+        {"frames not the sprites' size",
+         {"import", "-C", "game", "--palette", "3", "--sprites", "40-47", "walk.gif"},
+         "walk.gif frame 1: 48 × 34, sprite 40 is 16 × 16\n"},
         {"the wrong canvas placement",
          {"import", "-C", "game", "--palette", "3", "--sprites", "120-127", "--align", "centre", "walk.gif"},
          "walk.gif frame 2: pixel x 1, y 0 lies outside sprite 121 (48 × 19 at 0, 7) and differs from the canvas"},
@@ -180,6 +184,14 @@ TEST_F(Animation, WhatIsRefusedWritesNothing) {
         EXPECT_EQ(snapshot(gameFolder), game);
         EXPECT_EQ(snapshot("."), here);
     }
+    // The colour no entry has, taken as --match nearest says, in its frame's sprite only.
+    const ProgramResult nearest = toolkit({"import", "-C", "game", "--dry-run", "--palette", "3", "--sprites",
+                                           "120-127", "--match", "nearest", "painted.gif"});
+    EXPECT_EQ(nearest.exitStatus, 0) << nearest.standardError;
+    EXPECT_THAT(nearest.standardOutput,
+                ::testing::StartsWith("sprite 124 (painted.gif frame 5): 1 pixel would change;"));
+    EXPECT_EQ(std::count(nearest.standardOutput.begin(), nearest.standardOutput.end(), '\n'), 1)
+        << nearest.standardOutput;
 }
 
 // The output's name a link: onto a file elsewhere, the link is replaced by
