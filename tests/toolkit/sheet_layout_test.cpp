@@ -1,4 +1,5 @@
-// The sheet's shelf layout: number order, wrapping, padding, no overlaps.
+// The sheet's layouts, shelves and grid: number order, wrapping, padding, no
+// overlaps, and small grids worked out by hand.
 // (That each rectangle holds its sprite is checked on real sheets in
 // png_interop.py.)
 
@@ -67,56 +68,107 @@ TEST(SheetLayout, ASpriteWiderThanTheSheetIsAUsageError) {
     EXPECT_NO_THROW(layOutSheet(catalogue, {sprite}, widest->width, 1));
 }
 
+// Small grids worked out by hand from the sprites' sizes (0 is 40 × 36, 42 is
+// 32 × 14, 56, 57 and 209 are 16 × 11): the cells, the sheet, every frame.
 TEST(SheetLayout, AGridPutsEachSpriteInItsOwnEqualCellRowByRow) {
     SpriteCatalogue catalogue;
     buildCatalogue(catalogue);
-    std::vector<int> all(spriteCount);
-    std::iota(all.begin(), all.end(), 0);
     const struct {
+        const char* name;
         std::vector<int> sprites;
         int width;
         int padding;
         std::optional<CellSize> cell;
         CellAlign align;
+        SheetLayout expected;
     } cases[] = {
-        {all, 512, 1, std::nullopt, CellAlign::topLeft},
-        {all, 512, 0, std::nullopt, CellAlign::centre},
-        {{56, 57, 209}, 512, 3, CellSize{17, 12}, CellAlign::centre},
-        {{56, 57, 209}, 33, 1, CellSize{16, 11}, CellAlign::topLeft},
-        {{42}, 104, 2, std::nullopt, CellAlign::topLeft},
+        {"two columns fit, the third sprite on a second row",
+         {56, 57, 209},
+         33,
+         1,
+         CellSize{16, 11},
+         CellAlign::topLeft,
+         {33, 23, {{56, 0, 0, 16, 11}, {57, 17, 0, 16, 11}, {209, 0, 12, 16, 11}}, 16, 11, 2}},
+        {"fewer sprites than columns: the sheet as wide as its columns",
+         {56, 57, 209},
+         512,
+         3,
+         CellSize{19, 14},
+         CellAlign::centre,
+         {63, 14, {{56, 1, 1, 16, 11}, {57, 23, 1, 16, 11}, {209, 45, 1, 16, 11}}, 19, 14, 3}},
+        {"the cell the largest sprite's, a smaller one centred in it",
+         {0, 42},
+         104,
+         2,
+         std::nullopt,
+         CellAlign::centre,
+         {82, 36, {{0, 0, 0, 40, 36}, {42, 46, 11, 32, 14}}, 40, 36, 2}},
+        {"one sprite, one cell",
+         {42},
+         104,
+         2,
+         std::nullopt,
+         CellAlign::topLeft,
+         {32, 14, {{42, 0, 0, 32, 14}}, 32, 14, 1}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const SheetLayout layout = layOutGrid(catalogue, c.sprites, c.width, c.padding, c.cell, c.align);
-        SCOPED_TRACE(::testing::Message()
-                     << c.sprites.size() << " sprites, width " << c.width << ", padding " << c.padding);
-        ASSERT_EQ(layout.frames.size(), c.sprites.size());
-        int widest = 0;
-        int tallest = 0;
-        for (const int sprite : c.sprites) {
-            widest = std::max<int>(widest, catalogue[std::size_t(sprite)].width);
-            tallest = std::max<int>(tallest, catalogue[std::size_t(sprite)].height);
-        }
-        EXPECT_EQ(layout.cellWidth, c.cell ? c.cell->width : widest);
-        EXPECT_EQ(layout.cellHeight, c.cell ? c.cell->height : tallest);
-        const int step = layout.cellWidth + c.padding;
-        // As many columns as fit, no more than there are sprites, and the
-        // sheet exactly as wide as its columns, as a tile editor counts them.
-        EXPECT_EQ(layout.columns, std::min<int>((c.width + c.padding) / step, int(c.sprites.size())));
-        EXPECT_EQ(layout.width, layout.columns * step - c.padding);
-        const int rows = (int(c.sprites.size()) + layout.columns - 1) / layout.columns;
-        EXPECT_EQ(layout.height, rows * (layout.cellHeight + c.padding) - c.padding);
+        EXPECT_EQ(std::tie(layout.width, layout.height, layout.cellWidth, layout.cellHeight, layout.columns),
+                  std::tie(c.expected.width, c.expected.height, c.expected.cellWidth, c.expected.cellHeight,
+                           c.expected.columns));
+        ASSERT_EQ(layout.frames.size(), c.expected.frames.size());
         for (std::size_t i = 0; i < layout.frames.size(); ++i) {
             const SheetFrame& f = layout.frames[i];
-            const SpriteEntry& entry = catalogue[std::size_t(c.sprites[i])];
-            const int cellX = int(i) % layout.columns * step;
-            const int cellY = int(i) / layout.columns * (layout.cellHeight + c.padding);
-            EXPECT_EQ(f.sprite, c.sprites[i]);
-            EXPECT_EQ(f.width, entry.width);
-            EXPECT_EQ(f.height, entry.height);
-            const int inX = c.align == CellAlign::centre ? (layout.cellWidth - entry.width) / 2 : 0;
-            const int inY = c.align == CellAlign::centre ? (layout.cellHeight - entry.height) / 2 : 0;
-            EXPECT_EQ(f.x, cellX + inX) << "sprite " << f.sprite;
-            EXPECT_EQ(f.y, cellY + inY) << "sprite " << f.sprite;
+            const SheetFrame& e = c.expected.frames[i];
+            EXPECT_EQ(std::tie(f.sprite, f.x, f.y, f.width, f.height), std::tie(e.sprite, e.x, e.y, e.width, e.height))
+                << "frame " << i;
+        }
+    }
+}
+
+// Whatever the sheet: every sprite once, in number order row by row, at its
+// own size, inside the sheet and its cell, and no two closer than the padding.
+TEST(SheetLayout, AGridsFramesLieInTheSheetInOrderAndNeverOverlap) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    std::vector<int> all(spriteCount);
+    std::iota(all.begin(), all.end(), 0);
+    const struct {
+        int width;
+        int padding;
+        std::optional<CellSize> cell;
+        CellAlign align;
+    } sheets[] = {
+        {512, 1, std::nullopt, CellAlign::topLeft},
+        {512, 0, std::nullopt, CellAlign::centre},
+        {1000, 7, CellSize{130, 90}, CellAlign::centre},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(::testing::Message() << "width " << sheet.width << ", padding " << sheet.padding);
+        const SheetLayout layout = layOutGrid(catalogue, all, sheet.width, sheet.padding, sheet.cell, sheet.align);
+        ASSERT_EQ(layout.frames.size(), all.size());
+        EXPECT_LE(layout.width, sheet.width);
+        for (std::size_t i = 0; i < layout.frames.size(); ++i) {
+            const SheetFrame& f = layout.frames[i];
+            const SpriteEntry& entry = catalogue[std::size_t(all[i])];
+            EXPECT_EQ(std::tie(f.sprite, f.width, f.height), std::tie(all[i], entry.width, entry.height));
+            EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.x + f.width <= layout.width && f.y + f.height <= layout.height)
+                << "sprite " << f.sprite << " outside the sheet";
+            // Within the cell it is given: the cells are cellWidth + padding apart.
+            EXPECT_LE(f.x % (layout.cellWidth + sheet.padding) + f.width, layout.cellWidth) << "sprite " << f.sprite;
+            EXPECT_LE(f.y % (layout.cellHeight + sheet.padding) + f.height, layout.cellHeight) << "sprite " << f.sprite;
+            // Row by row: each frame's cell after the one before's.
+            const auto cellOf = [&](const SheetFrame& frame) {
+                return std::pair(frame.y / (layout.cellHeight + sheet.padding),
+                                 frame.x / (layout.cellWidth + sheet.padding));
+            };
+            if (i > 0) {
+                EXPECT_LT(cellOf(layout.frames[i - 1]), cellOf(f)) << "sprite " << f.sprite << " out of order";
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                ASSERT_FALSE(overlap(f, layout.frames[j], sheet.padding)) << f.sprite << " and " << j;
+            }
         }
     }
 }
