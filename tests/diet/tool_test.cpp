@@ -30,6 +30,7 @@
 #include "dos/diet/format.h"
 #include "dos/rules/mok2_version.h"
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 
 namespace diet::testing {
 namespace {
@@ -517,14 +518,14 @@ TEST_F(DietTool, AnEndingSignalWhileWritingLeavesNoTemporary) {
         }
         // diet is strace's only child; it signals once its temporary is there.
         pid_t diet = 0;
-        bool temporaryMade = false;
-        for (int tries = 0; tries < 400 && !temporaryMade; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            const std::string children =
-                "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
-            std::ifstream(children) >> diet;
-            temporaryMade = folderContents().size() > before.size();
-        }
+        const bool temporaryMade = waitUntil(
+            [&] {
+                const std::string children =
+                    "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+                std::ifstream(children) >> diet;
+                return folderContents().size() > before.size();
+            },
+            std::chrono::seconds(10));
         ASSERT_TRUE(temporaryMade && diet > 0) << "diet never made its temporary";
         ASSERT_TRUE(signalProcess(diet, signalNumber));
         int raw = 0;

@@ -10,6 +10,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -108,12 +109,7 @@ PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const fs::
 }
 
 bool waitUntilPaused(const PausePoint& point) {
-    const auto deadline = std::chrono::steady_clock::now() + pauseDeadline;
-    while (!fs::exists(point.folder / "paused")) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return waitUntil([&] { return fs::exists(point.folder / "paused"); }, pauseDeadline);
 }
 
 void letGo(const PausePoint& point) { writeFileBytes(point.folder / "go", {}); }
@@ -122,9 +118,7 @@ void GameFolderSafety::SetUp() {
     GameFolderTest::SetUp();
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42,100"}).exitStatus, 0);
     for (const char* picture : {"edit/S042P3.png", "edit/S100P3.png"}) {
-        const ProgramResult edited =
-            python(std::string("from PIL import Image\n") + "im = Image.open('" + picture +
-                   "')\nim.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)\n" + "im.save('" + picture + "')\n");
+        const ProgramResult edited = editOnePixel(picture);
         ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
     }
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_files/game_folder_lock.h"
 
@@ -76,10 +77,7 @@ TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceIt
     const std::string live = std::to_string(getpid()) + " " + host + "\n";
     writeFileBytes(lockFile, {live.begin(), live.end()});
     const pid_t waiting = startInBackground(withoutFolderLocks(importRun("edit/S042P3.png")), "import.log");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (textOf("import.log").find("waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([] { return textOf("import.log").find("waiting") != std::string::npos; }, std::chrono::seconds(60));
     EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
     FolderSnapshot held = snapshot("pristine");
     held[".mok2dump-import.lock"] = readFileBytes(lockFile);
@@ -109,10 +107,7 @@ TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLo
     const std::string page = "0 page-1234-5678\n";
     writeFileBytes(lockFile, {page.begin(), page.end()});
     const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (textOf("import.log").find("waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([] { return textOf("import.log").find("waiting") != std::string::npos; }, std::chrono::seconds(60));
     EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
     FolderSnapshot held = snapshot("pristine");
     held[".mok2dump-import.lock"] = readFileBytes(lockFile);
@@ -266,10 +261,7 @@ TEST_F(GameFolderRaces, WatchExportKeepsALinkMadeDuringItsExportAsALink) {
     fs::create_symlink("../game/Sprites.sqz", "out/S459P9.png");
     const FolderSnapshot game = snapshot("game");
     letGo(pause);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (textOf("watch.log").find("watching") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([] { return textOf("watch.log").find("watching") != std::string::npos; }, std::chrono::seconds(60));
     signalProcess(watching, SIGINT);
     EXPECT_EQ(waitFor(watching), 0) << textOf("watch.log");
     EXPECT_THAT(differences(game, snapshot("game")), IsEmpty());

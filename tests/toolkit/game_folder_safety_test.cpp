@@ -20,6 +20,7 @@
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/import/game_edit.h"
@@ -175,10 +176,7 @@ TEST_F(GameFolderSafety, AnImportWaitsForTheFolder) {
     ASSERT_EQ(flock(folder, LOCK_EX), 0);
     const std::vector<std::uint8_t> archive = readFileBytes("game/Sprites.sqz");
     const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-    while (readFileBytes("import.log").empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([] { return !readFileBytes("import.log").empty(); }, std::chrono::seconds(waitSeconds));
     const std::vector<std::uint8_t> said = readFileBytes("import.log");
     EXPECT_THAT(std::string(said.begin(), said.end()), HasSubstr("game: another import is writing there; waiting"));
 

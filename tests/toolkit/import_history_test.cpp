@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -54,14 +55,7 @@ FolderSnapshot historyNames() {
 }
 
 bool waitForText(const fs::path& log, const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-    while (textOf(log).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil([&] { return textOf(log).find(text) != std::string::npos; }, std::chrono::seconds(waitSeconds));
 }
 
 class ImportHistory : public GameFolderSafety {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -53,15 +54,14 @@ protected:
     }
     // Waits for the text in the watch's log; false when it never came.
     static bool waitForLog(const std::string& text, std::size_t times = 1) {
-        const auto deadline = std::chrono::steady_clock::now() + lineDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string log = textOf("watch.log");
-            std::size_t found = 0;
-            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
-            if (found >= times) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                const std::string log = textOf("watch.log");
+                std::size_t found = 0;
+                for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+                return found >= times;
+            },
+            lineDeadline);
     }
     // Ends the watch by Ctrl+C; its exit status.
     int endWatch() {
@@ -74,16 +74,13 @@ protected:
     // The exit status once it ends within `seconds` (-1 for a signal), or
     // nothing while it still runs.
     std::optional<int> endsWithin(int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(watching, &status, WNOHANG) == watching) {
-                watching = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int status = 0;
+        if (!waitUntil([&] { return waitpid(watching, &status, WNOHANG) == watching; },
+                       std::chrono::seconds(seconds))) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        watching = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     void signalWatch(int signalNumber) const { signalProcess(watching, signalNumber); }
     static bool hasBothEdits() { return unpacked("game/Sprites.sqz") == unpacked("both/Sprites.sqz"); }

@@ -20,6 +20,7 @@
 #include "support/signal_process.h"
 #include "support/test_data.h"
 #include "support/test_decompressor.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -28,17 +29,6 @@ namespace {
 
 constexpr const char* copyingDecompressor = "#!/bin/sh\ncp \"$3\" \"${1#-O}\"\n";
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Polls until the condition holds; false when it did not within the time.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A process that has ended, whether or not anyone has reaped it yet.
 bool processGone(pid_t pid) {
