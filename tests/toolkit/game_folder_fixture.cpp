@@ -39,6 +39,13 @@ ProgramResult GameFolderTest::python(const std::string& script) {
     return runProgram(run);
 }
 
+ProgramResult GameFolderTest::editOnePixel(const std::string& picture, const PixelEdit& edit) {
+    const std::string at = "(" + std::to_string(edit.x) + ", " + std::to_string(edit.y) + ")";
+    return python("from PIL import Image\nim = Image.open('" + picture + "')\nim.putpixel(" + at + ", (im.getpixel(" +
+                  at + ") + " + std::to_string(edit.step) + ") % 16)\nim.save('" +
+                  (edit.savedAs.empty() ? picture : edit.savedAs) + "')\n");
+}
+
 FolderSnapshot GameFolderTest::snapshot(const fs::path& folder) {
     FolderSnapshot files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

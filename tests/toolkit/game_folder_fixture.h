@@ -24,6 +24,17 @@ protected:
     static ProgramResult toolkit(const std::vector<std::string>& arguments);
     // Debian's own Python (the one with Pillow) running the script.
     static ProgramResult python(const std::string& script);
+    // An edit as a paint program makes one to an exported picture: the
+    // colour number at (x, y) moved on by `step`, saved by Pillow over the
+    // picture, or as `savedAs` (in the format its name says) when given.
+    struct PixelEdit {
+        int x = 0;
+        int y = 0;
+        int step = 1;
+        std::string savedAs = {};
+    };
+    static ProgramResult editOnePixel(const std::string& picture, const PixelEdit& edit);
+    static ProgramResult editOnePixel(const std::string& picture) { return editOnePixel(picture, PixelEdit{}); }
     // Every file of the folder and its bytes; no folder.
     static FolderSnapshot snapshot(const std::filesystem::path& folder);
     // The sprite data that game/Sprites.sqz unpacks to, by the project's decoder.

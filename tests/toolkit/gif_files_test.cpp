@@ -84,11 +84,8 @@ TEST_F(GifFiles, GifsSavedByPillowAndImageMagickComeBackAndAnEditIsTaken) {
     }
 
     // One pixel painted in another entry's colour, saved by Pillow.
-    expectPillowSays(
-        "im = Image.open('out/S042P3.png')\n"
-        "im.putpixel((3, 2), (im.getpixel((3, 2)) + 1) % 16)\n"
-        "im.save('pillow/S042P3.gif')\n"
-        "print('ok')\n");
+    const ProgramResult edited = editOnePixel("out/S042P3.png", {.x = 3, .y = 2, .savedAs = "pillow/S042P3.gif"});
+    ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
     const ProgramResult taken = toolkit({"import", "-C", "game", "pillow/S042P3.gif"});
     ASSERT_EQ(taken.exitStatus, 0) << taken.standardError;
     EXPECT_THAT(taken.standardOutput, HasSubstr("imported 1 sprite: 42"));

@@ -21,9 +21,7 @@ protected:
         GameFolderTest::SetUp();
         fs::copy("game", "pristine", fs::copy_options::recursive);
         run({"export", "-C", "game", "-o", "e", "--palette", "0", "--sprites", "0"});
-        const ProgramResult edited = python(
-            "from PIL import Image\nim = Image.open('e/S000P0.png')\n"
-            "im.putpixel((1, 1), (im.getpixel((1, 1)) + 3) % 16)\nim.save('e/S000P0.png')\n");
+        const ProgramResult edited = editOnePixel("e/S000P0.png", {.x = 1, .y = 1, .step = 3});
         ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
         run({"import", "-C", "game", "e/S000P0.png"});
         run({"pack", "-C", "game", "-o", "edit.m2mod"});
@@ -73,9 +71,7 @@ TEST_F(ModPreview, AModThatDoesNotFitOrACommandLineThatMakesNoSenseIsRefusedBefo
     // A copy whose sprite 0 is neither the mod's base nor its version.
     fs::copy("pristine", "other", fs::copy_options::recursive);
     run({"export", "-C", "other", "-o", "o", "--palette", "0", "--sprites", "0"});
-    const ProgramResult changed = python(
-        "from PIL import Image\nim = Image.open('o/S000P0.png')\n"
-        "im.putpixel((2, 2), (im.getpixel((2, 2)) + 7) % 16)\nim.save('o/S000P0.png')\n");
+    const ProgramResult changed = editOnePixel("o/S000P0.png", {.x = 2, .y = 2, .step = 7});
     ASSERT_EQ(changed.exitStatus, 0) << changed.standardError;
     run({"import", "-C", "other", "o/S000P0.png"});
     const FolderSnapshot before = snapshot("other");

@@ -68,10 +68,7 @@ protected:
         ASSERT_EQ(
             toolkit({"export", "-C", folder.string(), "-o", "other", "--palette", "3", "--sprites", "42"}).exitStatus,
             0);
-        const ProgramResult edited = python(
-            "from PIL import Image\nim = Image.open('other/S042P3.png')\n"
-            "im.putpixel((3, 3), (im.getpixel((3, 3)) + 5) % 16)\n"
-            "im.save('other/S042P3.png')\n");
+        const ProgramResult edited = editOnePixel("other/S042P3.png", {.x = 3, .y = 3, .step = 5});
         ASSERT_EQ(edited.exitStatus, 0) << edited.standardError;
         run({"import", "-C", folder.string(), "other/S042P3.png"});
     }

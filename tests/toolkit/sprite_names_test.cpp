@@ -138,13 +138,9 @@ TEST_F(SpriteNamesTest, NamedExportsImportBackAndACopyUnderAnotherNameIsPassedOv
               (std::vector<std::string>{"S005P3.png", "S120P3-knight-walk-1.png", "S121P3-knight-walk-2.png",
                                         "S122P3-knight-walk-3.png", "S123P3-knight-fall.png"}));
     // One pixel of knight-walk-2 painted in the next colour, as an editor saves it.
-    const ProgramResult painted = python(
-        "from PIL import Image\n"
-        "p = Image.open('out/S121P3-knight-walk-2.png')\n"
-        "p.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\n"
-        "p.save('out/S121P3-knight-walk-2.png')\n"
-        "p.save('out/S121P3-old.png')\n");
+    const ProgramResult painted = editOnePixel("out/S121P3-knight-walk-2.png");
     ASSERT_EQ(painted.exitStatus, 0) << painted.standardError;
+    fs::copy_file("out/S121P3-knight-walk-2.png", "out/S121P3-old.png");
 
     const ProgramResult dry = toolkit({"import", "-C", "game", "--dry-run", "out"});
     ASSERT_EQ(dry.exitStatus, 0) << dry.standardError;
@@ -181,13 +177,9 @@ TEST_F(SpriteNamesTest, NamedExportsImportBackAndACopyUnderAnotherNameIsPassedOv
 TEST_F(SpriteNamesTest, TheImportReportNamesWholeRunsByTheirNames) {
     writeText(gameFolder / "names.txt", knightNames);
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "118-123"}).exitStatus, 0);
-    std::string paint = "from PIL import Image\n";
     for (int sprite = 118; sprite <= 123; ++sprite) {
-        const std::string file = "'out/S" + std::to_string(sprite) + "P0.png'";
-        paint +=
-            "p = Image.open(" + file + ")\np.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\np.save(" + file + ")\n";
+        ASSERT_EQ(editOnePixel("out/S" + std::to_string(sprite) + "P0.png").exitStatus, 0);
     }
-    ASSERT_EQ(python(paint).exitStatus, 0);
     fs::remove("out/S122P0.png");
     const ProgramResult imported = toolkit({"import", "-C", "game", "out"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
@@ -198,13 +190,9 @@ TEST_F(SpriteNamesTest, TheImportReportNamesWholeRunsByTheirNames) {
     fs::remove_all("out");
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "knight-walk"}).exitStatus,
               0);
-    paint = "from PIL import Image\n";
     for (int sprite = 120; sprite <= 122; ++sprite) {
-        const std::string file = "'out/S" + std::to_string(sprite) + "P0.png'";
-        paint +=
-            "p = Image.open(" + file + ")\np.putpixel((1, 0), (p.getpixel((1, 0)) + 1) % 16)\np.save(" + file + ")\n";
+        ASSERT_EQ(editOnePixel("out/S" + std::to_string(sprite) + "P0.png", {.x = 1}).exitStatus, 0);
     }
-    ASSERT_EQ(python(paint).exitStatus, 0);
     const ProgramResult whole = toolkit({"import", "-C", "game", "out"});
     ASSERT_EQ(whole.exitStatus, 0) << whole.standardError;
     EXPECT_TRUE(whole.standardOutput.ends_with("imported 3 sprites: 120-122 (knight-walk)\n")) << whole.standardOutput;
@@ -239,12 +227,7 @@ TEST_F(SpriteNamesTest, DiffAndHistoryNameTheSpritesTheyList) {
     writeText(gameFolder / "names.txt", knightNames);
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "out", "--palette", "0", "--sprites", "knight-walk-2"}).exitStatus,
               0);
-    ASSERT_EQ(python("from PIL import Image\n"
-                     "p = Image.open('out/S121P0.png')\n"
-                     "p.putpixel((0, 0), (p.getpixel((0, 0)) + 1) % 16)\n"
-                     "p.save('out/S121P0.png')\n")
-                  .exitStatus,
-              0);
+    ASSERT_EQ(editOnePixel("out/S121P0.png").exitStatus, 0);
     ASSERT_EQ(toolkit({"import", "-C", "game", "out/S121P0.png"}).exitStatus, 0);
 
     const ProgramResult diff = toolkit({"diff", "-C", "game", "--orig"});
