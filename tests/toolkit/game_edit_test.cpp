@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "toolkit/folder_safety_fixture.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
@@ -91,6 +93,38 @@ TEST_F(GameEditRequest, AnEditMadeAgainstOtherPixelsOrColoursIsNamedAndWritesNot
     EXPECT_THAT(plan.spritesNotAtBase, ElementsAre(firstSprite));
     EXPECT_THAT(plan.palettesNotAtBase, ElementsAre(editedPalette));
     EXPECT_THROW(commitGameEdit(lock, plan), ToolError);
+    EXPECT_THAT(differences(before, everything(gameFolder)), IsEmpty());
+}
+
+// A request from elsewhere that names no sprite or palette of the game, or
+// planes of another size, is refused before anything is read or written.
+TEST_F(GameEditRequest, AnEditOfNoSuchSpriteOrPaletteOrOfTheWrongSizeIsRefused) {
+    const FolderLock lock(gameFolder);
+    const GameFolder game = readGameFolder(gameFolder);
+    const struct {
+        const char* what;
+        std::function<void(GameEdit&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"sprite 460", [](GameEdit& e) { e.sprites[0].sprite = 460; }, "no sprite 460 (sprites are 0 to 459)"},
+        {"sprite -1", [](GameEdit& e) { e.sprites[0].sprite = -1; }, "no sprite -1 (sprites are 0 to 459)"},
+        {"short planes", [](GameEdit& e) { e.sprites[0].block.pop_back(); }, "sprite 42: planes of "},
+        {"a long base", [](GameEdit& e) { e.sprites[0].base->push_back(0); }, "sprite 42: planes of "},
+        {"palette 10", [](GameEdit& e) { e.palettes[0].palette = 10; }, "no palette 10 (palettes are 0 to 9)"},
+    };
+    const FolderSnapshot before = everything(gameFolder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameEdit edit = modEdit(game);
+        c.spoil(edit);
+        try {
+            planGameEdit(lock, edit, &game);
+            ADD_FAILURE() << "planned";
+        } catch (const ToolError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.says));
+            EXPECT_THAT(error.what(), HasSubstr("nothing was written"));
+        }
+    }
     EXPECT_THAT(differences(before, everything(gameFolder)), IsEmpty());
 }
 

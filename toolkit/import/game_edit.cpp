@@ -54,6 +54,19 @@ std::vector<std::uint8_t> blockOf(const GameFolder& game, int sprite) {
     return spriteBlockFromData(game.spriteData, entry.offset, spriteByteCount(entry));
 }
 
+// An edit from elsewhere (a mod) names a sprite that is, with its planes' size.
+void refuseMisshapenEdit(const SpriteCatalogue& catalogue, const SpriteEdit& edit) {
+    if (edit.sprite < 0 || edit.sprite >= spriteCount) {
+        throw ToolError("no sprite " + std::to_string(edit.sprite) + " (sprites are 0 to " +
+                        std::to_string(lastSpriteIndex) + ")" + nothingWritten);
+    }
+    const std::size_t bytes = std::size_t(spriteByteCount(catalogue[std::size_t(edit.sprite)]));
+    if (edit.block.size() != bytes || (edit.base && edit.base->size() != bytes)) {
+        throw ToolError("sprite " + std::to_string(edit.sprite) + ": planes of " + std::to_string(edit.block.size()) +
+                        " bytes, the sprite has " + std::to_string(bytes) + nothingWritten);
+    }
+}
+
 GameFileContent writableGameFile(const fs::path& path) {
     refuseReadOnly(path);
     return readGameFile(path);
@@ -65,6 +78,7 @@ void planSprites(GameEditPlan& plan, GameDifference& difference, const FolderLoc
                  const std::vector<SpriteEdit>& edits) {
     std::vector<SpriteChange> changing;
     for (const SpriteEdit& edit : edits) {
+        refuseMisshapenEdit(game.catalogue, edit);
         const std::vector<std::uint8_t> now = blockOf(game, edit.sprite);
         if (edit.base && *edit.base != now) {
             plan.spritesNotAtBase.push_back(edit.sprite);
@@ -117,6 +131,12 @@ void planPalettes(GameEditPlan& plan, GameDifference& difference, const FolderLo
     const std::optional<fs::path> file = findInFolder(lock.folder, paletteBankFileName);
     if (!file) {
         throw ToolError((lock.folder / paletteBankFileName).string() + ": no palette file in the folder");
+    }
+    for (const PaletteEdit& edit : edits) {
+        if (edit.palette < 0 || edit.palette >= paletteCount) {
+            throw ToolError("no palette " + std::to_string(edit.palette) + " (palettes are 0 to " +
+                            std::to_string(paletteCount - 1) + ")" + nothingWritten);
+        }
     }
     const GameFileContent read = writableGameFile(*file);
     std::vector<std::uint8_t> bytes = read.bytes;
