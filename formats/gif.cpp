@@ -441,8 +441,10 @@ std::vector<Picture> readGifFrames(std::span<const std::uint8_t> bytes) {
         unreadable("it holds no frame");
     }
     std::vector<Picture> frames;
-    for (const GifScreen& frame : shown) {
+    // Each screen let go as its picture is made, so that the two are not all held at once.
+    for (GifScreen& frame : shown) {
         frames.push_back(pictureOf(frame, facts, gif->SBackGroundColor));
+        frame = GifScreen{};
     }
     return frames;
 }
