@@ -106,8 +106,13 @@ TEST(ImageFormats, WhatEachReadableRowWritesComesBackAndIsKnownByItsBytes) {
                     const std::uint8_t alpha = transparent == int(image.pixels[i]) ? 0 : 255;
                     ASSERT_EQ(picture.pixels[i], (Colour{entry.red, entry.green, entry.blue, alpha})) << "pixel " << i;
                 }
+                // A file that keeps colour numbers keeps them, each with its colour in the file's own palette.
                 if (!picture.indices.empty()) {
                     EXPECT_EQ(picture.indices, image.pixels);
+                    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+                        ASSERT_LT(picture.indices[i], picture.fileColours.size());
+                        ASSERT_EQ(picture.fileColours[picture.indices[i]], picture.pixels[i]) << "pixel " << i;
+                    }
                 }
 
                 const std::string own = "S042P3" + upper(format.extension);
