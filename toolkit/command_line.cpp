@@ -619,6 +619,21 @@ int statusAfterOutput(ExitStatus status) {
 
 }  // namespace
 
+int runWatchBurst(const WatchRequest& request, const std::vector<std::string>& saves) {
+    try {
+        importWatchBurst(request, saves);
+        return statusAfterOutput(ExitStatus::success);
+    } catch (const UsageError& error) {
+        reportUsageError("watch: " + std::string(error.what()));
+        return exitCode(ExitStatus::usage);
+    } catch (const ToolError& error) {
+        reportFailure(error.what());
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
+    return exitCode(ExitStatus::failure);
+}
+
 int runToolkit(int argc, char** argv) {
     holdEndingSignalsWhileWriting();
     CLI::App app("The modder's toolkit for Mokkalith 2's sprites; with no arguments, the viewer.",

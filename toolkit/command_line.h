@@ -2,7 +2,16 @@
 // `mok2dump COMMAND ...`: the modder's toolkit. The viewer runs only when
 // there are no arguments.
 
+#include <string>
+#include <vector>
+
 // Parses the command line, runs the command and gives the exit status: 0 on
 // success, 1 when a file or its data fails, 2 for a command line that makes
 // no sense.
 int runToolkit(int argc, char** argv);
+
+struct WatchRequest;
+// One burst of saves imported as `watch` imports it, its failure reported
+// and its status given as a command's: for the web page, which sees the
+// saves itself.
+int runWatchBurst(const WatchRequest& request, const std::vector<std::string>& saves);

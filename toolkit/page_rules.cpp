@@ -1,11 +1,15 @@
 #include "toolkit/page_rules.h"
 
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "dos/rules/dos_names.h"
 #include "formats/game/game_file_names.h"
 #include "formats/palette_files.h"
 #include "formats/sprite_file_name.h"
+#include "toolkit/command_line.h"
+#include "toolkit/commands/watch_command.h"
 #include "toolkit/game_files/game_files_write.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
@@ -53,4 +57,30 @@ std::string droppedFileKind(std::string_view name) {
 
 std::string droppedFileSizeRefusal(std::string_view name, std::uintmax_t bytes) {
     return bytes > largestInputFileBytes ? tooLongToRead(std::string(name), bytes, largestInputFileBytes) : "";
+}
+
+int pageWatchBurst(const std::string& game, const std::string& edits, const std::string& saves, int palette,
+                   int transparent, std::string_view match) {
+    WatchRequest request;
+    request.folder = game;
+    request.watched = edits;
+    if (palette >= 0) {
+        request.palette = palette;
+    }
+    if (transparent >= 0) {
+        request.transparentIndex = transparent;
+    }
+    for (const ColourMatchName& row : colourMatchNames) {
+        if (match == row.name) {
+            request.colours.match = row.match;
+        }
+    }
+    std::vector<std::string> names;
+    std::istringstream lines(saves);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            names.push_back(line);
+        }
+    }
+    return runWatchBurst(request, names);
 }

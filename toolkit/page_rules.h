@@ -20,3 +20,9 @@ std::string droppedFileKind(std::string_view name);
 // The refusal of a dropped file the toolkit would not read for its size, in
 // the toolkit's words; "" for one it reads.
 std::string droppedFileSizeRefusal(std::string_view name, std::uintmax_t bytes);
+
+// The saves (names in EDITS, one a line) imported into GAME as `watch
+// GAME EDITS` imports a burst of them, with --palette and --transparent
+// when not -1 and --match by its name; the status as the command's.
+int pageWatchBurst(const std::string& game, const std::string& edits, const std::string& saves, int palette,
+                   int transparent, std::string_view match);

@@ -79,3 +79,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* spriteNameWords(const char* folder, 
     text = pageNameWords(folder, namesFile);
     return text.c_str();
 }
+
+// A burst of saves in the watched folder imported as watch imports it
+// (pageWatchBurst); the command's status.
+extern "C" EMSCRIPTEN_KEEPALIVE int watchBurst(const char* game, const char* edits, const char* saves, int palette,
+                                               int transparent, const char* match) {
+    return pageWatchBurst(game, edits, saves, palette, transparent, match);
+}

@@ -10,6 +10,7 @@ site=$(cd "${1:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
 bin=$(cd "${2:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
 tools=$(cd "${3:?usage: web_test.sh SITE_DIR BIN_DIR TOOLS_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/signal_process.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mok2-web.XXXXXX")
 finish() {
@@ -111,7 +112,15 @@ cp -r "$w/applied" "$w/undone"
 cp -r "$w/undone" "$w/again"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$w/again" S005P2.png >/dev/null 2>&1)
 cp -r "$w/again" "$w/watched"
-(cd "$s/edits" && "$bin/mok2dump" import -C "$w/watched" --palette-file palette2.gpl >/dev/null 2>&1)
+mkdir "$w/watch-edits"
+"$bin/mok2dump" watch -C "$w/watched" "$w/watch-edits" >"$w/watch.log" 2>&1 &
+watch_pid=$!
+for _ in $(seq 1 1000); do grep -q '^watching' "$w/watch.log" && break; sleep 0.02; done
+cp "$s/edits/palette2.gpl" "$w/watch-edits/"
+for _ in $(seq 1 1000); do grep -q 'palette 2 (palette2.gpl)' "$w/watch.log" && break; sleep 0.02; done
+signal_process TERM "$watch_pid"
+wait "$watch_pid" || true
+grep -q 'palette 2 (palette2.gpl): 2 colours' "$w/watch.log" || { cat "$w/watch.log" >&2; exit 1; }
 # Another program puts back the archive and palettes before the edits; then sprite 5 again.
 cp -r "$w/watched" "$w/outside"
 cp "$w/undone/Sprites.sqz" "$w/undone/Mok2.pal" "$w/outside/"

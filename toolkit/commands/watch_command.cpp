@@ -456,6 +456,15 @@ void prepareFolder(const WatchRequest& request) {
 
 }  // namespace
 
+void importWatchBurst(const WatchRequest& request, const std::vector<std::string>& saves) {
+    refuseMixedColourOptions(request.colours);
+    Watching watching{.request = request,
+                      .edits = request.watched,
+                      .game = request.folder,
+                      .names = readGameNames(request.folder, request.names)};
+    importSaves(watching, saves);
+}
+
 void runWatch(const WatchRequest& request) {
     refuseMixedColourOptions(request.colours);
     readGameFolder(request.folder);

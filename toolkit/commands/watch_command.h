@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/import/colour_match.h"
 
@@ -22,3 +23,8 @@ struct WatchRequest {
 // folder goes or can no longer be read, UsageError for a request that makes
 // no sense.
 void runWatch(const WatchRequest& request);
+
+// One burst of saves (names in the watched folder) imported as a watch
+// imports it, in its lines: for the web page, which sees the saves itself.
+// Throws ToolError as runWatch does.
+void importWatchBurst(const WatchRequest& request, const std::vector<std::string>& saves);

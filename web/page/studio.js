@@ -9,8 +9,8 @@ import { zipSync } from './fflate.js';
 import { canWriteFolders, folderFiles as writableFolderFiles, giveFolderTurn, takeFolderTurn, writeFolder } from './folder_write.js';
 import { byId, commandStatus, current, download, wake } from './shared.js';
 import {
-  fillFolder, gameFolderReady, inHistory, isDataFile, isGameFile, isKeptFile, removeTree, studio, toolkitCommand,
-  toolkitEdits, toolkitGame, toolkitModule, toolkitOut, toolkitTrial, treeFiles, viewerFile,
+  fillFolder, gameFolderReady, inHistory, isDataFile, isGameFile, isKeptFile, removeTree, studio, toolkitCall,
+  toolkitCommand, toolkitEdits, toolkitGame, toolkitModule, toolkitOut, toolkitTrial, treeFiles, viewerFile,
 } from './toolkit_folder.js';
 
 export { studio, toolkitModule };
@@ -374,10 +374,10 @@ export async function undoStep() {
 
 const watchPollMs = 250;
 
-// Each save into the folder imported as watch imports it: the files saved
-// since the last look, once they have stayed as they are for one more look,
-// in one import, palette files among them (pictures matched against their
-// new colours). The browser tells of no change: the folder is polled by
+// Each save into the folder imported as watch imports it, by watch's own
+// code: the files saved since the last look, once they have stayed as they
+// are for one more look, in one burst, palette files among them (pictures
+// matched against their new colours). The browser tells of no change: the folder is polled by
 // each file's size and time of change.
 export async function watchEdits(handle) {
   studio.watching = handle;
@@ -406,18 +406,20 @@ export async function watchEdits(handle) {
 }
 
 async function importSaves(module, saves) {
-  const files = new Map(), pictures = [], paletteFiles = [];
+  const files = new Map();
   for (const { name, file } of saves) {
     const refusal = module.ccall('editSizeRefusal', 'string', ['string', 'number'], [name, file.size]);
     if (refusal) { report(refusal); return; }
     files.set(name, new Uint8Array(await file.arrayBuffer()));
-    if (/^palette \d$/.test(editKind(module, name))) paletteFiles.push('--palette-file', name);
-    else if (editKind(module, name) === 'picture') pictures.push(name);
   }
   fillFolder(module.FS, toolkitEdits, files);
+  const number = (value) => (value === '' ? -1 : Number(value));
+  const palette = number(byId('import-palette').value), transparent = number(byId('import-transparent').value);
+  const match = byId('import-match').value;
   const outcome = await writingTurn(module, async () => {
-    const result = await toolkitCommand(['import', '-C', toolkitGame, ...importOptions(), ...paletteFiles, ...pictures],
-      toolkitEdits);
+    const result = await toolkitCall(['watch', '-C', toolkitGame, toolkitEdits], '/', (toolkit) => toolkit.ccall(
+      'watchBurst', 'number', ['string', 'string', 'string', 'number', 'number', 'string'],
+      [toolkitGame, toolkitEdits, [...files.keys()].join('\n'), palette, transparent, match]));
     return { results: [result], ok: result.status === 0 };
   });
   report(outcomeLines(outcome));

@@ -118,14 +118,19 @@ export async function gameFolderReady(FS) {
 }
 
 // One command to its end, as `mok2dump ARGS...` in FOLDER.
-export async function toolkitCommand(args, folder = '/') {
+export function toolkitCommand(args, folder = '/') {
+  return toolkitCall(args, folder, (module) => module.callMain(args));
+}
+
+// CALL on the module in FOLDER, its output taken as a command's; ARGS name it.
+export async function toolkitCall(args, folder, call) {
   const module = await toolkitModule();
   await gameFolderReady(module.FS);
   module.FS.chdir(folder);
   studio.output = [];
   let status;
   try {
-    status = module.callMain(args);
+    status = call(module);
   } catch (error) {
     // An abort leaves the module unusable: the next command makes another.
     studio.toolkit = null;
