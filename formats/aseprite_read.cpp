@@ -240,6 +240,10 @@ AsepriteFrames readAsepriteFrames(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
+std::vector<Picture> readAsepritePictures(std::span<const std::uint8_t> bytes) {
+    return std::move(readAsepriteFrames(bytes).frames);
+}
+
 Picture readAseprite(std::span<const std::uint8_t> bytes) {
     AsepriteFrames read = readAsepriteFrames(bytes);
     if (read.frames.size() != 1) {

@@ -27,6 +27,9 @@ struct AsepriteFrames {
 // Every frame; throws FormatError with the reason.
 AsepriteFrames readAsepriteFrames(std::span<const std::uint8_t> bytes);
 
+// Every frame as a picture, as the image-format table takes an animation's.
+std::vector<Picture> readAsepritePictures(std::span<const std::uint8_t> bytes);
+
 // A file of one frame as one picture; a file of several is refused, as an
 // animation is where a sprite is one picture.
 Picture readAseprite(std::span<const std::uint8_t> bytes);

@@ -3,6 +3,9 @@
 # whose one fuzzer reads through every row. Relative to formats/.
 # Those that stand on nothing but the C++ library, which the page builds too:
 set(image_format_sources
+  aseprite_file.cpp
+  aseprite_read.cpp
+  aseprite_write.cpp
   image_formats.cpp
   read_picture.cpp
   bmp_read.cpp
@@ -14,3 +17,6 @@ set(image_format_native_sources
   png_read.cpp
   png_write.cpp
   gif.cpp)
+# The zlib streams on stb's inflater that the Aseprite row's cells need: the
+# formats' library links them as zlibstream; the fuzz build compiles them in.
+set(image_format_stream_sources zlib_stream_stb.cpp)

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "dos/rules/dos_names.h"
+#include "formats/aseprite_read.h"
+#include "formats/aseprite_write.h"
 #include "formats/game/bmp_write.h"
 #if MOK2_WITH_GIF
 #include "formats/gif.h"
@@ -54,6 +56,17 @@ constexpr ImageFormat formats[] = {
      .signature = "P6",
      .can = {.scale = true},
      .write = indexedPpmBytes},
+    // No signature at the start: its number follows the file's size.
+    {.name = "aseprite",
+     .extension = ".aseprite",
+     .alsoExtension = ".ase",
+     .about = "indexed, the game's colour numbers, as the pixel-art editor saves it",
+     .looksLikeOne = looksLikeAseprite,
+     .can = {.read = true, .transparency = true, .animate = true},
+     .write = indexedAsepriteBytes,
+     .read = readAseprite,
+     .writeFrames = animatedAsepriteBytes,
+     .readFrames = readAsepritePictures},
 };
 
 // Pictures that are no row of the table, known so that a file saved in one
@@ -170,7 +183,8 @@ const ImageFormat* imageFormatOfFile(std::string_view fileName) {
     const std::size_t dot = fileName.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? "" : fileName.substr(dot);
     for (const ImageFormat& format : formats) {
-        if (sameNameIgnoringCase(extension, format.extension)) {
+        if (sameNameIgnoringCase(extension, format.extension) ||
+            (!format.alsoExtension.empty() && sameNameIgnoringCase(extension, format.alsoExtension))) {
             return &format;
         }
     }

@@ -25,9 +25,10 @@ struct ImageFormatCan {
 };
 
 struct ImageFormat {
-    std::string_view name;       // as --format takes it: png
-    std::string_view extension;  // with its dot: .png
-    std::string_view about;      // for --format's help: indexed, the game's colour numbers
+    std::string_view name;                // as --format takes it: png
+    std::string_view extension;           // with its dot: .png
+    std::string_view alsoExtension = {};  // another its files are named with, read as the first: .ase
+    std::string_view about;               // for --format's help: indexed, the game's colour numbers
     // How its files are known by their bytes: the signature every such file
     // begins with, or, for a format that has none, a test of what its header
     // must hold (one or the other, never both; a row leaves out the other).

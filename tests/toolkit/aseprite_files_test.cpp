@@ -2,6 +2,7 @@
 // parser (ase-parser, from the project's package lock, run by node) and by
 // the toolkit's own reader, field by field and pixel by pixel.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +16,12 @@
 #include "formats/aseprite_write.h"
 #include "formats/game/colour.h"
 #include "formats/game/palette_bank_file.h"
+#include "formats/read_picture.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
 #include "toolkit/aseprite_fixture.h"
+#include "toolkit/game_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -171,5 +174,80 @@ TEST_F(AsepriteFiles, AnIndependentParserReadsTheFilesAsTheToolkitDoes) {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+class AsepriteImport : public GameFolderTest {
+protected:
+    // Sprite 42 of palette 3 as export writes it, read back as a picture.
+    static Picture exported42() {
+        const ProgramResult exported =
+            toolkit({"export", "-C", "game", "-o", "png", "--palette", "3", "--sprites", "42"});
+        EXPECT_EQ(exported.exitStatus, 0) << exported.standardError;
+        return readPng(readFileBytes("png/S042P3.png"));
+    }
+};
+
+}  // namespace
+
+// Aseprite files go back in under every rule of import: what export and
+// animate write comes back with nothing changed, and a file of either
+// colour mode whose layers an editor painted over changes exactly the
+// pixel painted.
+TEST_F(AsepriteImport, UneditedFilesChangeNothingAndAPaintedLayerChangesExactlyItsPixel) {
+    const FolderSnapshot before = snapshot(gameFolder);
+    const struct {
+        std::vector<std::string> write;
+        std::vector<std::string> read;
+    } unedited[] = {
+        {{"export", "-C", "game", "-o", "a", "--format", "aseprite", "--palette", "3", "--sprites", "42"},
+         {"import", "-C", "game", "a/S042P3.aseprite"}},
+        {{"export", "-C", "game", "-o", "t", "--format", "aseprite", "--palette", "3", "--sprites", "42",
+          "--transparent", "0"},
+         {"import", "-C", "game", "--transparent", "0", "t/S042P3.aseprite"}},
+        {{"animate", "-C", "game", "-o", "walk.aseprite", "--palette", "3", "--sprites", "40-44"},
+         {"import", "-C", "game", "--palette", "3", "--sprites", "40-44", "walk.aseprite"}},
+    };
+    for (const auto& c : unedited) {
+        SCOPED_TRACE(c.write.back());
+        ASSERT_EQ(toolkit(c.write).exitStatus, 0);
+        const ProgramResult imported = toolkit(c.read);
+        ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+        EXPECT_THAT(imported.standardOutput, ::testing::HasSubstr("nothing changed"));
+        EXPECT_EQ(snapshot(gameFolder), before);
+    }
+
+    const Picture sprite = exported42();
+    const int x = 3, y = 2;
+    const std::uint8_t was = sprite.indices[std::size_t(y * sprite.width + x)];
+    const std::uint8_t painted = std::uint8_t((was + 5) % 16);
+    for (const int depth : {8, 32}) {
+        SCOPED_TRACE(depth);
+        std::vector<std::uint8_t> base;
+        std::vector<std::uint8_t> dab;
+        if (depth == 8) {
+            base = sprite.indices;
+            dab = {painted};
+        } else {
+            for (const Colour& c : sprite.pixels) base.insert(base.end(), {c.red, c.green, c.blue, 255});
+            const Colour& p = sprite.fileColours[painted];
+            dab = {p.red, p.green, p.blue, 255};
+        }
+        AseSpec spec =
+            singleCelSpec(sprite.width, sprite.height, depth, base,
+                          depth == 8 ? std::vector<Colour>(sprite.fileColours.begin(), sprite.fileColours.begin() + 16)
+                                     : std::vector<Colour>{});
+        spec.transparentIndex = 255;  // no colour number of the sprite's is see-through
+        spec.layers.push_back({.name = "paint"});
+        spec.frames[0].push_back({.layer = 1, .x = x, .y = y, .width = 1, .height = 1, .pixels = dab});
+        writeFileBytes("S042P3.aseprite", asepriteBytes(spec));
+        const ProgramResult imported = toolkit({"import", "-C", "game", "S042P3.aseprite"});
+        ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+        EXPECT_THAT(imported.standardOutput, ::testing::HasSubstr("imported 1 sprite: 42"));
+        EXPECT_EQ(archivedPixel(42, x, y), painted);
+        EXPECT_EQ(archivedPixel(42, x + 1, y), sprite.indices[std::size_t(y * sprite.width + x + 1)]);
+        ASSERT_EQ(toolkit({"undo", "-C", "game"}).exitStatus, 0);
     }
 }
