@@ -186,6 +186,12 @@ bool keepsColourNumbers(const AsepriteFile& file) {
     return true;
 }
 
+bool hasBackground(const AsepriteFile& file) {
+    return std::any_of(file.layers.begin(), file.layers.end(), [](const AsepriteLayer& layer) {
+        return (layer.flags & asepriteLayerBackground) && (layer.flags & asepriteLayerVisible);
+    });
+}
+
 void checkColourNumbers(const AsepriteFile& file) {
     if (file.depth != AsepriteDepth::indexed) return;
     for (const AsepriteFrame& frame : file.frames) {
@@ -231,8 +237,16 @@ AsepriteFrames readAsepriteFrames(std::span<const std::uint8_t> bytes) {
         picture.height = file.height;
         picture.pixels = std::move(canvas.pixels);
         if (keepIndices) {
-            picture.indices = std::move(canvas.indices);
+            // Each pixel is its number's colour: the see-through number is
+            // clear unless a background layer shows it, as the editor draws it.
             picture.fileColours = file.palette;
+            if (!hasBackground(file) && file.transparentIndex < int(picture.fileColours.size())) {
+                picture.fileColours[std::size_t(file.transparentIndex)].alpha = 0;
+            }
+            for (std::size_t at = 0; at < picture.pixels.size(); ++at) {
+                picture.pixels[at] = picture.fileColours[canvas.indices[at]];
+            }
+            picture.indices = std::move(canvas.indices);
         }
         result.frames.push_back(std::move(picture));
         result.durationsMs.push_back(file.frames[frame].durationMs);

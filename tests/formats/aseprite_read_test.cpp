@@ -71,7 +71,9 @@ TEST(AsepriteRead, EachColourModeAndCelKindReadsBackAsDrawn) {
         if (c.depth == 8) {
             // Indexed and opaque throughout: the colour numbers and palette are kept.
             EXPECT_EQ(picture.indices, std::vector<std::uint8_t>(numbers.begin(), numbers.end()));
-            EXPECT_EQ(picture.fileColours, fourColours);
+            std::vector<Colour> seeThrough = fourColours;
+            seeThrough[0].alpha = 0;
+            EXPECT_EQ(picture.fileColours, seeThrough);
         } else {
             EXPECT_TRUE(picture.indices.empty());
         }
