@@ -81,7 +81,8 @@ TEST(ImageFormats, EachRowGivesWhatItSaysItCan) {
 TEST(ImageFormats, WhatEachReadableRowWritesComesBackAndIsKnownByItsBytes) {
     const PaletteRecord palette = patternPalette(3);
     for (const ImageFormat& format : imageFormats()) {
-        if (!format.can.read) {
+        // A row that only reads has nothing here to read back: its own test makes its files.
+        if (!format.can.read || format.write == nullptr) {
             continue;
         }
         const std::vector<std::optional<int>> transparents = format.can.transparency

@@ -87,7 +87,8 @@ bool writePalettes(const std::string& folder) {
 bool writeExports(const std::string& folder) {
     const IndexedImage sprite = patternImage(9, 5);
     for (const ImageFormat& format : imageFormats()) {
-        if (!format.can.read) {
+        // A row that only reads gives its seeds by hand, below.
+        if (!format.can.read || format.write == nullptr) {
             continue;
         }
         const std::string extension(format.extension);
