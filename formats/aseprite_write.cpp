@@ -31,7 +31,12 @@ struct ByteWriter {
         word(value & 0xFFFF);
         word(value >> 16);
     }
-    void zeros(std::size_t count) { bytes.insert(bytes.end(), count, 0); }
+    // Byte by byte: GCC 12 at -O3 falsely finds an insert of zeros out of bounds.
+    void zeros(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            byte(0);
+        }
+    }
     void append(std::span<const std::uint8_t> more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
     void putDword(std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
