@@ -10,6 +10,7 @@
 #include "formats/game/message_text.h"
 #include "host/console.h"
 #include "host/display.h"
+#include "host/folder_lock.h"
 #include "host/key_wait.h"
 #include "host/keyboard.h"
 #include "host/process_end.h"
@@ -78,6 +79,8 @@ void reportFatalError(std::string_view message, const FailureDetail& detail, std
     }
 
     if (!keyboardRedirected() && !screenRedirected()) {
+        // The wait may last: no import waits behind it.
+        letGoOfGameFolder();
         writeLineEnd();
         writeCharacters(keyPrompt);
         if (graphicsModeActive()) {

@@ -5,7 +5,11 @@
 // it too) while the decompressor makes the sprite data file from the archive
 // and while Esc deletes it, so that neither crosses an import's renames: a
 // viewer started during an import unpacks the archive it put in place. Where
-// the file system has no such locks the viewer goes on without.
+// the file system has no such locks, the viewer takes turns with the imports
+// through their lock file instead (dos/posix/lock_file.h), alone; where it
+// can make none either (a folder it may not write) it goes on without.
+
+#include "dos/posix/lock_file.h"
 
 struct GameFolderShared {
     GameFolderShared();  // waits while an import holds the lock
@@ -14,4 +18,9 @@ struct GameFolderShared {
     GameFolderShared& operator=(const GameFolderShared&) = delete;
 
     int descriptor = -1;
+    HeldLockFile lockFile;
 };
+
+// Lets go of the lock now, if the viewer holds it: before a wait for a key
+// that may last, so that no import waits behind the fatal report.
+void letGoOfGameFolder();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/lock_holder.h"
 #include "support/signal_process.h"
 #include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
@@ -72,13 +73,12 @@ TEST_F(GameFolderRaces, WhereTheFolderCannotBeLockedImportsTakeTurnsThroughALock
 
 TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceItHasEnded) {
     // Held by this test, which runs on.
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    const std::string live = std::to_string(getpid()) + " " + host + "\n";
+    const std::string live = thisTestsLockLine();
     writeFileBytes(lockFile, {live.begin(), live.end()});
     const pid_t waiting = startInBackground(withoutFolderLocks(importRun("edit/S042P3.png")), "import.log");
     waitUntil([] { return textOf("import.log").find("waiting") != std::string::npos; }, std::chrono::seconds(60));
-    EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
+    EXPECT_THAT(textOf("import.log"),
+                HasSubstr("(pid " + std::to_string(getpid()) + "), which holds game/.mok2dump-import.lock\n"));
     FolderSnapshot held = snapshot("pristine");
     held[".mok2dump-import.lock"] = readFileBytes(lockFile);
     EXPECT_THAT(differences(held, snapshot("game")), IsEmpty()) << "written while the lock file was held";
@@ -91,7 +91,7 @@ TEST_F(GameFolderRaces, ALockFileIsWaitedForWhileItsImportRunsAndTakenOverOnceIt
     const pid_t ended = fork();
     if (ended == 0) _exit(0);
     waitFor(ended);
-    const std::string dead = std::to_string(ended) + " " + host + "\n";
+    const std::string dead = lockHolderLine(ended, thisMachine(), thisBoot(), startTimeOf(getpid()));
     writeFileBytes(lockFile, {dead.begin(), dead.end()});
     const ProgramResult next = runProgram(withoutFolderLocks(importRun("edit/S100P3.png")));
     EXPECT_EQ(next.exitStatus, 0) << next.standardError;

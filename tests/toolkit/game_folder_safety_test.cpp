@@ -178,7 +178,9 @@ TEST_F(GameFolderSafety, AnImportWaitsForTheFolder) {
     const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
     waitUntil([] { return !readFileBytes("import.log").empty(); }, std::chrono::seconds(waitSeconds));
     const std::vector<std::uint8_t> said = readFileBytes("import.log");
-    EXPECT_THAT(std::string(said.begin(), said.end()), HasSubstr("game: another import is writing there; waiting"));
+    // The holder is named, so that one that waits for a key can be found.
+    EXPECT_THAT(std::string(said.begin(), said.end()),
+                HasSubstr("(pid " + std::to_string(getpid()) + "), which has the folder locked\n"));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(readFileBytes("game/Sprites.sqz"), archive) << "the import wrote while the folder was locked";

@@ -188,7 +188,9 @@ TEST_F(ImportHistory, AnUndoTakesItsTurnAndAnImportWaitingBehindItLandsOnTheRest
     const pid_t undoing = startInBackground(undo, "undo.log");
     ASSERT_TRUE(waitUntilPaused(pause));
     const pid_t importing = startInBackground(importRun("edit/S100P3.png"), "import.log");
-    EXPECT_TRUE(waitForText("import.log", "another import is writing there; waiting")) << textOf("import.log");
+    EXPECT_TRUE(waitForText(
+        "import.log", "game: waiting for mok2dump (pid " + std::to_string(undoing) + "), which has the folder locked"))
+        << textOf("import.log");
     letGo(pause);
     EXPECT_EQ(waitFor(undoing), 0) << textOf("undo.log");
     EXPECT_EQ(waitFor(importing), 0) << textOf("import.log");

@@ -276,7 +276,7 @@ TEST_F(Watch, AnEndingSignalEndsAWatchWaitingForTheFolderAtOnceWithNothingWritte
         const int folder = open("game", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(flock(folder, LOCK_EX), 0);
         saveEdit("S042P3.png");
-        ASSERT_TRUE(waitForLog("another import is writing there; waiting"));
+        ASSERT_TRUE(waitForLog(", which has the folder locked"));
         signalWatch(signalNumber);
         EXPECT_EQ(endsWithin(10), std::optional<int>(0)) << "still waiting for the lock";
         close(folder);

@@ -1,7 +1,9 @@
 // The viewer beside an import into its game folder: the import holds the
 // folder's lock, alone, while it puts its files in place, and the viewer's
 // own steps on those files (unpacking the archive, Esc's delete) wait for it.
-// The test holds that lock itself, as an import would.
+// The test holds that lock itself, as an import would; where the folder
+// cannot be locked, it holds the imports' lock file instead. A viewer stopped
+// at its fatal report holds neither.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
+#include "support/lock_holder.h"
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
+#include "support/terminal_session.h"
 #include "support/test_data.h"
 #include "support/test_decompressor.h"
 
@@ -26,6 +32,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto aWhile = std::chrono::milliseconds(300);
+constexpr const char* lockFile = ".mok2dump-import.lock";
 
 // The folder's lock, held alone as an import holds it.
 struct ImportHoldingTheLock {
@@ -59,11 +66,18 @@ protected:
     }
     void TearDown() override { leaveScratchDir(scratch); }
 
-    RunningProgram startViewer() {
+    RunningProgram startViewer(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         ProgramRun run;
         run.program = builtProgram("mok2dump");
         run.workingDir = scratch.path;
+        run.setEnvironment = environment;
         return startOnTerminal(run, scratch.path.parent_path() / (scratch.path.filename().string() + "-viewer"));
+    }
+    // flock() fails in the viewer, as on a file system without such locks.
+    static std::vector<std::pair<std::string, std::string>> withoutFolderLocks() {
+        return {{"LD_PRELOAD", MOK2_RACE_POINTS},
+                {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                {"MOK2_TEST_FLOCK_ERRNO", std::to_string(ENOLCK)}};
     }
     ScratchDir scratch;
 };
@@ -101,6 +115,63 @@ TEST_F(BesideAnImport, EscDeletesTheDataFileOnlyOnceAnImportHasPutItsOwnInPlace)
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_FALSE(fs::exists("Sprites.m2")) << "the delete came after the import's rename, not before it";
     EXPECT_EQ(readFileBytes("Sprites.sqz"), editedSpriteData());
+}
+
+TEST_F(BesideAnImport, WithoutFolderLocksTheViewerWaitsForTheImportsLockFile) {
+    // Held by this test, as an import holds it there.
+    const std::string live = thisTestsLockLine();
+    writeFileBytes(lockFile, {live.begin(), live.end()});
+    RunningProgram viewer = startViewer(withoutFolderLocks());
+    std::this_thread::sleep_for(aWhile);
+    EXPECT_FALSE(fs::exists("decompressor.log")) << "the decompressor waits for the import";
+    putInPlace("Sprites.sqz", editedSpriteData());
+    fs::remove(lockFile);
+    ASSERT_TRUE(waitForFileSize("Sprites.m2", patternSpriteData().size(), 30));
+    EXPECT_EQ(readFileBytes("Sprites.m2"), editedSpriteData()) << "the new archive, not the old";
+    EXPECT_FALSE(fs::exists(lockFile)) << "let go once unpacked";
+    typeAt(viewer, "\x1b");
+    const ProgramResult result = finishProgram(viewer, 30);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_FALSE(fs::exists("Sprites.m2"));
+    EXPECT_EQ(readFileBytes("Sprites.sqz"), editedSpriteData());
+    EXPECT_FALSE(fs::exists(lockFile));
+}
+
+// A decompressor that cannot be run stops the viewer at its report, which
+// waits for a key as long as nobody types one: an import must not wait too.
+TEST_F(BesideAnImport, AViewerAtItsFatalReportHoldsNoLock) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+    } locks[] = {
+        {"the folder's lock", {}},
+        {"the lock file", withoutFolderLocks()},
+    };
+    for (const auto& lock : locks) {
+        SCOPED_TRACE(lock.what);
+        std::vector<std::pair<std::string, std::string>> environment = lock.environment;
+        environment.emplace_back("COMSPEC", (scratch.path / "no-such-interpreter").string());
+        ProgramRun run;
+        run.program = builtProgram("mok2dump");
+        run.workingDir = scratch.path;
+        run.setEnvironment = environment;
+        // The report waits for a key only where both keys and screen are a terminal.
+        TerminalSession session = startInTerminal(run);
+        ASSERT_TRUE(waitForOutput(session, "Hit any key to return to system")) << session.output;
+        const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the viewer still holds the folder's lock";
+        close(folder);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockFile))) << "the viewer still holds the lock file";
+        // Keys typed in the first moments after the prompt are dropped: type until one counts.
+        std::string ended;
+        for (int tries = 0; tries < 100 && ended.empty(); ++tries) {
+            typeOnTerminal(session, "x");
+            ended = waitForJob(session, 100);
+        }
+        EXPECT_EQ(ended, "exited 1");
+        closeTerminalSession(session);
+        EXPECT_EQ(readFileBytes("Sprites.sqz"), patternSpriteData());
+    }
 }
 
 }  // namespace
