@@ -283,6 +283,12 @@ LockFileTry heldBy(const Found& found, Verdict verdict) {
 }  // namespace
 
 LockFileTry tryLockFile(int folder, const fs::path& folderPath, HeldLockFile& held) {
+    // A live holder's lock needs no file written to be judged: a waiter
+    // looks without writing anything.
+    if (const Found first = look(folder, std::string(lockFileName));
+        first.exists && S_ISREG(first.status.st_mode) && parseHolder(first.text)) {
+        if (const Verdict verdict = judge(first, {}); verdict != Verdict::stale) return heldBy(first, verdict);
+    }
     Temporary temporary = writeTemporary(folder, folderPath);
     if (temporary.error != 0) return {LockFileTry::Result::failed, temporary.error, {}, {}};
     LockFileTry attempt{LockFileTry::Result::held, 0, "a program taking over a stale lock file", {}};
