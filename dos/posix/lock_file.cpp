@@ -337,7 +337,7 @@ std::string kernelLockHolder(int folder) {
     struct stat status {};
     if (::fstat(folder, &status) != 0) return {};
     char identity[64];
-    std::snprintf(identity, sizeof identity, "%02x:%02x:%llu", ::major(status.st_dev), ::minor(status.st_dev),
+    std::snprintf(identity, sizeof identity, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
                   static_cast<unsigned long long>(status.st_ino));
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
