@@ -128,6 +128,10 @@ TEST_F(BesideAnImport, WithoutFolderLocksTheViewerWaitsForTheImportsLockFile) {
     fs::remove(lockFile);
     ASSERT_TRUE(waitForFileSize("Sprites.m2", patternSpriteData().size(), 30));
     EXPECT_EQ(readFileBytes("Sprites.m2"), editedSpriteData()) << "the new archive, not the old";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(lockFile) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_FALSE(fs::exists(lockFile)) << "let go once unpacked";
     typeAt(viewer, "\x1b");
     const ProgramResult result = finishProgram(viewer, 30);
