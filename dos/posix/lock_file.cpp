@@ -187,7 +187,8 @@ struct Temporary {
 
 Temporary writeTemporary(int folder, const fs::path& folderPath) {
     Temporary temporary;
-    std::string path = (folderPath / (std::string(lockFileName) + "-XXXXXX")).string();
+    std::string path =
+        (folderPath / (std::string(lockFileName) + "." + std::string(lockTemporaryKind) + "-XXXXXX")).string();
     const EndingSignalsHeld held;
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -261,6 +262,7 @@ int takeOver(int folder, const Temporary& temporary, const Found& stale) {
         }
         return 0;
     }
+    if (made == ENOENT) return 0;
     if (made != 0) return made;
     int error = 0;
     if (sameFile(look(folder, std::string(lockFileName)), stale)) {
@@ -300,6 +302,10 @@ LockFileTry tryLockFile(int folder, const fs::path& folderPath, HeldLockFile& he
             held = {true, placed.status.st_dev, placed.status.st_ino,
                     noteTemporary((folderPath / lockFileName).c_str())};
             attempt = {LockFileTry::Result::taken, 0, {}, {}};
+            break;
+        }
+        if (made == ENOENT) {
+            // The holder removed the temporary as one a killed import left: try again.
             break;
         }
         if (made != EEXIST) {

@@ -28,6 +28,9 @@
 #include <string_view>
 
 inline constexpr std::string_view lockFileName = ".mok2dump-import.lock";
+// The holder's line is written as ".mok2dump-import.lock.holder-XXXXXX",
+// which the next import removes when a killed program left it.
+inline constexpr std::string_view lockTemporaryKind = "holder";
 
 // The lock file this process holds: which file it is, so that only that one
 // is ever removed, and its note for an ending signal to remove it.

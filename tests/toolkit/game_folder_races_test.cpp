@@ -108,7 +108,9 @@ TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLo
     writeFileBytes(lockFile, {page.begin(), page.end()});
     const pid_t waiting = startInBackground(importRun("edit/S042P3.png"), "import.log");
     waitUntil([] { return textOf("import.log").find("waiting") != std::string::npos; }, std::chrono::seconds(60));
-    EXPECT_THAT(textOf("import.log"), HasSubstr("game: another import is writing there; waiting for it to finish\n"));
+    EXPECT_THAT(textOf("import.log"),
+                HasSubstr("game: waiting for the web page, which holds game/.mok2dump-import.lock; if no page has "
+                          "the folder open, remove game/.mok2dump-import.lock\n"));
     FolderSnapshot held = snapshot("pristine");
     held[".mok2dump-import.lock"] = readFileBytes(lockFile);
     EXPECT_THAT(differences(held, snapshot("game")), IsEmpty()) << "written while the page held the lock file";
@@ -123,12 +125,7 @@ TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLo
     const PausePoint pause = pauseWhenOpening(run, ".import-", "pause");
     const pid_t import = startInBackground(run, "second.log");
     ASSERT_TRUE(waitUntilPaused(pause));
-    EXPECT_EQ(
-        textOf(lockFile), std::to_string(import) + " " + [] {
-            char host[256] = {};
-            gethostname(host, sizeof host - 1);
-            return std::string(host);
-        }() + "\n");
+    EXPECT_EQ(textOf(lockFile), lockHolderLine(import, thisMachine(), thisBoot(), startTimeOf(import)));
     letGo(pause);
     EXPECT_EQ(waitFor(import), 0) << textOf("second.log");
     EXPECT_THAT(hiddenNames("game"), IsEmpty());

@@ -169,7 +169,8 @@ FolderLock::~FolderLock() {
 void removeLeftTemporaries(const FolderLock& lock) {
     std::error_code failure;
     for (fs::directory_iterator entry(lock.folder, failure), end; !failure && entry != end; entry.increment(failure)) {
-        if (isReplacementTemporary(entry->path().filename().string(), importTemporaryKind)) {
+        const std::string name = entry->path().filename().string();
+        if (isReplacementTemporary(name, importTemporaryKind) || isReplacementTemporary(name, lockTemporaryKind)) {
             ::unlink(entry->path().c_str());
         }
     }

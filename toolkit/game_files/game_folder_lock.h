@@ -33,5 +33,6 @@ struct FolderLock {
     HeldLockFile lockFile;  // when it could be made
 };
 
-// Removes the temporaries that killed imports left in the folder.
+// Removes the temporaries that killed imports left in the folder, and those
+// of the lock file's that a killed program left.
 void removeLeftTemporaries(const FolderLock& lock);
