@@ -28,6 +28,10 @@ constexpr std::size_t longestLockText = 512;
 // holder's line for longer was left half-made.
 constexpr long secondsToWriteALock = 2;
 constexpr int triesPerLook = 3;
+// The web page holds the file only for the moments of a write and cannot say
+// whether it still runs: one of its lines this much older was left by a
+// closed tab.
+constexpr long secondsOfAPagesWrite = 60;
 
 std::string firstLineOf(const char* path) {
     std::ifstream in(path);
@@ -153,7 +157,9 @@ Verdict judge(const Found& found, const timespec& now) {
     if (!holder) {
         return found.status.st_mtim.tv_sec + secondsToWriteALock <= now.tv_sec ? Verdict::stale : Verdict::beingWritten;
     }
-    if (holder->pid == 0) return Verdict::page;
+    if (holder->pid == 0) {
+        return found.status.st_mtim.tv_sec + secondsOfAPagesWrite <= now.tv_sec ? Verdict::stale : Verdict::page;
+    }
     if (holder->host != hostName()) return Verdict::otherMachine;
     if (holder->boot != bootId()) return Verdict::stale;
     if (!isRunning(holder->pid)) return Verdict::stale;
@@ -287,8 +293,11 @@ LockFileTry heldBy(const Found& found, Verdict verdict) {
 LockFileTry tryLockFile(int folder, const fs::path& folderPath, HeldLockFile& held) {
     // A live holder's lock needs no file written to be judged: a waiter
     // looks without writing anything.
-    if (const Found first = look(folder, std::string(lockFileName));
-        first.exists && S_ISREG(first.status.st_mode) && parseHolder(first.text)) {
+    // (The page's is judged by its age, for which a file is written.)
+    const Found first = look(folder, std::string(lockFileName));
+    const std::optional<Holder> holder =
+        first.exists && S_ISREG(first.status.st_mode) ? parseHolder(first.text) : std::nullopt;
+    if (holder && holder->pid != 0) {
         if (const Verdict verdict = judge(first, {}); verdict != Verdict::stale) return heldBy(first, verdict);
     }
     Temporary temporary = writeTemporary(folder, folderPath);

@@ -1,7 +1,8 @@
 #pragma once
-// Where a folder cannot be locked by the kernel (some network file systems),
-// the programs that write in it take turns through a lock file instead, by
-// one rule (docs/compatibility.md words it for users):
+// The programs that write a game folder take turns through a lock file where
+// the kernel cannot lock the folder (some network file systems), and beside
+// the kernel's lock with the web page, which can take no other; one rule
+// (docs/compatibility.md words it for users):
 //  - the file is ".mok2dump-import.lock" in the folder, linked into place
 //    whole from a temporary, so that it appears only where no file has that
 //    name and never half-written;
@@ -13,8 +14,9 @@
 //    at another time; when written on this machine in an earlier boot; and,
 //    for anything at the name that is not one such line in a regular file,
 //    once it is two seconds older than a file just written beside it. One
-//    from another machine is never stale: it is waited for, named; nor is
-//    the web page's, which has no process number: "0 page-TOKEN";
+//    from another machine is never stale: it is waited for, named. The web
+//    page, which has no process number, writes "0 page-TOKEN": stale once it
+//    is a minute older than a file just written beside it;
 //  - a stale one is taken over under a second file, ".mok2dump-import.lock.
 //    takeover", made and judged the same way: its holder checks that the
 //    stale lock is still the same file, removes it, then takes the lock as a
