@@ -1,5 +1,6 @@
 #include "formats/aseprite_write.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "formats/aseprite_file.h"
@@ -20,33 +21,44 @@ constexpr std::string_view layerName = "Sprite";
 constexpr std::size_t headerBytes = 128;
 constexpr int defaultGridSize = 16;
 
+// Little-endian values written into a vector whose room is reserved ahead
+// of them, so that it never grows by a few bytes (GCC 12 at -O3 warns falsely
+// of bounds on such growth).
 struct ByteWriter {
     std::vector<std::uint8_t> bytes;
-    void byte(unsigned value) { bytes.push_back(static_cast<std::uint8_t>(value)); }
-    void word(unsigned value) {
-        byte(value & 0xFF);
-        byte(value >> 8 & 0xFF);
-    }
-    void dword(std::uint32_t value) {
-        word(value & 0xFFFF);
-        word(value >> 16);
-    }
-    // Byte by byte: GCC 12 at -O3 falsely finds an insert of zeros out of bounds.
-    void zeros(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            byte(0);
+    std::size_t used = 0;
+
+    std::uint8_t* room(std::size_t count) {
+        if (used + count > bytes.size()) {
+            bytes.resize(std::max(2 * bytes.size(), used + count + 256));
         }
+        std::uint8_t* at = bytes.data() + used;
+        used += count;
+        return at;
     }
-    void append(std::span<const std::uint8_t> more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+    void put(std::uint32_t value, std::size_t count) {
+        std::uint8_t* at = room(count);
+        for (std::size_t i = 0; i < count; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    void byte(unsigned value) { put(value, 1); }
+    void word(unsigned value) { put(value, 2); }
+    void dword(std::uint32_t value) { put(value, 4); }
+    void zeros(std::size_t count) { std::fill_n(room(count), count, std::uint8_t{0}); }
+    void append(std::span<const std::uint8_t> more) { std::copy(more.begin(), more.end(), room(more.size())); }
+    std::span<const std::uint8_t> written() const { return std::span(bytes.data(), used); }
+    std::vector<std::uint8_t> take() {
+        bytes.resize(used);
+        return std::move(bytes);
+    }
     void putDword(std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 };
 
 void chunk(ByteWriter& out, std::uint16_t type, const ByteWriter& data) {
-    out.dword(static_cast<std::uint32_t>(data.bytes.size() + 6));
+    out.dword(static_cast<std::uint32_t>(data.used + 6));
     out.word(type);
-    out.append(data.bytes);
+    out.append(data.written());
 }
 
 ByteWriter header(int width, int height, std::size_t frames, int transparentIndex) {
@@ -68,7 +80,7 @@ ByteWriter header(int width, int height, std::size_t frames, int transparentInde
     out.zeros(2 + 2);
     out.word(defaultGridSize);
     out.word(defaultGridSize);
-    out.zeros(headerBytes - out.bytes.size());
+    out.zeros(headerBytes - out.used);
     return out;
 }
 
@@ -98,7 +110,7 @@ ByteWriter layerData(bool background) {
     data.byte(opaque);
     data.zeros(3);
     data.word(static_cast<unsigned>(layerName.size()));
-    data.bytes.insert(data.bytes.end(), layerName.begin(), layerName.end());
+    data.append(std::span(reinterpret_cast<const std::uint8_t*>(layerName.data()), layerName.size()));
     return data;
 }
 
@@ -122,7 +134,7 @@ std::vector<std::uint8_t> animatedAsepriteBytes(std::span<const IndexedImage> fr
     const IndexedImage& first = frames.front();
     ByteWriter out = header(first.width, first.height, frames.size(), transparentIndex.value_or(0));
     for (std::size_t frame = 0; frame < frames.size(); ++frame) {
-        const std::size_t start = out.bytes.size();
+        const std::size_t start = out.used;
         const int chunks = frame == 0 ? 3 : 1;
         out.dword(0);  // the frame's size, filled in below
         out.word(frameMagic);
@@ -135,10 +147,10 @@ std::vector<std::uint8_t> animatedAsepriteBytes(std::span<const IndexedImage> fr
             chunk(out, layerChunk, layerData(!transparentIndex));
         }
         chunk(out, celChunk, celData(frames[frame]));
-        out.putDword(start, static_cast<std::uint32_t>(out.bytes.size() - start));
+        out.putDword(start, static_cast<std::uint32_t>(out.used - start));
     }
-    out.putDword(0, static_cast<std::uint32_t>(out.bytes.size()));
-    return std::move(out.bytes);
+    out.putDword(0, static_cast<std::uint32_t>(out.used));
+    return out.take();
 }
 
 std::vector<std::uint8_t> indexedAsepriteBytes(const IndexedImage& image, const PaletteRecord& palette,

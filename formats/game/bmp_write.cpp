@@ -1,5 +1,6 @@
 #include "formats/game/bmp_write.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const PaletteRecord& palette, int width,
@@ -15,8 +16,10 @@ std::vector<std::uint8_t> bmpFileBytes(const BmpHeader& headerTemplate, const Pa
     putLittleEndian32(header, bmpHeightAt, static_cast<std::uint32_t>(height));
     std::memcpy(&header.bytes[bmpColourTableAt], &palette, paletteRecordBytes);
 
-    std::vector<std::uint8_t> file(header.bytes.begin(), header.bytes.end());
-    file.resize(bmpHeaderBytes + pixelBytes, 0);
+    // Made at its whole size, then the header copied in: growing a vector made
+    // of the header draws GCC 12's false bounds warning at -O3.
+    std::vector<std::uint8_t> file(bmpHeaderBytes + pixelBytes, 0);
+    std::copy(header.bytes.begin(), header.bytes.end(), file.begin());
     // Positive height: the bottom row comes first; the left pixel of each
     // pair goes in the high nibble.
     std::uint8_t* out = file.data() + bmpHeaderBytes;
