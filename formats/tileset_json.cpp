@@ -95,10 +95,5 @@ AtlasRead readTilesetJson(const json& root, std::string_view fileLabel) {
             fields.tiles.push_back(std::move(tile));
         }
     }
-    if (!problems.empty()) {
-        AtlasRead read;
-        read.problems = std::move(problems);
-        return read;
-    }
-    return atlasOfTileset(fields, fileLabel);
+    return atlasOfTileset(fields, fileLabel, std::move(problems));
 }

@@ -70,8 +70,12 @@ void takeTileProperty(TilesetTile& tile, std::string_view name, std::string_view
     }
 }
 
-AtlasRead atlasOfTileset(const TilesetFields& fields, std::string_view fileLabel) {
+AtlasRead atlasOfTileset(const TilesetFields& fields, std::string_view fileLabel, std::vector<std::string> problems) {
     AtlasRead read;
+    if (!problems.empty()) {
+        read.problems = std::move(problems);
+        return read;
+    }
     Atlas& atlas = read.atlas;
     if (fields.image.empty()) {
         read.problems.push_back(line(fileLabel, "the tileset names no picture; import takes a tileset of one picture"));

@@ -37,7 +37,8 @@ struct TilesetFields {
 };
 
 // The tileset's cells as atlas frames; problems for fields that make no grid.
-AtlasRead atlasOfTileset(const TilesetFields& fields, std::string_view fileLabel);
+// The problems its reader found come back alone, with no frame.
+AtlasRead atlasOfTileset(const TilesetFields& fields, std::string_view fileLabel, std::vector<std::string> problems);
 
 // A tileset's own property by name, as the atlas reader takes its meta data;
 // a problem line for a value it cannot take. Shared by both forms.

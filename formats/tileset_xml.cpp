@@ -89,10 +89,5 @@ AtlasRead readTilesetXml(std::string_view text, std::string_view fileLabel) {
         }
         fields.tiles.push_back(std::move(tile));
     }
-    if (!problems.empty()) {
-        AtlasRead read;
-        read.problems = std::move(problems);
-        return read;
-    }
-    return atlasOfTileset(fields, fileLabel);
+    return atlasOfTileset(fields, fileLabel, std::move(problems));
 }
