@@ -27,12 +27,54 @@ struct RepeatedKey {
     std::string key;
 };
 
-// What the parser's watch saw while it read: the keys of every open object,
-// to find repeated ones, and the key at each depth, to name their place.
+// What a first pass over the text saw, event by event (nlohmann's SAX
+// interface): the keys of every open object, to find repeated ones, and the
+// key at each depth, to name their place. The tree is then built without a
+// callback, whose parser is quadratic in an object's members.
 struct ParseWatch {
     std::vector<std::set<std::string>> openObjects;
     std::vector<std::string> keyAtDepth = std::vector<std::string>(maxAtlasNesting + 2);
     std::vector<RepeatedKey> repeated;
+    int depth = 0;  // the containers open around the next event
+    bool failed = false;
+
+    bool opening() {
+        if (depth >= maxAtlasNesting) {
+            throw TooDeep{};
+        }
+        ++depth;
+        return true;
+    }
+    bool start_object(std::size_t) {
+        openObjects.emplace_back();
+        return opening();
+    }
+    bool start_array(std::size_t) {
+        keyAtDepth[std::size_t(depth) + 1] = "[]";
+        return opening();
+    }
+    bool end_object() {
+        openObjects.pop_back();
+        --depth;
+        return true;
+    }
+    bool end_array() {
+        --depth;
+        return true;
+    }
+    bool key(std::string& key);
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    // The tree's parse that follows meets the same fault and names it.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        failed = true;
+        return false;
+    }
 };
 
 std::string pathTo(const ParseWatch& watch, int depth) {
@@ -44,31 +86,10 @@ std::string pathTo(const ParseWatch& watch, int depth) {
     return path;
 }
 
-// Called by the parser for every event; the depth is the number of
-// containers open around the event.
-bool watchEvent(ParseWatch& watch, int depth, json::parse_event_t event, const json& parsed) {
-    switch (event) {
-    case json::parse_event_t::object_start:
-    case json::parse_event_t::array_start:
-        if (depth >= maxAtlasNesting) {
-            throw TooDeep{};
-        }
-        if (event == json::parse_event_t::object_start) {
-            watch.openObjects.emplace_back();
-        } else {
-            watch.keyAtDepth[std::size_t(depth) + 1] = "[]";
-        }
-        break;
-    case json::parse_event_t::object_end: watch.openObjects.pop_back(); break;
-    case json::parse_event_t::key: {
-        const auto& key = parsed.get_ref<const std::string&>();
-        watch.keyAtDepth[std::size_t(depth)] = key;
-        if (!watch.openObjects.back().insert(key).second) {
-            watch.repeated.push_back({pathTo(watch, depth), key});
-        }
-        break;
-    }
-    default: break;
+bool ParseWatch::key(std::string& key) {
+    keyAtDepth[std::size_t(depth)] = key;
+    if (!openObjects.back().insert(key).second) {
+        repeated.push_back({pathTo(*this, depth), key});
     }
     return true;
 }
@@ -476,9 +497,8 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     ParseWatch watch;
     json root;
     try {
-        root = json::parse(text, [&watch](int depth, json::parse_event_t event, json& parsed) {
-            return watchEvent(watch, depth, event, parsed);
-        });
+        json::sax_parse(text, &watch);
+        root = json::parse(text);
     } catch (const json::parse_error& error) {
         read.problems.push_back(label + ": not valid JSON (at byte " + std::to_string(error.byte) + ")");
         return read;

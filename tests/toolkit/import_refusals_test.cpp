@@ -223,6 +223,27 @@ TEST_F(ImportRefusals, OneBadFileAmongGoodOnesStopsThemAllAndEveryProblemIsListe
     EXPECT_THAT(result.standardError, Not(HasSubstr("S042P3.png")));
 }
 
+// An atlas of many frames that name no sprite lists the first few and
+// counts the rest in one line, as a picture's colours are; the refusal still
+// counts every problem.
+TEST_F(ImportRefusals, AnAtlasOfManyBadFramesIsReportedInAFewLines) {
+    constexpr int frames = 40;
+    std::string atlas = "{\"frames\": {";
+    for (int frame = 0; frame < frames; ++frame) {
+        atlas += (frame == 0 ? "" : ", ") + std::string("\"f") + std::to_string(frame) +
+                 "\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}";
+    }
+    atlas += "}, \"meta\": {\"image\": \"sheet.png\", \"palette\": 3}}";
+    writeFileBytes("many.json", {atlas.begin(), atlas.end()});
+    writeFileBytes("sheet.png", picture(3));
+    const ProgramResult result = toolkit({"import", "-C", "game", "--sheet", "many.json"});
+    expectRefusedAndUntouched(result, "many.json: and 32 more problems\n");
+    EXPECT_THAT(result.standardError, HasSubstr("import refused (40 problems)"));
+    std::size_t lines = 0;
+    for (const char c : result.standardError) lines += c == '\n';
+    EXPECT_EQ(lines, 8u + 2u) << result.standardError;
+}
+
 // --palette N over a file's own P digit is said once, and a file refused
 // only because it is in the colours of the palette its name gives is told
 // to go without --palette, never to be repainted; a file in neither palette

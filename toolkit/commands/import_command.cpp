@@ -194,8 +194,8 @@ void addFiles(ImportPlan& plan, const ImportRequest& request, const ImportContex
     }
 }
 
-void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportRequest& request,
-              const ImportContext& context, const GameNames& names) {
+void addSheetFrames(ImportPlan& plan, const std::string& atlasFile, const ImportRequest& request,
+                    const ImportContext& context, const GameNames& names) {
     const fs::path atlasPath(atlasFile);
     const std::string& atlasLabel = atlasFile;
     const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
@@ -262,6 +262,25 @@ void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportReques
         }
         addToPlan(plan, {label, frames[i].place.sprite, *choice.palette[i], std::move(*cut.picture)}, sheetContext);
     }
+}
+
+// An atlas of 40,000 frames that name no sprite would print 40,000 lines
+// (and stall the page's tab): a sheet's problems are listed up to this many,
+// and the rest counted in one line, as a picture's colours are.
+constexpr std::size_t maxSheetProblemsListed = 8;
+
+void addSheet(ImportPlan& plan, const std::string& atlasFile, const ImportRequest& request,
+              const ImportContext& context, const GameNames& names) {
+    const std::size_t before = plan.problems.size();
+    addSheetFrames(plan, atlasFile, request, context, names);
+    const std::size_t added = plan.problems.size() - before;
+    if (added <= maxSheetProblemsListed + 1) {
+        return;
+    }
+    const std::size_t more = added - maxSheetProblemsListed;
+    plan.problems.resize(before + maxSheetProblemsListed);
+    plan.problems.push_back(atlasFile + ": and " + std::to_string(more) + " more problems");
+    plan.unlistedProblems += more - 1;
 }
 
 // One file's frames, one a sprite of --sprites.
