@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "support/programs_for_any_user.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -99,30 +100,6 @@ TEST_F(DemoEndToEnd, AGameFolderCannotRunANativeProgramOfItsOwn) {
     EXPECT_FALSE(fs::exists("ran"));
     EXPECT_FALSE(fs::exists("Sprites.m2"));
 }
-
-// Copies of the viewer and its helpers in a folder of their own that any user
-// can reach, for a run as another user: the build tree may lie in a folder
-// only its owner can enter (root's home).
-class ProgramsForAnyUser {
-public:
-    ProgramsForAnyUser() {
-        std::string pattern = (fs::temp_directory_path() / "mok2dump-programs-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the programs");
-        folder = pattern;
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-        for (const char* name : {"mok2dump", "mok2view", "command", "diet"}) {
-            fs::copy_file(builtProgram(name), folder / name);
-        }
-    }
-    ~ProgramsForAnyUser() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    ProgramsForAnyUser(const ProgramsForAnyUser&) = delete;
-    ProgramsForAnyUser& operator=(const ProgramsForAnyUser&) = delete;
-    fs::path folder;
-};
 
 TEST_F(DemoEndToEnd, ReadOnlyGameFilesFromADiscStillLeaveCleanly) {
     const bool root = geteuid() == 0;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/lock_holder.h"
+#include "support/programs_for_any_user.h"
 #include "support/signal_process.h"
 #include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
@@ -146,6 +147,15 @@ TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
     // An ordinary user may read the folder but make nothing in it.
     fs::permissions(scratch.path, fs::perms::all);
     ProgramRun run = withoutFolderLocks(importRun("edit/S042P3.png"));
+    // Copies it can reach, wherever the build lies.
+    const ProgramsForAnyUser programs;
+    run.program = programs.folder / "mok2dump";
+    for (auto& [name, value] : run.setEnvironment) {
+        if (name == "LD_PRELOAD") {
+            fs::copy_file(value, programs.folder / fs::path(value).filename());
+            value = (programs.folder / fs::path(value).filename()).string();
+        }
+    }
     run.user = ordinaryUserId;
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitStatus, 1);

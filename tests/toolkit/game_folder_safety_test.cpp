@@ -19,6 +19,7 @@
 
 #include "dos/diet/diet_codec.h"
 #include "sprites/catalogue.h"
+#include "support/programs_for_any_user.h"
 #include "support/signal_process.h"
 #include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
@@ -114,6 +115,8 @@ TEST_F(GameFolderSafety, AGameFolderThatCannotBeListedIsSaidSoByEveryCommand) {
     fs::permissions(scratch.path, fs::perms::all);
     fs::permissions(gameFolder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const FolderSnapshot before = snapshot(gameFolder);
+    // Copies it can reach, wherever the build lies.
+    const ProgramsForAnyUser programs;
     const std::vector<std::string> commands[] = {
         {"list", "-C", "game"},
         {"watch", "-C", "game", "edit"},
@@ -123,7 +126,7 @@ TEST_F(GameFolderSafety, AGameFolderThatCannotBeListedIsSaidSoByEveryCommand) {
     for (const std::vector<std::string>& arguments : commands) {
         SCOPED_TRACE(arguments.front());
         ProgramRun run;
-        run.program = builtProgram("mok2dump");
+        run.program = programs.folder / "mok2dump";
         run.arguments = arguments;
         run.user = ordinaryUserId;
         const ProgramResult result = runProgram(run);
