@@ -75,6 +75,9 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
     otherSize["meta"]["size"]["h"] = 40;
     nlohmann::json hugeSource = atlas;
     hugeSource["frames"]["S042"]["sourceSize"] = {{"w", 100000}, {"h", 100000}};
+    // Refused by its size before the whole picture is built.
+    nlohmann::json largeSource = atlas;
+    largeSource["frames"]["S042"]["sourceSize"] = {{"w", 4096}, {"h", 4096}};
     const struct {
         nlohmann::json atlas;
         const char* says;
@@ -85,6 +88,7 @@ TEST_F(SheetImport, AnAtlasThatDoesNotFitTheCatalogueOrTheSheetIsRefused) {
         {noSuchPalette, "edited.json: meta.palette is 12; it must be a palette number, 0 to 9"},
         {otherSize, "edited.json: meta.size says 512 × 40, but sheet.png is 512 × 17; the atlas is not this sheet's"},
         {hugeSource, "sheet.png frame S042: sourceSize 100000 × 100000 is larger than any picture import reads"},
+        {largeSource, "sheet.png frame S042: 4096 × 4096, sprite 42 is 32 × 14"},
     };
     const FolderSnapshot before = snapshot(gameFolder);
     for (const auto& c : cases) {

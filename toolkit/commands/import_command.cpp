@@ -255,6 +255,15 @@ void addSheetFrames(ImportPlan& plan, const std::string& atlasFile, const Import
             plan.problems.push_back(label + ": " + problem);
             continue;
         }
+        if (refusedBySizeAlone(frames[i], *context.catalogue)) {
+            // Its size alone refuses it, so its whole picture is never built:
+            // a picture of that size with no pixels, which the check reads no further.
+            Picture sized;
+            sized.width = frames[i].source.width;
+            sized.height = frames[i].source.height;
+            addToPlan(plan, {label, frames[i].place.sprite, *choice.palette[i], std::move(sized)}, sheetContext);
+            continue;
+        }
         FramePicture cut = framePicture(*sheet.sheet, frames[i], sheetContext.transparentIndex);
         if (!cut.picture) {
             plan.problems.push_back(label + ": " + cut.problem);

@@ -79,6 +79,20 @@ SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::strin
     return {shrunk(picture, factor), {}};
 }
 
+bool refusedBySizeAlone(const AtlasFrame& frame, const SpriteCatalogue& catalogue) {
+    const int sprite = frame.place.sprite;
+    const AtlasSize& whole = frame.source;
+    if (!isTrimmed(frame) || sprite < 0 || sprite >= spriteCount ||
+        std::uint64_t(whole.width) * std::uint64_t(whole.height) > maxPicturePixels) {
+        return false;
+    }
+    const SpriteEntry& entry = catalogue[std::size_t(sprite)];
+    if (entry.width <= 0 || entry.height <= 0 || whole.width % entry.width != 0 || whole.height % entry.height != 0) {
+        return true;
+    }
+    return whole.width / entry.width != whole.height / entry.height;
+}
+
 FramePicture framePicture(const Picture& sheet, const AtlasFrame& frame, std::optional<int> transparentIndex) {
     const SheetFrame& place = frame.place;
     if (!fitsSheet(place, sheet)) {

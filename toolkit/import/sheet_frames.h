@@ -26,6 +26,11 @@ SheetRead sheetAtAtlasSize(Picture picture, const Atlas& atlas, const std::strin
 // sprite of the catalogue, is left for the checks that name it.
 void fitCellsToSprites(Atlas& atlas, const SpriteCatalogue& catalogue);
 
+// Whether a trimmed frame is refused by its whole size alone, known before
+// its picture is built: one import could read, but neither its sprite's size
+// nor a whole number of times it.
+bool refusedBySizeAlone(const AtlasFrame& frame, const SpriteCatalogue& catalogue);
+
 struct FramePicture {
     std::optional<Picture> picture;
     std::string problem;  // after the frame's label; empty when cut
