@@ -12,7 +12,7 @@
 #include "formats/format_error.h"
 #include "formats/game/indexed_image.h"
 #include "formats/game/message_text.h"
-#include "formats/png_write.h"
+#include "formats/png_chunk_codec.h"
 #include "formats/read_picture.h"
 
 using json = nlohmann::ordered_json;
@@ -349,9 +349,10 @@ std::vector<ModMember> modMembers(const Mod& mod, const PaletteRecord& shownIn) 
     const std::string text = manifest.dump(1) + "\n";
     std::vector<ModMember> members;
     members.push_back({std::string(modManifestName), {text.begin(), text.end()}});
+    // The PNG writer both builds have, so that the page packs the bytes the command line does.
     for (const ModSprite& s : mod.sprites) {
         members.push_back(
-            {spriteMemberName(s.sprite), indexedPngBytes({s.width, s.height, s.pixels}, shownIn, std::nullopt)});
+            {spriteMemberName(s.sprite), indexedPngByChunks({s.width, s.height, s.pixels}, shownIn, std::nullopt)});
     }
     return members;
 }

@@ -67,3 +67,27 @@ bool inflateZlibInto(std::span<const std::uint8_t> stream, std::span<std::uint8_
                                 reinterpret_cast<const char*>(stream.data()), static_cast<int>(stream.size()));
     return made >= 0 && static_cast<std::size_t>(made) == out.size();
 }
+
+bool inflateRawInto(std::span<const std::uint8_t> deflated, std::span<std::uint8_t> out) {
+    // stb reads a little past the last code, which a zlib stream's checksum
+    // covers and a raw stream's end does not: zeros after the final block are never taken.
+    constexpr std::size_t readAhead = 8;
+    constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<int>::max()) - readAhead;
+    if (deflated.size() > largest || out.size() > largest) {
+        return false;
+    }
+    std::vector<std::uint8_t> padded(deflated.begin(), deflated.end());
+    padded.resize(deflated.size() + readAhead);
+    const int made =
+        stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
+                                         reinterpret_cast<const char*>(padded.data()), static_cast<int>(padded.size()));
+    return made >= 0 && static_cast<std::size_t>(made) == out.size();
+}
+
+std::uint32_t crc32Of(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw std::bad_alloc();
+    }
+    // stb takes the input as writable, and only reads it.
+    return stbiw__crc32(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+}

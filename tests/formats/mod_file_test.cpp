@@ -12,6 +12,7 @@
 
 #include "formats/format_error.h"
 #include "formats/mod_file.h"
+#include "formats/mod_zip_stored.h"
 #include "formats/png_write.h"
 #include "toolkit/picture_fixtures.h"
 
@@ -66,40 +67,58 @@ void putLittle(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count)
     }
 }
 
-// A zip of stored members written by the test's own hand, which takes names
-// that a careful writer would refuse: a reader must refuse them itself.
-std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members) {
+// A raw deflate stream, as a zip's deflated member holds it.
+std::vector<std::uint8_t> rawDeflated(const std::vector<std::uint8_t>& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<std::uint8_t> out(deflateBound(&stream, uLong(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A zip of stored (or deflated) members written by the test's own hand, which
+// takes names that a careful writer would refuse: a reader must refuse them itself.
+std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members, bool deflated = false) {
     std::vector<std::uint8_t> zip;
     std::vector<std::uint8_t> directory;
     for (const ModMember& m : members) {
         const auto crc = std::uint32_t(crc32(0, m.bytes.data(), uInt(m.bytes.size())));
         const auto size = std::uint32_t(m.bytes.size());
+        const std::vector<std::uint8_t> content = deflated ? rawDeflated(m.bytes) : m.bytes;
+        const auto packedSize = std::uint32_t(content.size());
+        const std::uint32_t method = deflated ? 8 : 0;
         const auto nameBytes = std::uint32_t(m.name.size());
         const auto offset = std::uint32_t(zip.size());
         putLittle(zip, 0x04034b50, 4);
         for (const auto& [value, count] : {std::pair{20u, 2},
                                            {0u, 2},
-                                           {0u, 2},
+                                           {method, 2},
                                            {0u, 2},
                                            {0x21u, 2},
                                            {crc, 4},
-                                           {size, 4},
+                                           {packedSize, 4},
                                            {size, 4},
                                            {nameBytes, 2},
                                            {0u, 2}}) {
             putLittle(zip, value, count);
         }
         zip.insert(zip.end(), m.name.begin(), m.name.end());
-        zip.insert(zip.end(), m.bytes.begin(), m.bytes.end());
+        zip.insert(zip.end(), content.begin(), content.end());
         putLittle(directory, 0x02014b50, 4);
         for (const auto& [value, count] : {std::pair{20u, 2},
                                            {20u, 2},
                                            {0u, 2},
-                                           {0u, 2},
+                                           {method, 2},
                                            {0u, 2},
                                            {0x21u, 2},
                                            {crc, 4},
-                                           {size, 4},
+                                           {packedSize, 4},
                                            {size, 4},
                                            {nameBytes, 2},
                                            {0u, 2},
@@ -128,13 +147,25 @@ std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members) {
     return zip;
 }
 
-std::string refusal(const std::vector<ModMember>& members) {
+using ZipReader = Mod (*)(std::span<const std::uint8_t>, std::span<const SpriteSize>);
+
+// libzip's reader, and the page's own, which must refuse alike.
+const struct {
+    const char* name;
+    ZipReader read;
+} zipReaders[] = {{"libzip's", readModZip}, {"the page's own", readStoredModZip}};
+
+std::string refusal(const std::vector<std::uint8_t>& zip, ZipReader read = readModZip) {
     try {
-        readModZip(handMadeZip(members), sizes);
+        read(zip, sizes);
     } catch (const FormatError& error) {
         return error.what();
     }
     return "";
+}
+
+std::string refusal(const std::vector<ModMember>& members, ZipReader read = readModZip) {
+    return refusal(handMadeZip(members), read);
 }
 
 }  // namespace
@@ -231,8 +262,10 @@ TEST(ModFile, EveryWayAModCouldLieOrReachOutsideItselfIsRefusedWithTheReason) {
          {textMember("mod.json", manifestText(spriteOne + "," + spriteOne)), picture},
          "sprite 1 is changed twice"},
     };
-    for (const auto& c : cases) {
-        EXPECT_THAT(refusal(c.members), HasSubstr(c.reason)) << c.what;
+    for (const auto& reader : zipReaders) {
+        for (const auto& c : cases) {
+            EXPECT_THAT(refusal(c.members, reader.read), HasSubstr(c.reason)) << c.what << ", " << reader.name;
+        }
     }
 }
 
@@ -248,5 +281,48 @@ TEST(ModFile, APictureMustHoldTheGamesColourNumbers) {
         ADD_FAILURE() << "a broken zip was read";
     } catch (const FormatError& error) {
         EXPECT_THAT(error.what(), HasSubstr("not a readable zip"));
+    }
+}
+
+TEST(ModFile, ThePagesOwnZipIsByteForBytePacksAndReadsWhatAnotherToolWrites) {
+    Mod several = smallMod();
+    several.sprites.push_back({2, 8, 4, pixelHash(std::vector<std::uint8_t>(32, 1)), std::vector<std::uint8_t>(32, 9)});
+    Mod coloursOnly = smallMod();
+    coloursOnly.sprites.clear();
+    for (const Mod& mod : {smallMod(), several, coloursOnly}) {
+        const std::vector<ModMember> members = modMembers(mod, greys());
+        EXPECT_EQ(storedModZipBytes(members), modZipBytes(members)) << members.size() << " members";
+        for (const bool deflated : {false, true}) {
+            const Mod back = readStoredModZip(handMadeZip(members, deflated), sizes);
+            ASSERT_EQ(back.sprites.size(), mod.sprites.size());
+            for (std::size_t i = 0; i < mod.sprites.size(); ++i) {
+                EXPECT_EQ(back.sprites[i].pixels, mod.sprites[i].pixels);
+            }
+            EXPECT_EQ(back.colours.size(), mod.colours.size());
+        }
+    }
+}
+
+TEST(ModFile, TheOwnReaderRefusesAZipThatLiesAboutItsMembers) {
+    const std::vector<std::uint8_t> good = modZipBytes(modMembers(smallMod(), greys()));
+    std::vector<std::uint8_t> badCrc = good;
+    badCrc[30 + 8] ^= 1;  // the manifest's first byte after its local header and name
+    std::vector<std::uint8_t> noEnd(good.begin(), good.end() - 22);
+    std::vector<std::uint8_t> lyingSize = handMadeZip(modMembers(smallMod(), greys()), true);
+    // The manifest's size in its directory entry, one byte short of what inflates.
+    const std::size_t directoryAt = lyingSize.size() - 22 - 2 * 46 - std::string("mod.jsonsprites/S001.png").size();
+    lyingSize[directoryAt + 24] -= 1;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> zip;
+        const char* reason;
+    } cases[] = {
+        {"a changed byte", badCrc, "fails its CRC check"},
+        {"no end record", noEnd, "no end of central directory record"},
+        {"a size that lies", lyingSize, "does not inflate to the size its header gives"},
+        {"too short", {'P', 'K', 3, 4, 0}, "not a readable zip"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(refusal(c.zip, readStoredModZip), HasSubstr(c.reason)) << c.what;
     }
 }
