@@ -86,10 +86,6 @@ std::vector<std::uint8_t> memberBytes(zip_t* archive, zip_uint64_t index, const 
 
 }  // namespace
 
-bool looksLikeZip(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 && bytes[3] == 4;
-}
-
 Mod readModZip(std::span<const std::uint8_t> bytes, std::span<const SpriteSize> sizes) {
     const OpenZip archive = openZip(bytes);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);

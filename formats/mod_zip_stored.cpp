@@ -160,6 +160,10 @@ std::vector<std::uint8_t> memberBytes(std::span<const std::uint8_t> bytes, const
 
 }  // namespace
 
+bool looksLikeZip(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && little(bytes, 0, 4) == localHeaderSignature;
+}
+
 std::vector<std::uint8_t> storedModZipBytes(const std::vector<ModMember>& members) {
     std::vector<std::uint8_t> zip;
     std::vector<std::uint8_t> directory;

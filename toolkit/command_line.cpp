@@ -290,10 +290,8 @@ void listOptions(CLI::App& command, ListRequest& request) {
     command.add_flag("--json", request.json, "the same as a JSON array of objects");
     command.add_flag("--same-size", request.sameSize, "one row per size: the sprites of that width and height");
     addNamesOption(command, request.names);
-#if MOK2_WITH_MODS
     command.add_option("MOD", request.mod, "a mod file or folder: what it holds and changes, as show says")
         ->option_text(" ");
-#endif
 }
 
 void exportOptions(CLI::App& command, ExportRequest& request) {
@@ -468,9 +466,6 @@ void watchOptions(CLI::App& command, WatchRequest& request) {
         ->option_text(" ");
 }
 
-// Mods are a zip read by libzip, which the page's build lacks: it reads
-// them in the page itself.
-#if MOK2_WITH_MODS
 void packOptions(CLI::App& command, PackRequest& request) {
     addFolderOption(command, request.folder);
     addOutputOption(command, request.output, "FILE.m2mod", "the mod file");
@@ -524,7 +519,6 @@ void showOptions(CLI::App& command, ShowRequest& request) {
         ->option_text(" ");
     command.add_flag("--json", request.json, "the same as a JSON object");
 }
-#endif
 
 // The toolkit's commands, in the order --help lists them: a new command is
 // its request, its run and its options, and a row here.
@@ -557,7 +551,6 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runUndo, undoOptions, c); }},
     {"watch", "import each picture or palette file saved into FOLDER, until Ctrl+C",
      [](CLI::App& c) { return bound(runWatch, watchOptions, c); }},
-#if MOK2_WITH_MODS
     {"pack", "a mod file (.m2mod) of what changed since the .orig files, another folder or a history step",
      [](CLI::App& c) { return bound(runPack, packOptions, c); }},
     {"apply", "mods put on the folder, each sprite checked against the mod's base; --reverse takes them off",
@@ -566,7 +559,6 @@ constexpr ToolkitCommand toolkitCommands[] = {
      [](CLI::App& c) { return bound(runMods, modsOptions, c); }},
     {"show", "what a mod holds: its title, author, and the sprites and colours it changes",
      [](CLI::App& c) { return bound(runShow, showOptions, c); }},
-#endif
 };
 
 struct RegisteredCommand {

@@ -9,11 +9,12 @@ debian_node_modules() {
     dirname "$(dpkg -L node-acorn | grep -m1 -E '/(node_modules|nodejs)/acorn$')"
 }
 
-# The npm packages of package-lock.json, exactly: fflate for the page,
+# The npm packages of package-lock.json, exactly: fflate and js-sha256 for the page,
 # puppeteer-core for its tests, and the sprite-sheet packer whose sheets the
 # import tests read back.
 ensure_node_modules() {
     if [ ! -d "$project_dir/node_modules/fflate" ] || [ ! -d "$project_dir/node_modules/puppeteer-core" ] ||
+        [ ! -d "$project_dir/node_modules/js-sha256" ] ||
         [ ! -d "$project_dir/node_modules/free-tex-packer-core" ] ||
         [ "$project_dir/package-lock.json" -nt "$project_dir/node_modules/.package-lock.json" ]; then
         # Debian's nodejs comes without npm; other builds of it bring their own.

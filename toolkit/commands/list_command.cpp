@@ -77,12 +77,10 @@ void runList(const ListRequest& request) {
     // The sprite data is read although the sizes are fixed: a listing says
     // the folder is usable, and a damaged one fails here as in every command.
     // The palettes play no part.
-#if MOK2_WITH_MODS
     if (!request.mod.empty()) {
         runShow({request.mod, request.json});
         return;
     }
-#endif
     const GameNames names = readGameNames(request.folder, request.names);
     const GameFolder game = readGameSprites(request.folder);
     if (request.sameSize) {
