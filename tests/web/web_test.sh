@@ -126,6 +126,25 @@ cp -r "$w/watched" "$w/outside"
 cp "$w/undone/Sprites.sqz" "$w/undone/Mok2.pal" "$w/outside/"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$w/outside" S005P2.png >/dev/null 2>&1)
 
+# A mod packed natively from the imported folder, and applied natively to a
+# fresh copy: what the page's report, apply and saved mod must equal; and a mod
+# whose sprite 6 was made from another edit of it than this folder has.
+d="$work/mods"
+mkdir -p "$d/home"
+tool pack -C "$s/imported" -o "$d/edit.m2mod"
+cp -r "$work/game" "$d/applied"
+cp -r "$work/game" "$d/nearest"
+cp -r "$work/game" "$d/dithered"
+(cd "$d" && "$bin/mok2dump" show edit.m2mod >show.out 2>show.err &&
+    "$bin/mok2dump" apply -C applied --dry-run edit.m2mod >dry-run.out 2>dry-run.err &&
+    "$bin/mok2dump" apply -C applied edit.m2mod >/dev/null 2>&1 &&
+    "$bin/mok2dump" pack -C applied -o changes.m2mod >/dev/null 2>&1)
+cp -r "$d/applied"/Sprites.sqz* "$d/applied"/Mok2.pal* "$d/applied/.mok2dump-history" "$d/home/"
+(cd "$s/edits" && "$bin/mok2dump" import -C "$d/nearest" --match nearest S006P2.png >/dev/null 2>&1 &&
+    "$bin/mok2dump" import -C "$d/dithered" --match dither S006P2.png >/dev/null 2>&1)
+tool pack -C "$d/dithered" --from "$d/nearest" -o "$d/other-base.m2mod"
+(cd "$d" && ! "$bin/mok2dump" apply -C "$work/game" --dry-run other-base.m2mod >refused.out 2>refused.err)
+
 # The runs the page plays, as animate writes them, in the viewer's colours.
 m="$work/motion"
 mkdir -p "$m"
@@ -137,6 +156,7 @@ for run in walk named; do /usr/bin/python3 "$here/shown_frames.py" "$m/$run.gif"
 node "$here/web_test.mjs" "$site" "$work"
 node "$here/screen_and_keys_test.mjs" "$site" "$work"
 node "$here/studio_test.mjs" "$site" "$work"
+node "$here/mods_test.mjs" "$site" "$work"
 node "$here/nothing_lost_test.mjs" "$site" "$work"
 node "$here/folder_write_test.mjs" "$site" "$work"
 node "$here/turns_test.mjs" "$bin" "$work"

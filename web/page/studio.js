@@ -42,7 +42,7 @@ function formatChosen() {
 }
 
 function report(text) { byId('studio-report').textContent = text; }
-const reportLines = (results) => results.flatMap((r) => r.lines.map((l) => l.text)).join('\n');
+export const reportLines = (results) => results.flatMap((r) => r.lines.map((l) => l.text)).join('\n');
 
 // ---- Export ----------------------------------------------------------
 
@@ -182,7 +182,7 @@ async function previewEdits() {
 }
 
 // A dropped name is only ever a name in the edits folder.
-const plainName = (name) => name !== '' && name !== '.' && name !== '..' && !/[/\\\0]/.test(name);
+export const plainName = (name) => name !== '' && name !== '.' && name !== '..' && !/[/\\\0]/.test(name);
 
 // Takes the dropped files ({name, file}) and folders ({name, files}): each
 // refused before it is copied when its name is no plain name or the toolkit
@@ -299,7 +299,7 @@ function handToViewer(before, after) {
 // it wrote goes into the folder on disk, all or nothing, before the viewer
 // sees it; a failure there puts the page's copy back as the folder is.
 // Otherwise it is held for the zip.
-async function writingTurn(module, act) {
+export async function writingTurn(module, act) {
   await gameFolderReady(module.FS);
   const handle = current.source.handle;
   let holder = null;

@@ -3,7 +3,7 @@
 // opened, with what import reads beside the game files, and changed only
 // by the toolkit's own commands, each run to its end as `mok2dump COMMAND`.
 import createMok2toolkit from './mok2toolkit.js';
-import { current, sameName, spellingOf } from './shared.js';
+import { current, sameName, spellingOf, wake } from './shared.js';
 
 export const toolkitGame = '/game', toolkitTrial = '/trial', toolkitEdits = '/edits', toolkitOut = '/out';
 
@@ -22,6 +22,7 @@ export const studio = {
   preview: null,          // the commands' results of the last preview
   unsaved: false,         // edits applied and not yet taken home
   watching: null,         // the folder of edits watched, when one is
+  look: null,             // while the viewer shows a mod: {run, files}, the viewer's own files
 };
 
 // ---- The toolkit's module and its file system ---------------------------
@@ -85,6 +86,19 @@ export function viewerFile(name) {
   return found ? { name: found, bytes: run.hooks.readFile(found) } : null;
 }
 
+// The viewer's own files back, where it shows the game with a mod over it:
+// a command reads the game as the folder holds it.
+export function endLook() {
+  const look = studio.look, run = current.run;
+  studio.look = null;
+  if (!look || look.run !== run || run.ended) return;
+  for (const [name, bytes] of look.files) {
+    run.hooks.replaceFile(name, bytes);
+    run.changedFiles.add(name.toLowerCase());
+  }
+  wake();
+}
+
 // The toolkit's game folder: made once for each folder opened (or the demo,
 // from the viewer's files), then changed only by imports. It holds what an
 // import reads: every spelling of the game files (the toolkit picks as it
@@ -93,6 +107,7 @@ export function viewerFile(name) {
 // The viewer's unpacked data file comes along, so that an import writes it
 // too and the viewer can show the change.
 export async function gameFolderReady(FS) {
+  endLook();
   const source = current.source;
   if (studio.source !== source) {
     const files = new Map();
