@@ -11,8 +11,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  awaitDownload as awaitDownloadIn, dropFiles, expectScreen as expectScreenIn, fail, folderFiles, pollUntil,
-  say, settleMs, startSession,
+  awaitDownload as awaitDownloadIn, dropFiles, dropTree, expectScreen as expectScreenIn, fail, folderFiles, pollUntil,
+  say, settleMs, startSession, treeFiles,
 } from './page_session.mjs';
 
 const [siteDir, work] = process.argv.slice(2);
@@ -72,6 +72,10 @@ try {
   await dropMod(page, 'other-base.m2mod');
   await expectModReport(page, 'a mod whose base is not this folder\'s', [['check', 'refused']], false);
   const before = await gameFilesInPage(page);
+
+  // The mod unpacked into a folder is taken as the mod file is.
+  await dropTree(page, [{ name: 'edit-folder', files: treeFiles(path.join(modWork, 'edit-folder')) }], '#mod-drop');
+  await expectModReport(page, 'a mod folder', [['show', 'folder-show'], ['check', 'folder-dry-run']], true);
 
   // The mod over the game: the viewer shows the sprite and palette it
   // changes, as the model shows the folder it was packed from.

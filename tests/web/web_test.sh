@@ -144,6 +144,11 @@ cp -r "$d/applied"/Sprites.sqz* "$d/applied"/Mok2.pal* "$d/applied/.mok2dump-his
     "$bin/mok2dump" import -C "$d/dithered" --match dither S006P2.png >/dev/null 2>&1)
 tool pack -C "$d/dithered" --from "$d/nearest" -o "$d/other-base.m2mod"
 (cd "$d" && ! "$bin/mok2dump" apply -C "$work/game" --dry-run other-base.m2mod >refused.out 2>refused.err)
+# The same mod unpacked into a folder, as a modder edits one by hand.
+/usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$d/edit.m2mod" "$d/edit-folder"
+cp -r "$work/game" "$d/folder-applied"
+(cd "$d" && "$bin/mok2dump" show edit-folder >folder-show.out 2>folder-show.err &&
+    "$bin/mok2dump" apply -C folder-applied --dry-run edit-folder >folder-dry-run.out 2>folder-dry-run.err)
 
 # The runs the page plays, as animate writes them, in the viewer's colours.
 m="$work/motion"

@@ -44,23 +44,29 @@ function lookWithMod(FS) {
   wake();
 }
 
-// Takes a mod file: what it holds and whether it goes on the folder, in the
+// Takes a mod file, or a mod folder (its members unpacked: [path inside it,
+// File] pairs): what it holds and whether it goes on the folder, in the
 // toolkit's words; where it goes on, the viewer shows the game with it.
-export async function takeMod(file) {
+export async function takeMod(file, members = null) {
   mods.show = mods.check = null;
   mods.fits = false;
   offer(false);
-  if (!plainName(file.name)) {
-    modReport(`${JSON.stringify(file.name)}: not a plain file name; not taken`);
+  const named = members ? members.map(([inside]) => `${file.name}/${inside}`) : [file.name];
+  if (!plainName(file.name) || named.some((path) => !path.split('/').every(plainName))) {
+    modReport(`${JSON.stringify(file.name)}: not a plain file name, or one of its members' is not; not taken`);
     return;
   }
   const module = await toolkitModule();
-  const refusal = module.ccall('editSizeRefusal', 'string', ['string', 'number'], [file.name, file.size]);
-  if (refusal) {
-    modReport(refusal);
-    return;
+  const taken = new Map();
+  for (const [index, each] of (members ? members.map(([, member]) => member) : [file]).entries()) {
+    const refusal = module.ccall('editSizeRefusal', 'string', ['string', 'number'], [named[index], each.size]);
+    if (refusal) {
+      modReport(refusal);
+      return;
+    }
+    taken.set(named[index], new Uint8Array(await each.arrayBuffer()));
   }
-  fillFolder(module.FS, modFolder, new Map([[file.name, new Uint8Array(await file.arrayBuffer())]]));
+  fillFolder(module.FS, modFolder, taken);
   mods.name = file.name;
   mods.show = await toolkitCommand(['show', mods.name], modFolder);
   mods.check = await toolkitCommand(['apply', '-C', toolkitGame, '--dry-run', mods.name], modFolder);
@@ -103,8 +109,40 @@ export async function saveAsMod() {
 
 const isModFile = (file) => file.name.toLowerCase().endsWith('.m2mod');
 
+// A mod folder holds its manifest and one folder of pictures: deeper is no mod.
+const deepestModMember = 2;
+
+// A dropped folder's files, those in its folders too, as [path inside it, File].
+function folderMembers(entry, prefix = '', depth = 1) {
+  return new Promise((resolve) => {
+    const reader = entry.createReader(), members = [];
+    const readMore = () => reader.readEntries(async (entries) => {
+      if (!entries.length) { resolve(members); return; }
+      for (const each of entries) {
+        if (each.isFile) {
+          const file = await new Promise((done) => each.file(done, () => done(null)));
+          if (file) members.push([prefix + each.name, file]);
+        } else if (each.isDirectory && depth < deepestModMember) {
+          members.push(...await folderMembers(each, `${prefix}${each.name}/`, depth + 1));
+        } else {
+          members.push([`${prefix}${each.name}/`, new File([], each.name)]);
+        }
+      }
+      readMore();
+    }, () => resolve(members));
+    readMore();
+  });
+}
+
 byId('mod-file').addEventListener('change', (event) => {
   if (event.target.files.length) takeMod(event.target.files[0]);
+});
+// A picked folder's files name their paths from the folder picked.
+byId('mod-folder').addEventListener('change', (event) => {
+  const files = [...event.target.files];
+  if (!files.length) return;
+  const folder = files[0].webkitRelativePath.split('/')[0];
+  takeMod({ name: folder }, files.map((file) => [file.webkitRelativePath.slice(folder.length + 1), file]));
 });
 byId('mod-apply').addEventListener('click', applyMod);
 byId('mod-save').addEventListener('click', saveAsMod);
@@ -115,8 +153,18 @@ modDrop.addEventListener('drop', (event) => {
   event.preventDefault();
   event.stopPropagation();
   modDrop.classList.remove('over');
+  // The entries are taken before the handler returns: the browser empties the drop then.
+  const items = [...(event.dataTransfer.items || [])].filter((item) => item.kind === 'file');
+  const entries = items.map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
+  if (entries.length === 1 && entries[0] && entries[0].isDirectory) {
+    const folder = entries[0];
+    // What was said of the last mod is withdrawn at once, before its folder is read.
+    mods.show = mods.check = null;
+    folderMembers(folder).then((members) => takeMod({ name: folder.name }, members));
+    return;
+  }
   const files = [...event.dataTransfer.files];
   const mod = files.find(isModFile);
   if (mod && files.length === 1) takeMod(mod);
-  else modReport('Drop one mod file (NAME.m2mod).');
+  else modReport('Drop one mod file (NAME.m2mod), or one mod folder.');
 });
