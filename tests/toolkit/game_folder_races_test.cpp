@@ -144,8 +144,13 @@ TEST_F(GameFolderRaces, WithTheFolderLockedAnImportStillTakesTurnsWithThePagesLo
 }
 
 TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
-    // An ordinary user may read the folder but make nothing in it.
+    // An ordinary user may read the folder but make nothing in it: as root
+    // the import runs as one; run by one, the folder is made one its owner
+    // may not write.
+    const bool root = geteuid() == 0;
     fs::permissions(scratch.path, fs::perms::all);
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     ProgramRun run = withoutFolderLocks(importRun("edit/S042P3.png"));
     // Copies it can reach, wherever the build lies.
     const ProgramsForAnyUser programs;
@@ -156,8 +161,13 @@ TEST_F(GameFolderRaces, AnImportThatCanHaveNeitherLockIsRefusedInOneLine) {
             value = (programs.folder / fs::path(value).filename()).string();
         }
     }
-    run.user = ordinaryUserId;
+    if (root) {
+        run.user = ordinaryUserId;
+    } else {
+        fs::permissions(gameFolder, readable);
+    }
     const ProgramResult result = runProgram(run);
+    fs::permissions(gameFolder, readable | fs::perms::owner_write);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError,
               "mok2dump: game: the folder cannot be locked (No locks available), nor "

@@ -111,9 +111,14 @@ TEST_F(GameFolderSafety, AnOutputThatIsOrLeadsToAGameFileIsRefusedAndNothingIsWr
 }
 
 TEST_F(GameFolderSafety, AGameFolderThatCannotBeListedIsSaidSoByEveryCommand) {
-    // An ordinary user may enter the folder but not list it.
+    // An ordinary user may enter the folder but not list it: as root the
+    // commands run as one; run by one, the folder is made one its owner may
+    // not list.
+    const bool root = geteuid() == 0;
     fs::permissions(scratch.path, fs::perms::all);
-    fs::permissions(gameFolder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::perms enterOnly = (root ? fs::perms::owner_all : fs::perms::owner_write | fs::perms::owner_exec) |
+                                fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(gameFolder, enterOnly | fs::perms::owner_read);
     const FolderSnapshot before = snapshot(gameFolder);
     // Copies it can reach, wherever the build lies.
     const ProgramsForAnyUser programs;
@@ -128,8 +133,10 @@ TEST_F(GameFolderSafety, AGameFolderThatCannotBeListedIsSaidSoByEveryCommand) {
         ProgramRun run;
         run.program = programs.folder / "mok2dump";
         run.arguments = arguments;
-        run.user = ordinaryUserId;
+        if (root) run.user = ordinaryUserId;
+        fs::permissions(gameFolder, enterOnly);
         const ProgramResult result = runProgram(run);
+        fs::permissions(gameFolder, enterOnly | fs::perms::owner_read);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardError, "mok2dump: game: Permission denied\n");
     }
