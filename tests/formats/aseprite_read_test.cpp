@@ -62,9 +62,10 @@ TEST(AsepriteRead, EachColourModeAndCelKindReadsBackAsDrawn) {
                 expected.push_back(n == 0 ? Colour{0, 0, 0, 0} : fourColours[n]);
             }
         }
-        AseSpec spec = singleCelSpec(3, 2, c.depth, pixels, c.depth == 8 ? fourColours : std::vector<Colour>{});
-        spec.frames[0][0].compressed = c.compressed;
-        const Picture picture = readAseprite(asepriteBytes(spec));
+        AsepriteRecipe recipe =
+            singleCelRecipe(3, 2, c.depth, pixels, c.depth == 8 ? fourColours : std::vector<Colour>{});
+        recipe.frames[0][0].compressed = c.compressed;
+        const Picture picture = readAseprite(asepriteBytes(recipe));
         EXPECT_EQ(picture.width, 3);
         EXPECT_EQ(picture.height, 2);
         EXPECT_EQ(picture.pixels, expected) << c.depth << (c.compressed ? " compressed" : " raw");
@@ -84,8 +85,8 @@ TEST(AsepriteRead, VisibleLayersAreComposedAsTheEditorShowsThem) {
     const Colour red{255, 0, 0, 255};
     const Colour blue{0, 0, 255, 255};
     const Colour clear{0, 0, 0, 0};
-    AseSpec spec{.width = 2, .height = 2, .depth = 32};
-    spec.layers = {
+    AsepriteRecipe recipe{.width = 2, .height = 2, .depth = 32};
+    recipe.layers = {
         {.name = "base"},
         {.name = "hidden", .flags = 0},
         {.name = "group", .type = 1},
@@ -94,7 +95,7 @@ TEST(AsepriteRead, VisibleLayersAreComposedAsTheEditorShowsThem) {
         {.name = "in hidden group", .childLevel = 1},
         {.name = "half", .opacity = 128},
     };
-    spec.frames = {
+    recipe.frames = {
         {
             {.layer = 0, .width = 2, .height = 1, .pixels = rgbaOf({red, red})},
             {.layer = 1, .width = 2, .height = 2, .pixels = rgbaOf({blue, blue, blue, blue})},
@@ -106,8 +107,8 @@ TEST(AsepriteRead, VisibleLayersAreComposedAsTheEditorShowsThem) {
         // The second frame draws the first's base cel again, by a link.
         {{.layer = 0, .linkedFrame = 0}},
     };
-    spec.durationsMs = {40, 250};
-    const AsepriteFrames read = readAsepriteFrames(asepriteBytes(spec));
+    recipe.durationsMs = {40, 250};
+    const AsepriteFrames read = readAsepriteFrames(asepriteBytes(recipe));
     ASSERT_EQ(read.frames.size(), 2U);
     EXPECT_EQ(read.durationsMs, (std::vector<int>{40, 250}));
     // Half-opaque blue over red, red, nothing, blue from the group.
@@ -116,23 +117,23 @@ TEST(AsepriteRead, VisibleLayersAreComposedAsTheEditorShowsThem) {
 }
 
 TEST(AsepriteRead, AnIndexedBackgroundShowsItsSeeThroughNumberAndPartOpacityGivesColoursOnly) {
-    AseSpec spec{.width = 2, .height = 1, .depth = 8, .transparentIndex = 0, .palette = fourColours};
-    spec.layers = {{.name = "Background", .flags = 1 | 8}, {.name = "top"}};
-    spec.frames = {{{.layer = 0, .width = 2, .height = 1, .pixels = {0, 1}},
-                    {.layer = 1, .width = 2, .height = 1, .pixels = {2, 0}}}};
-    const Picture opaque = readAseprite(asepriteBytes(spec));
+    AsepriteRecipe recipe{.width = 2, .height = 1, .depth = 8, .transparentIndex = 0, .palette = fourColours};
+    recipe.layers = {{.name = "Background", .flags = 1 | 8}, {.name = "top"}};
+    recipe.frames = {{{.layer = 0, .width = 2, .height = 1, .pixels = {0, 1}},
+                      {.layer = 1, .width = 2, .height = 1, .pixels = {2, 0}}}};
+    const Picture opaque = readAseprite(asepriteBytes(recipe));
     EXPECT_EQ(opaque.indices, (std::vector<std::uint8_t>{2, 1}));
     EXPECT_EQ(opaque.pixels, (std::vector<Colour>{fourColours[2], fourColours[1]}));
 
-    spec.frames[0][1].opacity = 128;
-    const Picture blended = readAseprite(asepriteBytes(spec));
+    recipe.frames[0][1].opacity = 128;
+    const Picture blended = readAseprite(asepriteBytes(recipe));
     EXPECT_TRUE(blended.indices.empty());
     EXPECT_EQ(blended.pixels, (std::vector<Colour>{{0, 128, 0, 255}, fourColours[1]}));
 }
 
 TEST(AsepriteRead, WhatIsNotComposedAndBytesThatLieAreRefusedByName) {
-    const auto base = [] { return singleCelSpec(2, 2, 32, std::vector<std::uint8_t>(16, 200)); };
-    const auto bytesOf = [](AseSpec spec) { return asepriteBytes(spec); };
+    const auto base = [] { return singleCelRecipe(2, 2, 32, std::vector<std::uint8_t>(16, 200)); };
+    const auto bytesOf = [](AsepriteRecipe recipe) { return asepriteBytes(recipe); };
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -140,42 +141,42 @@ TEST(AsepriteRead, WhatIsNotComposedAndBytesThatLieAreRefusedByName) {
     };
     std::vector<Case> cases;
     {
-        AseSpec spec = base();
-        spec.layers[0].blendMode = 1;
-        cases.push_back({"multiply", bytesOf(spec), "layer \"Layer 1\" blends by multiply; only normal is composed"});
+        AsepriteRecipe recipe = base();
+        recipe.layers[0].blendMode = 1;
+        cases.push_back({"multiply", bytesOf(recipe), "layer \"Layer 1\" blends by multiply; only normal is composed"});
     }
     {
-        AseSpec spec = base();
-        spec.layers[0].type = 2;
-        cases.push_back({"tilemap", bytesOf(spec), "layer \"Layer 1\" is a tilemap"});
+        AsepriteRecipe recipe = base();
+        recipe.layers[0].type = 2;
+        cases.push_back({"tilemap", bytesOf(recipe), "layer \"Layer 1\" is a tilemap"});
     }
     {
-        AseSpec spec = base();
-        spec.frames.push_back(spec.frames[0]);
+        AsepriteRecipe recipe = base();
+        recipe.frames.push_back(recipe.frames[0]);
         try {
-            readAseprite(asepriteBytes(spec));
+            readAseprite(asepriteBytes(recipe));
             ADD_FAILURE() << "two frames read as one picture";
         } catch (const FormatError& error) {
             EXPECT_THAT(error.what(), HasSubstr("of 2 frames (an animation)"));
         }
     }
     {
-        AseSpec spec = singleCelSpec(2, 1, 8, {0, 7}, fourColours);
-        cases.push_back({"number", bytesOf(spec), "colour number 7 beyond its palette of 4"});
+        AsepriteRecipe recipe = singleCelRecipe(2, 1, 8, {0, 7}, fourColours);
+        cases.push_back({"number", bytesOf(recipe), "colour number 7 beyond its palette of 4"});
     }
     {
-        AseSpec spec = base();
+        AsepriteRecipe recipe = base();
         for (int level = 0; level < 40; ++level)
-            spec.layers.insert(spec.layers.end() - 1, {.type = 1, .childLevel = static_cast<std::uint16_t>(level)});
-        spec.layers.back().childLevel = 40;
-        spec.frames[0][0].layer = 40;
-        cases.push_back({"nesting", bytesOf(spec), "groups nested deeper than 32"});
+            recipe.layers.insert(recipe.layers.end() - 1, {.type = 1, .childLevel = static_cast<std::uint16_t>(level)});
+        recipe.layers.back().childLevel = 40;
+        recipe.frames[0][0].layer = 40;
+        cases.push_back({"nesting", bytesOf(recipe), "groups nested deeper than 32"});
     }
     {
-        AseSpec spec = base();
-        spec.width = 8192;
-        spec.height = 8192;
-        cases.push_back({"huge", bytesOf(spec), "is too large"});
+        AsepriteRecipe recipe = base();
+        recipe.width = 8192;
+        recipe.height = 8192;
+        cases.push_back({"huge", bytesOf(recipe), "is too large"});
     }
     const std::vector<std::uint8_t> good = bytesOf(base());
     {
@@ -203,7 +204,7 @@ TEST(AsepriteRead, WhatIsNotComposedAndBytesThatLieAreRefusedByName) {
 }
 
 TEST(AsepriteRead, TheSignatureIsTheNumberAfterTheSize) {
-    const std::vector<std::uint8_t> file = asepriteBytes(singleCelSpec(1, 1, 32, {1, 2, 3, 255}));
+    const std::vector<std::uint8_t> file = asepriteBytes(singleCelRecipe(1, 1, 32, {1, 2, 3, 255}));
     EXPECT_TRUE(looksLikeAseprite(file));
     EXPECT_FALSE(looksLikeAseprite(std::vector<std::uint8_t>(file.begin(), file.begin() + 5)));
     EXPECT_FALSE(looksLikeAseprite(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n'}));

@@ -35,32 +35,32 @@ std::vector<std::uint8_t> rgba(std::initializer_list<std::uint8_t> bytes) { retu
 // A file of each colour mode, with what the reader must tell apart: groups,
 // hidden and background layers, opacity, offsets, raw and compressed cels,
 // links, several frames.
-std::vector<AseSpec> specimens() {
-    std::vector<AseSpec> specs;
-    AseSpec indexed{.width = 3, .height = 2, .depth = 8, .transparentIndex = 2};
+std::vector<AsepriteRecipe> specimens() {
+    std::vector<AsepriteRecipe> recipes;
+    AsepriteRecipe indexed{.width = 3, .height = 2, .depth = 8, .transparentIndex = 2};
     indexed.palette = {{0, 0, 0, 255}, {200, 10, 10, 255}, {0, 0, 0, 0}, {1, 2, 3, 255}};
     indexed.layers = {{.name = "Background", .flags = 1 | 8}, {.name = "ink"}, {.name = "sketch", .flags = 0}};
     indexed.frames = {{{.layer = 0, .width = 3, .height = 2, .pixels = {0, 1, 2, 3, 0, 1}, .compressed = false},
                        {.layer = 1, .x = 1, .y = 1, .width = 1, .height = 1, .pixels = {3}},
                        {.layer = 2, .width = 1, .height = 1, .pixels = {1}}}};
-    specs.push_back(indexed);
+    recipes.push_back(indexed);
 
-    AseSpec grey{.width = 2, .height = 2, .depth = 16};
+    AsepriteRecipe grey{.width = 2, .height = 2, .depth = 16};
     grey.layers = {{.name = "only", .opacity = 200}};
     grey.frames = {{{.layer = 0, .x = -1, .width = 3, .height = 1, .pixels = {10, 255, 20, 128, 30, 0}}},
                    {{.layer = 0, .linkedFrame = 0}},
                    {{.layer = 0, .y = 1, .width = 1, .height = 1, .pixels = {99, 255}, .compressed = false}}};
     grey.durationsMs = {100, 80, 300};
-    specs.push_back(grey);
+    recipes.push_back(grey);
 
-    AseSpec colour{.width = 2, .height = 1, .depth = 32, .flags = 1 | 2};
+    AsepriteRecipe colour{.width = 2, .height = 1, .depth = 32, .flags = 1 | 2};
     colour.layers = {{.name = "group", .type = 1, .opacity = 128},
                      {.name = "inside", .childLevel = 1},
                      {.name = "über", .opacity = 77}};
     colour.frames = {{{.layer = 1, .width = 2, .height = 1, .pixels = rgba({1, 2, 3, 255, 4, 5, 6, 7})},
                       {.layer = 2, .width = 1, .height = 1, .pixels = rgba({9, 8, 7, 255}), .opacity = 50}}};
-    specs.push_back(colour);
-    return specs;
+    recipes.push_back(colour);
+    return recipes;
 }
 
 class AsepriteFiles : public ::testing::Test {
@@ -118,9 +118,9 @@ TEST_F(AsepriteFiles, AnIndependentParserReadsTheFilesAsTheToolkitDoes) {
         GTEST_SKIP() << "ase-parser is not installed: ./scripts/test installs it (npm ci)";
     }
     int number = 0;
-    for (const AseSpec& spec : specimens()) {
+    for (const AsepriteRecipe& recipe : specimens()) {
         const std::string name = "specimen" + std::to_string(number++) + ".aseprite";
-        const std::vector<std::uint8_t> bytes = asepriteBytes(spec);
+        const std::vector<std::uint8_t> bytes = asepriteBytes(recipe);
         writeFileBytes(name, bytes);
         ProgramRun run;
         run.program = "/usr/bin/env";
@@ -235,14 +235,14 @@ TEST_F(AsepriteImport, UneditedFilesChangeNothingAndAPaintedLayerChangesExactlyI
             const Colour& p = sprite.fileColours[painted];
             dab = {p.red, p.green, p.blue, 255};
         }
-        AseSpec spec =
-            singleCelSpec(sprite.width, sprite.height, depth, base,
-                          depth == 8 ? std::vector<Colour>(sprite.fileColours.begin(), sprite.fileColours.begin() + 16)
-                                     : std::vector<Colour>{});
-        spec.transparentIndex = 255;  // no colour number of the sprite's is see-through
-        spec.layers.push_back({.name = "paint"});
-        spec.frames[0].push_back({.layer = 1, .x = x, .y = y, .width = 1, .height = 1, .pixels = dab});
-        writeFileBytes("S042P3.aseprite", asepriteBytes(spec));
+        AsepriteRecipe recipe = singleCelRecipe(
+            sprite.width, sprite.height, depth, base,
+            depth == 8 ? std::vector<Colour>(sprite.fileColours.begin(), sprite.fileColours.begin() + 16)
+                       : std::vector<Colour>{});
+        recipe.transparentIndex = 255;  // no colour number of the sprite's is see-through
+        recipe.layers.push_back({.name = "paint"});
+        recipe.frames[0].push_back({.layer = 1, .x = x, .y = y, .width = 1, .height = 1, .pixels = dab});
+        writeFileBytes("S042P3.aseprite", asepriteBytes(recipe));
         const ProgramResult imported = toolkit({"import", "-C", "game", "S042P3.aseprite"});
         ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
         EXPECT_THAT(imported.standardOutput, ::testing::HasSubstr("imported 1 sprite: 42"));

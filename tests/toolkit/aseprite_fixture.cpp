@@ -46,7 +46,7 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& raw) {
     return out;
 }
 
-std::vector<std::uint8_t> layerChunk(const AseLayerSpec& layer) {
+std::vector<std::uint8_t> layerChunk(const AsepriteLayerRecipe& layer) {
     Writer w;
     w.word(layer.flags);
     w.word(layer.type);
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> paletteChunk(const std::vector<Colour>& palette) {
     return chunk(0x2019, w.bytes);
 }
 
-std::vector<std::uint8_t> celChunk(const AseCelSpec& cel) {
+std::vector<std::uint8_t> celChunk(const AsepriteCelRecipe& cel) {
     Writer w;
     w.word(cel.layer);
     w.word(cel.x & 0xFFFF);
@@ -98,36 +98,36 @@ std::vector<std::uint8_t> celChunk(const AseCelSpec& cel) {
 
 }  // namespace
 
-std::vector<std::uint8_t> asepriteBytes(const AseSpec& spec) {
+std::vector<std::uint8_t> asepriteBytes(const AsepriteRecipe& recipe) {
     Writer w;
     w.dword(0);  // the size, filled in at the end
     w.word(0xA5E0);
-    w.word(static_cast<int>(spec.frames.size()));
-    w.word(spec.width);
-    w.word(spec.height);
-    w.word(spec.depth);
-    w.dword(spec.flags);
+    w.word(static_cast<int>(recipe.frames.size()));
+    w.word(recipe.width);
+    w.word(recipe.height);
+    w.word(recipe.depth);
+    w.dword(recipe.flags);
     w.word(100);
     w.dword(0);
     w.dword(0);
-    w.byte(spec.transparentIndex);
+    w.byte(recipe.transparentIndex);
     w.zeros(3);
-    w.word(static_cast<int>(spec.palette.size() == 256 ? 0 : spec.palette.size()));
+    w.word(static_cast<int>(recipe.palette.size() == 256 ? 0 : recipe.palette.size()));
     w.byte(1);
     w.byte(1);
     w.zeros(2 + 2 + 2 + 2 + 84);
-    for (std::size_t frame = 0; frame < spec.frames.size(); ++frame) {
+    for (std::size_t frame = 0; frame < recipe.frames.size(); ++frame) {
         std::vector<std::vector<std::uint8_t>> chunks;
         if (frame == 0) {
-            if (!spec.palette.empty()) chunks.push_back(paletteChunk(spec.palette));
-            for (const AseLayerSpec& layer : spec.layers) chunks.push_back(layerChunk(layer));
+            if (!recipe.palette.empty()) chunks.push_back(paletteChunk(recipe.palette));
+            for (const AsepriteLayerRecipe& layer : recipe.layers) chunks.push_back(layerChunk(layer));
         }
-        for (const AseCelSpec& cel : spec.frames[frame]) chunks.push_back(celChunk(cel));
+        for (const AsepriteCelRecipe& cel : recipe.frames[frame]) chunks.push_back(celChunk(cel));
         const std::size_t start = w.bytes.size();
         w.dword(0);
         w.word(0xF1FA);
         w.word(static_cast<int>(chunks.size()));
-        w.word(frame < spec.durationsMs.size() ? spec.durationsMs[frame] : 100);
+        w.word(frame < recipe.durationsMs.size() ? recipe.durationsMs[frame] : 100);
         w.zeros(2);
         w.dword(static_cast<std::uint32_t>(chunks.size()));
         for (const auto& c : chunks) w.append(c);
@@ -137,9 +137,10 @@ std::vector<std::uint8_t> asepriteBytes(const AseSpec& spec) {
     return w.bytes;
 }
 
-AseSpec singleCelSpec(int width, int height, int depth, std::vector<std::uint8_t> pixels, std::vector<Colour> palette) {
-    AseSpec spec{.width = width, .height = height, .depth = depth, .palette = std::move(palette)};
-    spec.layers = {{.name = "Layer 1"}};
-    spec.frames = {{{.layer = 0, .width = width, .height = height, .pixels = std::move(pixels)}}};
-    return spec;
+AsepriteRecipe singleCelRecipe(int width, int height, int depth, std::vector<std::uint8_t> pixels,
+                               std::vector<Colour> palette) {
+    AsepriteRecipe recipe{.width = width, .height = height, .depth = depth, .palette = std::move(palette)};
+    recipe.layers = {{.name = "Layer 1"}};
+    recipe.frames = {{{.layer = 0, .width = width, .height = height, .pixels = std::move(pixels)}}};
+    return recipe;
 }

@@ -10,7 +10,7 @@
 
 #include "formats/game/colour.h"
 
-struct AseLayerSpec {
+struct AsepriteLayerRecipe {
     std::string name = {};
     std::uint16_t flags = 1;  // visible
     std::uint16_t type = 0;   // an image
@@ -19,7 +19,7 @@ struct AseLayerSpec {
     std::uint8_t opacity = 255;
 };
 
-struct AseCelSpec {
+struct AsepriteCelRecipe {
     int layer = 0;
     int x = 0;
     int y = 0;
@@ -31,21 +31,21 @@ struct AseCelSpec {
     std::optional<int> linkedFrame = {};
 };
 
-struct AseSpec {
+struct AsepriteRecipe {
     int width = 0;
     int height = 0;
     int depth = 32;           // 8 indexed, 16 greyscale, 32 RGBA
     std::uint32_t flags = 1;  // the layers' opacity counts
     int transparentIndex = 0;
     std::vector<Colour> palette = {};  // written in the first frame when not empty
-    std::vector<AseLayerSpec> layers = {};
-    std::vector<std::vector<AseCelSpec>> frames = {};
+    std::vector<AsepriteLayerRecipe> layers = {};
+    std::vector<std::vector<AsepriteCelRecipe>> frames = {};
     std::vector<int> durationsMs = {};  // 100 ms each unless given
 };
 
-std::vector<std::uint8_t> asepriteBytes(const AseSpec& spec);
+std::vector<std::uint8_t> asepriteBytes(const AsepriteRecipe& recipe);
 
 // A one-layer, one-frame file of the picture: RGBA pixels, or colour numbers
 // with the palette (depth 8).
-AseSpec singleCelSpec(int width, int height, int depth, std::vector<std::uint8_t> pixels,
-                      std::vector<Colour> palette = {});
+AsepriteRecipe singleCelRecipe(int width, int height, int depth, std::vector<std::uint8_t> pixels,
+                               std::vector<Colour> palette = {});
