@@ -14,8 +14,6 @@ constexpr int maxTiles = 1 << 16;
 
 std::string line(std::string_view fileLabel, const std::string& what) { return std::string(fileLabel) + ": " + what; }
 
-std::optional<int> wholeNumber(std::string_view text, int largest) { return tilesetNumber(text, largest); }
-
 }  // namespace
 
 std::optional<int> tilesetNumber(std::string_view text, int largest) {
@@ -37,12 +35,12 @@ bool looksLikeXml(std::string_view text) {
 void takeTilesetProperty(TilesetFields& fields, std::string_view name, std::string_view value,
                          std::vector<std::string>& problems, std::string_view fileLabel) {
     if (name == tilesetPaletteProperty) {
-        fields.palette = wholeNumber(value, 9);
+        fields.palette = tilesetNumber(value, 9);
         if (!fields.palette)
             problems.push_back(
                 line(fileLabel, "the tileset's palette " + printable(value) + " is no palette (0 to 9)"));
     } else if (name == tilesetTransparentProperty) {
-        fields.transparentIndex = wholeNumber(value, 15);
+        fields.transparentIndex = tilesetNumber(value, 15);
         if (!fields.transparentIndex) {
             problems.push_back(line(
                 fileLabel, "the tileset's transparentIndex " + printable(value) + " is no colour number (0 to 15)"));
@@ -60,7 +58,7 @@ void takeTilesetProperty(TilesetFields& fields, std::string_view name, std::stri
 void takeTileProperty(TilesetTile& tile, std::string_view name, std::string_view value,
                       std::vector<std::string>& problems, std::string_view fileLabel) {
     if (name == "sprite") {
-        tile.sprite = wholeNumber(value, maxTiles);
+        tile.sprite = tilesetNumber(value, maxTiles);
         if (!tile.sprite) {
             problems.push_back(line(fileLabel, "tile " + std::to_string(tile.id) + "'s sprite " + printable(value) +
                                                    " is no sprite number"));

@@ -575,11 +575,6 @@ std::vector<RegisteredCommand> registerCommands(CLI::App& app) {
     return registered;
 }
 
-void reportUsageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), printable(what, LineEnds::kept).c_str(),
-                 programName.data());
-}
-
 // The command the line names, for messages: "export: -o is required".
 std::string commandPrefix(const CLI::App& app) {
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
@@ -592,10 +587,6 @@ std::string commandPrefix(const CLI::App& app) {
 
 bool namesCommand(const CLI::App& app, const std::string& word) {
     return !app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; }).empty();
-}
-
-void reportFailure(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str());
 }
 
 // A listing or help that did not reach standard output (a full disk, a closed
@@ -624,6 +615,15 @@ int runWatchBurst(const WatchRequest& request, const std::vector<std::string>& s
         reportFailure(error.what());
     }
     return exitCode(ExitStatus::failure);
+}
+
+void reportUsageError(const std::string& what) {
+    std::fprintf(stderr, "%s: %s; see %s --help\n", programName.data(), printable(what, LineEnds::kept).c_str(),
+                 programName.data());
+}
+
+void reportFailure(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str());
 }
 
 int runToolkit(int argc, char** argv) {

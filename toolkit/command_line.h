@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // `mok2dump COMMAND ...`: the modder's toolkit. The viewer runs only when
 // there are no arguments.
 
@@ -9,6 +11,12 @@
 // success, 1 when a file or its data fails, 2 for a command line that makes
 // no sense.
 int runToolkit(int argc, char** argv);
+
+// The toolkit's two lines of failure on standard error, its name first, the
+// text quoted as every message is: a usage error (pointing at --help), and
+// a file or its data that failed.
+void reportUsageError(const std::string& what);
+void reportFailure(const std::string& what);
 
 struct WatchRequest;
 // One burst of saves imported as `watch` imports it, its failure reported

@@ -17,6 +17,7 @@
 #include "dos/rules/mok2_version.h"
 #include "formats/game/message_text.h"
 #include "formats/game/preview_file.h"
+#include "toolkit/command_line.h"
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/import/mod_plan.h"
 #include "toolkit/import/mod_source.h"
@@ -52,10 +53,6 @@ PreviewRequest parsePreview(int argc, char** argv) {
         }
     }
     return request;
-}
-
-void reportFailure(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", programName.data(), printable(what, LineEnds::kept).c_str());
 }
 
 // Becomes the viewer with these arguments after the program's name.
@@ -104,7 +101,7 @@ int previewMods(int argc, char** argv) {
         }
         return becomeViewer(argv, {std::string(previewDescriptorOption), std::to_string(descriptor)});
     } catch (const UsageError& error) {
-        reportFailure(std::string(error.what()) + "; see mok2dump --help");
+        reportUsageError(error.what());
         return exitCode(ExitStatus::usage);
     } catch (const ToolError& error) {
         reportFailure(error.what());
