@@ -114,8 +114,12 @@ void startUp() {
 }
 
 void putPreviewInPlace(const PreviewData& preview) {
-    // The working copy the decompressor made carries the mods, and goes at Esc as ever.
-    replaceFileWhole(spriteDataFileName, preview.spriteData);
+    // The working copy the decompressor made carries the mods, and goes at Esc
+    // as ever; it is written in turn with imports, which rewrite it too.
+    {
+        const GameFolderShared importsWait;
+        replaceFileWhole(spriteDataFileName, preview.spriteData);
+    }
     useSpriteDataInMemory(preview.spriteData);
     usePaletteBankInMemory(preview.palettes);
 }
