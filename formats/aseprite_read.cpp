@@ -171,9 +171,10 @@ std::vector<FrameCels> celsByLayer(const AsepriteFile& file) {
 }
 
 // An indexed file keeps its colour numbers when nothing drawn is see-through
-// in part: every layer, group and cel drawn fully opaque.
+// in part: every layer, group and cel drawn fully opaque. A see-through number
+// past the palette has no colour to keep, so what it leaves bare is read clear.
 bool keepsColourNumbers(const AsepriteFile& file) {
-    if (file.depth != AsepriteDepth::indexed) return false;
+    if (file.depth != AsepriteDepth::indexed || file.transparentIndex >= int(file.palette.size())) return false;
     for (const AsepriteLayer& layer : file.layers) {
         const bool counts = layer.type == asepriteGroupLayer ? file.groupOpacityValid : file.layerOpacityValid;
         if ((layer.flags & asepriteLayerVisible) && counts && layer.opacity != opaque) return false;

@@ -131,6 +131,15 @@ TEST(AsepriteRead, AnIndexedBackgroundShowsItsSeeThroughNumberAndPartOpacityGive
     EXPECT_EQ(blended.pixels, (std::vector<Colour>{{0, 128, 0, 255}, fourColours[1]}));
 }
 
+TEST(AsepriteRead, ASeeThroughNumberPastThePaletteLeavesBareCanvasClearAndKeepsNoNumbers) {
+    AsepriteRecipe recipe{.width = 2, .height = 1, .depth = 8, .transparentIndex = 9, .palette = fourColours};
+    recipe.layers = {{.name = "Layer 1"}};
+    recipe.frames = {{{.layer = 0, .width = 1, .height = 1, .pixels = {1}}}};
+    const Picture picture = readAseprite(asepriteBytes(recipe));
+    EXPECT_TRUE(picture.indices.empty());
+    EXPECT_EQ(picture.pixels, (std::vector<Colour>{fourColours[1], Colour{0, 0, 0, 0}}));
+}
+
 TEST(AsepriteRead, WhatIsNotComposedAndBytesThatLieAreRefusedByName) {
     const auto base = [] { return singleCelRecipe(2, 2, 32, std::vector<std::uint8_t>(16, 200)); };
     const auto bytesOf = [](AsepriteRecipe recipe) { return asepriteBytes(recipe); };
