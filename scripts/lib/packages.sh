@@ -11,6 +11,8 @@ test_packages="clang clang-format libclang-rt-14-dev libx11-dev strace nodejs
   python3-pil xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick time"
 # Tiled's own map renderer (tmxrasterizer) draws the tilesets that sheet --grid writes.
 test_packages="$test_packages tiled"
+# GIMP, in batch mode, grows an exported picture's colormap as a modder would.
+test_packages="$test_packages gimp"
 # The manual pages are made with scdoc; checking them and the Debian package
 # takes mandoc, dpkg-shlibdeps (dpkg-dev, with file) and lintian.
 build_packages="$build_packages scdoc"

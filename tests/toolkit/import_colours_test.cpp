@@ -1,6 +1,7 @@
 // Colours as real tools leave them, taken back by import and watch: Pillow's
-// LANCZOS resize, ImageMagick's -colors 16 and +dither -remap, a colour
-// picked from the game's screen, a file exported before a palette change.
+// LANCZOS resize, ImageMagick's -colors 16 and +dither -remap, GIMP's
+// colormap grown past 16 entries, a colour picked from the game's screen, a
+// file exported before a palette change.
 // Where colours are matched, an independent CIELAB in Python checks each
 // pixel.
 
@@ -24,6 +25,7 @@ using ::testing::Not;
 namespace {
 
 const std::string imageMagick = "/usr/bin/convert";
+const std::string gimp = "/usr/bin/gimp-console-2.10";
 const std::string checker = std::string(MOK2_SOURCE_DIR) + "/tests/tools/nearest_entries.py";
 
 // A .gpl's text with entry `entry` given the colour, written "R G B" in widths of 3.
@@ -220,6 +222,62 @@ TEST_F(ImportColours, AScreenColourAndARepeatedColourAreTheirEntries) {
     const ProgramResult repeated = toolkit(all);
     EXPECT_EQ(repeated.exitStatus, 0) << repeated.standardError;
     EXPECT_EQ(repeated.standardOutput, "nothing would change\n");
+}
+
+// GIMP in batch mode, as a modder adds a colour to the colormap: entry 16 a
+// copy of entry 5, once only added and once painted at (0, 0).
+TEST_F(ImportColours, ColourNumbersGimpAddsPastSixteenStandForTheirColours) {
+    const std::string script = R"((define (grown painted to)
+  (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE "out/S042P3.png" "out/S042P3.png")))
+         (drawable (car (gimp-image-get-active-drawable image)))
+         (old (cadr (gimp-image-get-colormap image)))
+         (new (make-vector 51 0)))
+    (let copy ((i 0)) (when (< i 48) (vector-set! new i (vector-ref old i)) (copy (+ i 1))))
+    (let copy ((i 0)) (when (< i 3) (vector-set! new (+ 48 i) (vector-ref old (+ 15 i))) (copy (+ i 1))))
+    (gimp-image-set-colormap image 51 new)
+    (when painted (gimp-drawable-set-pixel drawable 0 0 1 (vector 16)))
+    (file-png-save2 RUN-NONINTERACTIVE image drawable to to 0 9 0 0 0 0 0 0 0)))
+(grown #f "edit/S042P3.png")
+(grown #t "painted.png"))";
+    ProgramRun batch;
+    batch.program = gimp;
+    batch.arguments = {"-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"};
+    fs::create_directories("gimp-home");
+    batch.setEnvironment = {{"HOME", fs::absolute("gimp-home").string()}};
+    batch.deadlineSeconds = 120;
+    const ProgramResult ran = runProgram(batch);
+    ASSERT_EQ(ran.exitStatus, 0) << ran.standardError;
+    const ProgramResult entries = python(
+        "from PIL import Image\n"
+        "for name in ('edit/S042P3.png', 'painted.png'):\n"
+        "    im = Image.open(name)\n"
+        "    print(im.mode, len(im.getpalette()) // 3, im.getpixel((0, 0)))\n");
+    ASSERT_EQ(entries.exitStatus, 0) << entries.standardError;
+    const ProgramResult before =
+        python("from PIL import Image\nprint(Image.open('out/S042P3.png').getpixel((0, 0)))\n");
+    ASSERT_NE(before.standardOutput, "5\n") << "the painted pixel must change to show the edit";
+    EXPECT_EQ(entries.standardOutput,
+              "P 17 " + before.standardOutput.substr(0, before.standardOutput.size() - 1) + "\nP 17 16\n");
+
+    // Only grown, the colormap changes nothing; painted, exactly that pixel.
+    const FolderSnapshot unchanged = snapshot(gameFolder);
+    const ProgramResult kept = toolkit({"import", "-C", "game", "edit/S042P3.png"});
+    EXPECT_EQ(kept.exitStatus, 0) << kept.standardError;
+    EXPECT_EQ(kept.standardOutput,
+              "nothing changed: every sprite given already has these pixels; nothing was written\n");
+    EXPECT_EQ(snapshot(gameFolder), unchanged);
+    fs::copy_file("painted.png", "edit/S042P3.png", fs::copy_options::overwrite_existing);
+    const ProgramResult taken = toolkit({"import", "-C", "game", "edit/S042P3.png"});
+    ASSERT_EQ(taken.exitStatus, 0) << taken.standardError;
+    EXPECT_THAT(taken.standardOutput, HasSubstr("imported 1 sprite: 42\n"));
+    const ProgramResult compared = python(
+        "from PIL import Image\n"
+        "a = list(Image.open('out/S042P3.png').getdata())\n"
+        "b = list(Image.open('" +
+        exportedNow() +
+        "').getdata())\n"
+        "print([(i, b[i]) for i in range(len(a)) if a[i] != b[i]])\n");
+    EXPECT_EQ(compared.standardOutput, "[(0, 5)]\n") << compared.standardError;
 }
 
 TEST_F(ImportColours, AFileExportedBeforeAPaletteChangeIsTakenByIndex) {
