@@ -108,6 +108,15 @@ PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const fs::
     return {folder};
 }
 
+NamingPause pauseAroundNaming(ProgramRun& run, const std::string& text, const fs::path& folder) {
+    const NamingPause pause{{folder / "before"}, {folder / "after"}};
+    fs::create_directories(pause.before.folder);
+    fs::create_directories(pause.after.folder);
+    preloadRacePoints(
+        run, {{"MOK2_TEST_PAUSE_NAMING", text}, {"MOK2_TEST_PAUSE_NAMING_FOLDER", fs::absolute(folder).string()}});
+    return pause;
+}
+
 bool waitUntilPaused(const PausePoint& point) {
     return waitUntil([&] { return fs::exists(point.folder / "paused"); }, pauseDeadline);
 }

@@ -58,6 +58,14 @@ PausePoint pauseWhenOpening(ProgramRun& run, const std::string& text, const std:
 bool waitUntilPaused(const PausePoint& point);
 void letGo(const PausePoint& point);
 
+// The pause points on either side of the run's first link or rename whose new
+// name holds `text`.
+struct NamingPause {
+    PausePoint before;
+    PausePoint after;
+};
+NamingPause pauseAroundNaming(ProgramRun& run, const std::string& text, const std::filesystem::path& folder);
+
 class GameFolderSafety : public GameFolderTest {
 protected:
     // game/, and edit/S042P3.png and edit/S100P3.png exported and edited.

@@ -1,7 +1,8 @@
 // The lock file that imports take turns through where the folder cannot be
 // locked: what is stale and taken over (and only that removed), what is
-// waited for and named, a signal that ends its holder, and many imports at
-// once over a stale one. Every test checks every game file's bytes after.
+// waited for and named, a signal that ends its holder, a takeover that a live
+// holder and a newcomer meet half-way, and many imports at once over a stale
+// one. Every test checks every game file's bytes after.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "support/lock_holder.h"
 #include "support/signal_process.h"
+#include "support/wait_until.h"
 #include "toolkit/folder_safety_fixture.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +207,61 @@ TEST_F(LockFile, EveryEndingSignalRemovesTheLockFile) {
         EXPECT_THAT(differences(snapshot("pristine"), snapshot("game")), IsEmpty());
         EXPECT_THAT(hiddenNames("game"), IsEmpty());
     }
+}
+
+// A takeover of a stale lock acts on that lock alone, never on one a live
+// holder has put at the name since it was judged, and never frees the name
+// for a newcomer meanwhile. The import taking over is paused after it judged
+// the lock stale, while this test takes the lock (as an import that took it
+// over first would), and again after the takeover's first step, while a
+// newcomer tries: the newcomer waits for this test.
+TEST_F(LockFile, ATakeoverNeverLetsANewcomerShareTheLockWithItsHolder) {
+    writeText(lockFile, lockHolderLine(endedPid(), thisMachine(), thisBoot(), 1));
+    ProgramRun takingOver = withoutFolderLocks(importRun("edit/S100P3.png"));
+    const NamingPause takeover = pauseAroundNaming(takingOver, ".mok2dump-import.lock.", "takeover");
+    const pid_t slow = startInBackground(takingOver, "takeover.log");
+    ASSERT_TRUE(waitUntilPaused(takeover.before)) << textOf("takeover.log");
+    writeText("held.lock", thisTestsLockLine());
+    fs::rename("held.lock", lockFile);
+    letGo(takeover.before);
+    ASSERT_TRUE(waitUntilPaused(takeover.after)) << textOf("takeover.log");
+
+    const pid_t newcomer = startInBackground(withoutFolderLocks(importRun("edit/S042P3.png")), "newcomer.log");
+    waitUntil(
+        [] {
+            return textOf("newcomer.log").find("waiting") != std::string::npos || fs::exists("game/Sprites.sqz.orig");
+        },
+        std::chrono::seconds(60));
+    EXPECT_THAT(textOf("newcomer.log"),
+                HasSubstr("(pid " + std::to_string(getpid()) + "), which holds game/.mok2dump-import.lock\n"));
+    // The game's files and history as they were; beside the lock only the takeover's own files.
+    FolderSnapshot now = snapshot("game");
+    std::erase_if(now, [](const auto& entry) { return entry.first.starts_with(".mok2dump-import.lock."); });
+    FolderSnapshot held = snapshot("pristine");
+    held[".mok2dump-import.lock"] = readFileBytes(lockFile);
+    EXPECT_THAT(differences(held, now), IsEmpty()) << "written while this test held the lock";
+    EXPECT_EQ(textOf(lockFile), thisTestsLockLine()) << "the holder's lock is still at its name";
+
+    letGo(takeover.after);
+    // Its takeover done, the import waits for this test too, whose lock it left.
+    EXPECT_TRUE(
+        waitUntil([] { return textOf("takeover.log").find("(pid " + std::to_string(getpid())) != std::string::npos; },
+                  std::chrono::seconds(60)))
+        << textOf("takeover.log");
+    EXPECT_EQ(textOf(lockFile), thisTestsLockLine());
+    fs::remove(lockFile);
+    EXPECT_EQ(waitFor(slow), 0) << textOf("takeover.log");
+    EXPECT_EQ(waitFor(newcomer), 0) << textOf("newcomer.log");
+    const ProgramResult history = toolkit({"history", "-C", "game", "--json"});
+    ASSERT_EQ(history.exitStatus, 0) << history.standardError;
+    EXPECT_EQ(nlohmann::json::parse(history.standardOutput)["steps"].size(), std::size_t(2));
+    const std::vector<std::uint8_t> data = unpacked("game/Sprites.sqz");
+    EXPECT_TRUE(blockOf(data, firstSprite) == blockOf(unpacked("both/Sprites.sqz"), firstSprite) &&
+                blockOf(data, secondSprite) == blockOf(unpacked("both/Sprites.sqz"), secondSprite))
+        << "both edits are in";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lockFile)));
+    EXPECT_THAT(hiddenNames("game"), IsEmpty());
+    EXPECT_EQ(textOf("outside.txt"), "not the game's\n");
 }
 
 // Many imports at once over a stale lock: each takes its turn alone, so the

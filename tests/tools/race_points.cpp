@@ -6,6 +6,10 @@
 //    open of a path holding TEXT makes DIR/paused, then waits until DIR/go
 //    exists, so that the test acts between the program's check and its write;
 //    a temporary made by mkostemp() from a template holding TEXT pauses the same;
+//  - MOK2_TEST_PAUSE_NAMING=TEXT with MOK2_TEST_PAUSE_NAMING_FOLDER=DIR: the
+//    first link or rename whose new name holds TEXT waits so in DIR/before
+//    before it is made, and in DIR/after once it is, so that the test acts on
+//    either side of that one step;
 //  - MOK2_TEST_FULL_DISK_AT=TEXT: a temporary made by mkostemp() from a
 //    template holding TEXT fails with ENOSPC, as on a disk that has just filled.
 #include <dlfcn.h>
@@ -28,6 +32,20 @@ Function real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Says so in DIR/paused, then waits until DIR/go exists.
+void waitIn(const std::string& folder) {
+    using Open = int (*)(const char*, int, ...);
+    static const auto realOpen = real<Open>("open");
+    const int marker = realOpen((folder + "/paused").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (marker >= 0) {
+        ::close(marker);
+    }
+    const std::string go = folder + "/go";
+    while (::access(go.c_str(), F_OK) != 0) {
+        ::usleep(1000);
+    }
+}
+
 void pauseAt(const char* path) {
     const char* text = std::getenv("MOK2_TEST_PAUSE_OPENING");
     const char* folder = std::getenv("MOK2_TEST_PAUSE_FOLDER");
@@ -35,16 +53,28 @@ void pauseAt(const char* path) {
         paused.exchange(true)) {
         return;
     }
-    using Open = int (*)(const char*, int, ...);
-    static const auto realOpen = real<Open>("open");
-    const int marker = realOpen((std::string(folder) + "/paused").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (marker >= 0) {
-        ::close(marker);
+    waitIn(folder);
+}
+
+std::atomic<bool> pausedNaming{false};
+
+// The call that gives a file the new name `to`, with the pauses around it.
+template <typename Call>
+int naming(const char* to, Call call) {
+    const char* text = std::getenv("MOK2_TEST_PAUSE_NAMING");
+    const char* folder = std::getenv("MOK2_TEST_PAUSE_NAMING_FOLDER");
+    const bool pausing = text != nullptr && folder != nullptr && to != nullptr && std::strstr(to, text) != nullptr &&
+                         !pausedNaming.exchange(true);
+    if (pausing) {
+        waitIn(std::string(folder) + "/before");
     }
-    const std::string go = std::string(folder) + "/go";
-    while (::access(go.c_str(), F_OK) != 0) {
-        ::usleep(1000);
+    const int result = call();
+    const int error = errno;
+    if (pausing) {
+        waitIn(std::string(folder) + "/after");
     }
+    errno = error;
+    return result;
 }
 
 mode_t modeOf(int flags, va_list arguments) {
@@ -104,5 +134,25 @@ MOK2_OPEN_SHIM(open)
 MOK2_OPEN_SHIM(open64)
 MOK2_OPENAT_SHIM(openat)
 MOK2_OPENAT_SHIM(openat64)
+
+int link(const char* from, const char* to) noexcept {
+    static const auto function = real<int (*)(const char*, const char*)>("link");
+    return naming(to, [&] { return function(from, to); });
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
+    static const auto function = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return naming(to, [&] { return function(fromFolder, from, toFolder, to, flags); });
+}
+
+int rename(const char* from, const char* to) noexcept {
+    static const auto function = real<int (*)(const char*, const char*)>("rename");
+    return naming(to, [&] { return function(from, to); });
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    static const auto function = real<int (*)(int, const char*, int, const char*)>("renameat");
+    return naming(to, [&] { return function(fromFolder, from, toFolder, to); });
+}
 
 }  // extern "C"
