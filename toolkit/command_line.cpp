@@ -421,7 +421,7 @@ void importOptions(CLI::App& command, ImportRequest& request) {
     command.add_flag("--dry-run", request.dryRun, "list the sprites that would change and write nothing");
     command
         .add_option("--sheet", request.sheets,
-                    "a sheet's JSON atlas (hash or array) in place of FILE...; "
+                    "a sheet's JSON atlas (hash or array), read with any FILE...; "
                     "again for another sheet")
         ->option_text("FILE.json")
         ->allow_extra_args(false);
@@ -430,10 +430,10 @@ void importOptions(CLI::App& command, ImportRequest& request) {
             "--palette-file",
             [&request](const std::string& file) {
                 const auto name = parsePaletteFileName(std::filesystem::path(file).filename().string());
-                request.paletteFiles.push_back({name ? name->palette : -1, file});
+                request.paletteFiles.push_back({name ? std::optional<int>(name->palette) : std::nullopt, file});
             },
-            "a palette file named as palettes names it (palette5.gpl), taken with the pictures, "
-            "which are matched against its colours; again for another")
+            "a palette file named as palettes names it (palette5.gpl), else into --palette N, taken with "
+            "the pictures, which are matched against its colours; again for another")
         ->option_text("FILE");
     command
         .add_option("--sprites", request.sprites,

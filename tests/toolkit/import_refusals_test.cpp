@@ -320,7 +320,7 @@ TEST_F(ImportRefusals, CommandLinesThatMakeNoSenseAreUsageErrors) {
         {"import", "-C", "game"},
         {"import", "-C", "game", "--palette", "10", "S042P3.png"},
         {"import", "-C", "game", "--transparent", "16", "S042P3.png"},
-        {"import", "-C", "game", "--sheet", "a.json", "S042P3.png"},
+        {"import", "-C", "game", "--sprites", "42", "--sheet", "a.json", "S042P3.png"},
         {"import-palette", "-C", "game", "palette.gpl"},
     };
     for (const auto& arguments : cases) {

@@ -307,11 +307,31 @@ std::string pixelCount(const SpriteChange& change) {
     return plural(std::size_t(change.changedPixels), "pixel", "pixels");
 }
 
-void reportDryRun(const std::vector<SpriteChange>& changes, const GameNames& names) {
-    if (changes.empty()) {
+// A line for each palette file: "palette 2 (palette2.gpl): 3 colours changed",
+// or "would change" on a dry run; what the game shows otherwise on standard error.
+void reportPalettes(const std::vector<PaletteChange>& palettes, const ImportRequest& request, const char* changed) {
+    for (std::size_t i = 0; i < palettes.size(); ++i) {
+        const PaletteChange& change = palettes[i];
+        const std::string& file = request.paletteFiles[i].file;
+        if (!change.note.empty()) {
+            std::fprintf(stderr, "%s: %s\n", printable(file).c_str(), change.note.c_str());
+        }
+        const std::string count =
+            change.changedColours == 0 ? "nothing" : plural(std::size_t(change.changedColours), "colour", "colours");
+        std::printf("palette %d (%s): %s %s\n", change.palette, printable(file).c_str(), count.c_str(), changed);
+    }
+}
+
+void reportDryRun(const ImportOutcome& outcome, const ImportRequest& request) {
+    const std::vector<SpriteChange>& changes = outcome.changes;
+    reportPalettes(outcome.palettes, request, "would change");
+    const bool anyPaletteChange = std::any_of(outcome.palettes.begin(), outcome.palettes.end(),
+                                              [](const PaletteChange& change) { return change.changedColours > 0; });
+    if (changes.empty() && !anyPaletteChange) {
         std::printf("nothing would change\n");
         return;
     }
+    const GameNames& names = outcome.names;
     for (const SpriteChange& change : changes) {
         std::printf("sprite %s (%s): %s\n", spriteLabel(names, change.sprite).c_str(), printable(change.label).c_str(),
                     changeReport(change, pixelCount(change) + " would change").c_str());
@@ -329,14 +349,11 @@ void reportWarnings(const std::vector<SpriteChange>& changes) {
 }  // namespace
 
 ImportOutcome importSprites(const ImportRequest& request) {
-    if (!request.sheets.empty() && !request.files.empty()) {
-        throw UsageError("--sheet takes the place of FILE...; give one or the other");
-    }
     if (request.sheets.empty() && request.files.empty() && request.paletteFiles.empty()) {
         throw UsageError("name the pictures, or a sheet with --sheet FILE.json");
     }
-    if (!request.sprites.empty() && request.files.size() != 1) {
-        throw UsageError("--sprites names the sprites of one file's frames; give one FILE");
+    if (!request.sprites.empty() && (request.files.size() != 1 || !request.sheets.empty())) {
+        throw UsageError("--sprites names the sprites of one file's frames; give one FILE and no --sheet");
     }
     refuseMixedColourOptions(request.colours);
     ImportOutcome outcome;
@@ -348,9 +365,12 @@ ImportOutcome importSprites(const ImportRequest& request) {
     GameEdit edit;
     edit.command = request.command;
     for (const PaletteSave& save : request.paletteFiles) {
-        if (save.palette < 0 || save.palette >= paletteCount) {
+        // A file whose name gives no palette goes into the one --palette N matches the pictures in.
+        const std::optional<int> palette = save.palette ? save.palette : request.palette;
+        if (!palette || *palette < 0 || *palette >= paletteCount) {
             paletteProblems.push_back(save.file +
-                                      ": not a palette's file name (palette5.gpl, as palettes writes them)");
+                                      ": not a palette's file name (palette5.gpl, as palettes writes them); "
+                                      "say which with --palette N");
             continue;
         }
         try {
@@ -358,7 +378,7 @@ ImportOutcome importSprites(const ImportRequest& request) {
             for (const std::string& note : taken.notes) {
                 outcome.notes.push_back(save.file + ": " + note);
             }
-            edit.palettes.push_back({save.palette, taken.record, std::nullopt});
+            edit.palettes.push_back({*palette, taken.record, std::nullopt});
         } catch (const ToolError& error) {
             paletteProblems.push_back(error.what());
         }
@@ -368,13 +388,14 @@ ImportOutcome importSprites(const ImportRequest& request) {
     if (!request.dryRun) {
         lock.emplace(request.folder);
         removeLeftTemporaries(*lock);
-    } else {
-        edit.palettes.clear();
     }
     GameFolder game = readGameFolder(request.folder);
+    const PaletteBank palettesBefore = game.palettes;
     // The palettes first, in memory: the pictures are matched against the new colours.
     if (!edit.palettes.empty()) {
-        refuseReadOnly(game.paletteSource);
+        if (!request.dryRun) {
+            refuseReadOnly(game.paletteSource);
+        }
         game.palettes = withPaletteEdits(game.palettes, edit.palettes);
     }
     const ImportContext context{&game.catalogue, &game.palettes, game.spriteData, request.transparentIndex,
@@ -397,6 +418,7 @@ ImportOutcome importSprites(const ImportRequest& request) {
     }
     outcome.changes = changedSprites(plan);
     if (request.dryRun) {
+        outcome.palettes = paletteChanges(palettesBefore, edit.palettes);
         return outcome;
     }
     for (const SpriteChange& change : outcome.changes) {
@@ -453,20 +475,10 @@ void runImport(const ImportRequest& request) {
     const std::vector<SpriteChange>& changes = outcome.changes;
     reportWarnings(changes);
     if (request.dryRun) {
-        reportDryRun(changes, outcome.names);
+        reportDryRun(outcome, request);
         return;
     }
-    for (std::size_t i = 0; i < outcome.palettes.size(); ++i) {
-        const PaletteChange& change = outcome.palettes[i];
-        const std::string& file = request.paletteFiles[i].file;
-        if (!change.note.empty()) {
-            std::fprintf(stderr, "%s: %s\n", printable(file).c_str(), change.note.c_str());
-        }
-        std::printf("palette %d (%s): %s\n", change.palette, printable(file).c_str(),
-                    change.changedColours == 0
-                        ? "nothing changed"
-                        : (plural(std::size_t(change.changedColours), "colour", "colours") + " changed").c_str());
-    }
+    reportPalettes(outcome.palettes, request, "changed");
     const bool picturesGiven = !request.files.empty() || !request.sheets.empty();
     if (changes.empty() && (!picturesGiven || !outcome.written.empty())) {
         for (const std::string& line : outcome.written) {

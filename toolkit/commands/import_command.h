@@ -14,7 +14,7 @@
 
 // A palette file taken together with the pictures.
 struct PaletteSave {
-    int palette = 0;
+    std::optional<int> palette;  // nothing: its name gives none, so --palette N says which
     std::string file;
 };
 
@@ -24,13 +24,13 @@ struct ImportRequest {
     std::optional<int> transparentIndex;  // else transparent pixels refused
     ColourOptions colours;
     bool dryRun = false;
-    std::vector<std::string> sheets;  // atlases in place of FILE...
+    std::vector<std::string> sheets;  // atlases, read with the files
     std::vector<std::string> files;
     std::string names;                     // the names file; empty for the game folder's
     std::string sprites;                   // the sprites of the one file's frames, in order; empty for none
     CellAlign align = CellAlign::topLeft;  // where a smaller sprite sits on the frames' canvas
     // Palette files in the same import, all or nothing with the pictures, which
-    // are matched against their colours (watch's burst); never on a dry run.
+    // are matched against their colours (watch's burst), on a dry run too.
     std::vector<PaletteSave> paletteFiles;
     std::string command = "import";  // what the history lists the step as
 };
@@ -42,7 +42,7 @@ struct ImportOutcome {
     std::string hint;                     // the option that would take a refused file; may be empty
     std::vector<SpriteChange> changes;    // written, or on a dry run would be
     std::vector<std::string> written;     // "Sprites.sqz (the old one kept as Sprites.sqz.orig)"
-    std::vector<PaletteChange> palettes;  // one for each palette file, in order
+    std::vector<PaletteChange> palettes;  // one for each palette file, in order; on a dry run, what would change
     std::vector<std::string> notes;       // on the palette files: "FILE: 20 colours; only the first 16 are taken"
     GameNames names;                      // the names file read, for the report
 };

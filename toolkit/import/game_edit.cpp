@@ -125,6 +125,11 @@ bool sameColours(const PaletteRecord& a, const PaletteRecord& b) {
     });
 }
 
+// What one palette edit changes over the colours before it.
+PaletteChange paletteChangeOf(const PaletteRecord& before, const PaletteEdit& edit) {
+    return {edit.palette, changedColourCount(before, edit.record), coloursTheGameShowsOtherwise(before, edit.record)};
+}
+
 // The folder's palette bank, as the viewer reads it, with each palette replaced in order.
 void planPalettes(GameEditPlan& plan, GameDifference& difference, const FolderLock& lock,
                   const std::vector<PaletteEdit>& edits) {
@@ -146,8 +151,7 @@ void planPalettes(GameEditPlan& plan, GameDifference& difference, const FolderLo
         if (edit.base && !sameColours(*edit.base, before)) {
             plan.palettesNotAtBase.push_back(edit.palette);
         }
-        plan.palettes.push_back(
-            {edit.palette, changedColourCount(before, edit.record), coloursTheGameShowsOtherwise(before, edit.record)});
+        plan.palettes.push_back(paletteChangeOf(before, edit));
         bytes = withPaletteRecord(bytes, edit.palette, edit.record);
     }
     if (bytes != read.bytes) {
@@ -273,6 +277,15 @@ PaletteBank withPaletteEdits(PaletteBank bank, const std::vector<PaletteEdit>& e
         }
     }
     return bank;
+}
+
+std::vector<PaletteChange> paletteChanges(PaletteBank bank, const std::vector<PaletteEdit>& edits) {
+    std::vector<PaletteChange> changes;
+    for (const PaletteEdit& edit : edits) {
+        changes.push_back(paletteChangeOf(bank[std::size_t(edit.palette)], edit));
+        bank = withPaletteEdits(bank, {edit});
+    }
+    return changes;
 }
 
 GameEditPlan planGameEdit(const FolderLock& lock, const GameEdit& edit, const GameFolder* game) {

@@ -103,6 +103,11 @@ GameEditPlan planGameEdit(const FolderLock& lock, const GameEdit& edit, const Ga
 // matching pictures against the new colours before the plan is made.
 PaletteBank withPaletteEdits(PaletteBank bank, const std::vector<PaletteEdit>& edits);
 
+// What each palette edit changes, in order, each against the bank as the
+// edits before it left it: what a plan of them reports, for a dry run that
+// makes none.
+std::vector<PaletteChange> paletteChanges(PaletteBank bank, const std::vector<PaletteEdit>& edits);
+
 // Puts the plan's files in place and records its step, all or nothing, under
 // the folder's lock. Returns a line for each file written ("Sprites.sqz (the
 // old one kept as Sprites.sqz.orig)"). Throws ToolError, with nothing written,
