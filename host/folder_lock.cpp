@@ -6,13 +6,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "dos/rules/mok2_version.h"
+#include "formats/game/message_text.h"
 #include "host/process_end.h"
+#include "host/status_line.h"
 
 namespace {
 
-// How often the viewer looks again at a lock file an import holds.
+// How often the viewer looks again at a lock file another program holds.
 constexpr auto lockPollInterval = std::chrono::milliseconds(20);
 
 GameFolderShared* heldNow = nullptr;
@@ -34,20 +38,60 @@ void release(GameFolderShared& lock) {
 // registration makes sure the ending signals are handled while it is held.
 void nothingToUndo() {}
 
+// "mok2dump: waiting for ...": the wait named in the words an import gives it.
+void sayWaiting(const std::string& waiting) {
+    writeBelowStatusLine(std::string(programName) + ": " + printable(waiting) + "\n");
+}
+
+int lockShared(int folder, int how) {
+    int result = 0;
+    while ((result = flock(folder, LOCK_SH | how)) != 0 && errno == EINTR) {}
+    return result;
+}
+
+// The kernel's lock, shared, waiting while an import holds it alone; false
+// where the file system has no such locks.
+bool takeFolderLock(int folder) {
+    if (lockShared(folder, LOCK_NB) == 0) {
+        return true;
+    }
+    if (errno != EWOULDBLOCK) {
+        return false;
+    }
+    sayWaiting(waitingForFolderLock(folder));
+    return lockShared(folder, 0) == 0;
+}
+
+// The lock file, waiting while another program holds it and naming the
+// holder once (again when another takes its place); none where it cannot
+// be made.
+void takeLockFile(int folder, HeldLockFile& held) {
+    std::string saidHolder;
+    for (;;) {
+        const LockFileTry attempt = tryLockFile(folder, ".", held);
+        if (attempt.result != LockFileTry::Result::held) {
+            return;
+        }
+        if (attempt.holder != saidHolder) {
+            sayWaiting(waitingForLockFile(attempt, lockFileName));
+            saidHolder = attempt.holder;
+        }
+        std::this_thread::sleep_for(lockPollInterval);
+    }
+}
+
 }  // namespace
 
 GameFolderShared::GameFolderShared() : descriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (descriptor < 0) {
         return;
     }
-    int result = 0;
-    while ((result = flock(descriptor, LOCK_SH)) != 0 && errno == EINTR) {}
-    if (result != 0) {
-        addCleanUp(nothingToUndo, InSignalHandler::safe);
-        while (tryLockFile(descriptor, ".", lockFile).result == LockFileTry::Result::held) {
-            std::this_thread::sleep_for(lockPollInterval);
-        }
-    }
+    addCleanUp(nothingToUndo, InSignalHandler::safe);
+    // The web page can take no kernel lock and takes turns through the lock
+    // file alone, as imports do where the folder cannot be locked: the viewer
+    // takes it beside the folder's lock, where it can make it.
+    takeFolderLock(descriptor);
+    takeLockFile(descriptor, lockFile);
     heldNow = this;
 }
 

@@ -369,3 +369,18 @@ std::string kernelLockHolder(int folder) {
     }
     return {};
 }
+
+std::string waitingForFolderLock(int folder) {
+    const std::string holder = kernelLockHolder(folder);
+    return "waiting for " + (holder.empty() ? "another program" : holder) + ", which has the folder locked";
+}
+
+std::string waitingForLockFile(const LockFileTry& attempt, const fs::path& lockFile) {
+    const std::string advice = attempt.unjudged == LockFileTry::Unjudged::otherMachine
+                                   ? "if nothing of this toolkit runs there"
+                               : attempt.unjudged == LockFileTry::Unjudged::page ? "if no page has the folder open"
+                                                                                 : "";
+    std::string line = "waiting for " + attempt.holder + ", which holds " + lockFile.string();
+    if (!advice.empty()) line += "; " + advice + ", remove " + lockFile.string();
+    return line;
+}

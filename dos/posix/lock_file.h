@@ -64,3 +64,12 @@ void releaseLockFile(int folder, HeldLockFile& held);
 // Who holds the kernel's lock on the open folder, as "NAME (pid N)", from
 // /proc/locks; empty when that cannot be told.
 std::string kernelLockHolder(int folder);
+
+// What a program that waits for the folder says it waits for, in the one
+// wording every waiter gives: "waiting for mok2view (pid 4321), which has
+// the folder locked", or "waiting for mok2dump (pid 4321), which holds
+// game/.mok2dump-import.lock" and, for a holder only a person can judge,
+// how to clear it. It holds bytes from the lock file and the folder's name
+// as they are: the line that gives it quotes it whole.
+std::string waitingForFolderLock(int folder);
+std::string waitingForLockFile(const LockFileTry& attempt, const std::filesystem::path& lockFile);

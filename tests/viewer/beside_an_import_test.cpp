@@ -1,9 +1,9 @@
 // The viewer beside an import into its game folder: the import holds the
 // folder's lock, alone, while it puts its files in place, and the viewer's
 // own steps on those files (unpacking the archive, Esc's delete) wait for it.
-// The test holds that lock itself, as an import would; where the folder
-// cannot be locked, it holds the imports' lock file instead. A viewer stopped
-// at its fatal report holds neither.
+// The test holds that lock itself, as an import would, or the imports' lock
+// file alone, as the web page does. A viewer stopped at its fatal report
+// holds neither.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,7 @@
 #include "support/terminal_session.h"
 #include "support/test_data.h"
 #include "support/test_decompressor.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,18 @@ Bytes editedSpriteData() {
     Bytes bytes = patternSpriteData();
     for (std::size_t at = 0; at < bytes.size(); at += 7) bytes[at] ^= 0xFF;
     return bytes;
+}
+
+std::string firstLineOf(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string textOf(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool stillRuns(const RunningProgram& program) {
@@ -117,28 +132,52 @@ TEST_F(BesideAnImport, EscDeletesTheDataFileOnlyOnceAnImportHasPutItsOwnInPlace)
     EXPECT_EQ(readFileBytes("Sprites.sqz"), editedSpriteData());
 }
 
-TEST_F(BesideAnImport, WithoutFolderLocksTheViewerWaitsForTheImportsLockFile) {
-    // Held by this test, as an import holds it there.
+// The web page takes turns through the lock file alone, and imports do so
+// where the folder cannot be locked: whichever, its holder makes the viewer
+// wait to unpack and to delete at Esc, and is named as an import names it.
+TEST_F(BesideAnImport, AHolderOfTheLockFileAloneMakesTheViewerWaitAndIsNamed) {
+    const struct {
+        const char* folder;
+        std::vector<std::pair<std::string, std::string>> environment;
+    } folders[] = {
+        {"a folder that can be locked", {}},
+        {"a folder without kernel locks", withoutFolderLocks()},
+    };
+    // Held by this test, as an import or the page holds it.
     const std::string live = thisTestsLockLine();
-    writeFileBytes(lockFile, {live.begin(), live.end()});
-    RunningProgram viewer = startViewer(withoutFolderLocks());
-    std::this_thread::sleep_for(aWhile);
-    EXPECT_FALSE(fs::exists("decompressor.log")) << "the decompressor waits for the import";
-    putInPlace("Sprites.sqz", editedSpriteData());
-    fs::remove(lockFile);
-    ASSERT_TRUE(waitForFileSize("Sprites.m2", patternSpriteData().size(), 30));
-    EXPECT_EQ(readFileBytes("Sprites.m2"), editedSpriteData()) << "the new archive, not the old";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::exists(lockFile) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string waiting = "mok2dump: waiting for " + firstLineOf("/proc/self/comm") + " (pid " +
+                                std::to_string(getpid()) + "), which holds .mok2dump-import.lock\n";
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.folder);
+        writeTestGameFolder();
+        fs::remove("decompressor.log");
+        writeFileBytes(lockFile, {live.begin(), live.end()});
+        RunningProgram viewer = startViewer(folder.environment);
+        EXPECT_TRUE(waitUntil([&] { return textOf(viewer.errorFile).find(waiting) != std::string::npos; },
+                              std::chrono::seconds(30)))
+            << textOf(viewer.errorFile);
+        std::this_thread::sleep_for(aWhile);
+        EXPECT_FALSE(fs::exists("decompressor.log")) << "the decompressor waits for the lock file's holder";
+        putInPlace("Sprites.sqz", editedSpriteData());
+        fs::remove(lockFile);
+        ASSERT_TRUE(waitForFileSize("Sprites.m2", patternSpriteData().size(), 30));
+        EXPECT_EQ(readFileBytes("Sprites.m2"), editedSpriteData()) << "the new archive, not the old";
+        EXPECT_TRUE(waitUntil([] { return !fs::exists(lockFile); }, std::chrono::seconds(30)))
+            << "let go once unpacked";
+
+        writeFileBytes(lockFile, {live.begin(), live.end()});
+        typeAt(viewer, "\x1b");
+        std::this_thread::sleep_for(aWhile);
+        EXPECT_TRUE(stillRuns(viewer)) << "Esc waits for the lock file's holder";
+        EXPECT_EQ(readFileBytes("Sprites.m2"), editedSpriteData());
+        putInPlace("Sprites.m2", patternSpriteData());
+        fs::remove(lockFile);
+        const ProgramResult result = finishProgram(viewer, 30);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_FALSE(fs::exists("Sprites.m2")) << "the delete came after the holder's rename, not before it";
+        EXPECT_EQ(readFileBytes("Sprites.sqz"), editedSpriteData());
+        EXPECT_FALSE(fs::exists(lockFile));
     }
-    EXPECT_FALSE(fs::exists(lockFile)) << "let go once unpacked";
-    typeAt(viewer, "\x1b");
-    const ProgramResult result = finishProgram(viewer, 30);
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_FALSE(fs::exists("Sprites.m2"));
-    EXPECT_EQ(readFileBytes("Sprites.sqz"), editedSpriteData());
-    EXPECT_FALSE(fs::exists(lockFile));
 }
 
 // A decompressor that cannot be run stops the viewer at its report, which

@@ -45,8 +45,8 @@ Taken lockOrWait(int descriptor, int how) {
 // "game: waiting for mok2view (pid 4321), which has the folder locked": what
 // an import waits for, so that a viewer stopped at its report or a lock left
 // on another machine can be seen for what it is.
-void sayWaiting(const fs::path& folder, const std::string& holder, const std::string& advice = {}) {
-    std::fprintf(stderr, "%s: waiting for %s%s\n", printable(folder.string()).c_str(), holder.c_str(), advice.c_str());
+void sayWaiting(const fs::path& folder, const std::string& waiting) {
+    std::fprintf(stderr, "%s\n", printable(folder.string() + ": " + waiting).c_str());
 }
 
 // Whether this thread holds the ending signals back to take them in a wait
@@ -80,8 +80,7 @@ Taken takeFolderLock(int descriptor, const fs::path& folder) {
     if (taken != Taken::busy) {
         return taken;
     }
-    const std::string holder = kernelLockHolder(descriptor);
-    sayWaiting(folder, (holder.empty() ? "another program" : printable(holder)) + ", which has the folder locked");
+    sayWaiting(folder, waitingForFolderLock(descriptor));
     if (!endingSignalsHeldBack()) {
         return lockOrWait(descriptor, LOCK_EX);
     }
@@ -107,13 +106,7 @@ bool takeLockFile(int folder, const fs::path& folderPath, HeldLockFile& held) {
             return false;
         }
         if (attempt.holder != saidHolder) {
-            const std::string lockFile = printable((folderPath / lockFileName).string());
-            const std::string advice =
-                attempt.unjudged == LockFileTry::Unjudged::otherMachine ? "; if nothing of this toolkit runs there"
-                : attempt.unjudged == LockFileTry::Unjudged::page       ? "; if no page has the folder open"
-                                                                        : "";
-            sayWaiting(folderPath, printable(attempt.holder) + ", which holds " + lockFile,
-                       advice.empty() ? advice : advice + ", remove " + lockFile);
+            sayWaiting(folderPath, waitingForLockFile(attempt, folderPath / lockFileName));
             saidHolder = attempt.holder;
         }
         pauseOrEnd();
