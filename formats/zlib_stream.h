@@ -11,7 +11,8 @@
 std::vector<std::uint8_t> zlibCompressed(std::span<const std::uint8_t> bytes);
 
 // True when `stream` inflates to exactly out.size() bytes: a stream that is
-// broken, or would give more or fewer, leaves false (and writes no further).
+// broken, would give more or fewer, or fails its checksum, leaves false (and
+// writes no further).
 bool inflateZlibInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out);
 
 // The same for a raw deflate stream (a zip member's), which has no header

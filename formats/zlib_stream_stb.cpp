@@ -57,15 +57,51 @@ std::vector<std::uint8_t> zlibCompressed(std::span<const std::uint8_t> bytes) {
     return {stream.get(), stream.get() + length};
 }
 
+namespace {
+
+// stb works out its pointers from the output's start, so an empty output is
+// given an address of its own; there is no room at it, so nothing is written.
+char* outputStart(std::span<std::uint8_t> out, char& none) {
+    return out.empty() ? &none : reinterpret_cast<char*>(out.data());
+}
+
+std::uint32_t adler32Of(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint32_t base = 65521;
+    std::uint32_t low = 1;
+    std::uint32_t high = 0;
+    for (const std::uint8_t byte : bytes) {
+        low = (low + byte) % base;
+        high = (high + low) % base;
+    }
+    return (high << 16) | low;
+}
+
+}  // namespace
+
 bool inflateZlibInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
     constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<int>::max());
     if (stream.size() > largest || out.size() > largest) {
         return false;
     }
-    const int made =
-        stbi_zlib_decode_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
-                                reinterpret_cast<const char*>(stream.data()), static_cast<int>(stream.size()));
-    return made >= 0 && static_cast<std::size_t>(made) == out.size();
+    char none = 0;
+    stbi__zbuf inflater{};
+    // stb takes the input as writable, and only reads it.
+    inflater.zbuffer = const_cast<stbi_uc*>(stream.data());
+    inflater.zbuffer_end = inflater.zbuffer + stream.size();
+    if (!stbi__do_zlib(&inflater, outputStart(out, none), static_cast<int>(out.size()), 0, 1) ||
+        static_cast<std::size_t>(inflater.zout - inflater.zout_start) != out.size()) {
+        return false;
+    }
+    // stb leaves the stream's Adler-32 unchecked: it follows the last block,
+    // past the whole bytes stb had read ahead of the last code.
+    const std::size_t trailer =
+        static_cast<std::size_t>(inflater.zbuffer - stream.data()) - static_cast<std::size_t>(inflater.num_bits / 8);
+    if (trailer + 4 > stream.size()) {
+        return false;
+    }
+    const std::uint32_t written = (std::uint32_t{stream[trailer]} << 24) | (std::uint32_t{stream[trailer + 1]} << 16) |
+                                  (std::uint32_t{stream[trailer + 2]} << 8) | std::uint32_t{stream[trailer + 3]};
+    return written == adler32Of(out);
 }
 
 bool inflateRawInto(std::span<const std::uint8_t> deflated, std::span<std::uint8_t> out) {
@@ -78,8 +114,9 @@ bool inflateRawInto(std::span<const std::uint8_t> deflated, std::span<std::uint8
     }
     std::vector<std::uint8_t> padded(deflated.begin(), deflated.end());
     padded.resize(deflated.size() + readAhead);
+    char none = 0;
     const int made =
-        stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
+        stbi_zlib_decode_noheader_buffer(outputStart(out, none), static_cast<int>(out.size()),
                                          reinterpret_cast<const char*>(padded.data()), static_cast<int>(padded.size()));
     return made >= 0 && static_cast<std::size_t>(made) == out.size();
 }
