@@ -1,9 +1,9 @@
 // The page writing the game folder itself, in headless Chromium, through a
 // directory of the origin-private file system (the interface a picked folder
-// gives): Apply, Undo and a watched folder of edits each leave every file of
-// the folder as the native commands leave it, with no temporary or lock
-// left; the page waits its turn while the lock file is held; a change
-// another program made since the page read the folder is kept.
+// gives): Apply, Undo, a watched folder of edits and a mod applied each leave
+// every file of the folder as the native commands leave it, with no
+// temporary or lock left; the page waits its turn while the lock file is
+// held; a change another program made since the page read the folder is kept.
 //   node folder_write_test.mjs SITE_DIR WORK_DIR   (WORK_DIR as web_test.sh makes it)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,17 +14,21 @@ const session = await startSession(siteDir, path.join(work, 'downloads-write'));
 const studioWork = path.join(work, 'studio');
 const edits = path.join(studioWork, 'edits');
 const writable = path.join(work, 'writable');
+const mods = path.join(work, 'mods');
 const lockName = '.mok2dump-import.lock';
 
-// A folder of the origin-private file system holding FILES ([path, base64]),
-// which the folder pickers then give.
+// A folder of the origin-private file system holding FILES ([path, base64],
+// folders inside it too), which the folder pickers then give.
 function putFolder(page, name, files) {
   return page.evaluate(async (folderName, given) => {
     const root = await navigator.storage.getDirectory();
     await root.removeEntry(folderName, { recursive: true }).catch(() => {});
     const folder = await root.getDirectoryHandle(folderName, { create: true });
     for (const [file, base64] of given) {
-      const writable = await (await folder.getFileHandle(file, { create: true })).createWritable();
+      const parts = file.split('/');
+      let parent = folder;
+      for (const part of parts.slice(0, -1)) parent = await parent.getDirectoryHandle(part, { create: true });
+      const writable = await (await parent.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
       await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
       await writable.close();
     }
@@ -193,6 +197,35 @@ try {
   const retried = await studioCall(page, 'applyEdits');
   if (!retried.ok) fail(`after a failed write, Apply again failed: ${retried.report}`);
   say('ok: after a failed write the page holds the folder as it is, and Apply again writes');
+
+  // ---- A mod applied into the folder open for writing, as native apply
+  // writes it into a copy of the same folder: one no import has touched, one
+  // with an import of its own (its .orig and history), and one where a
+  // viewer has unpacked Sprites.m2, which apply makes again.
+  for (const [label, start, native] of [
+    ['a mod applied into a folder no import has touched', path.join(work, 'game'), path.join(mods, 'applied')],
+    ['a mod applied into a folder with an import of its own', path.join(mods, 'write-start'),
+     path.join(mods, 'write-applied')],
+    ['a mod applied into a folder holding Sprites.m2', path.join(mods, 'unpacked-start'),
+     path.join(mods, 'unpacked-applied')],
+  ]) {
+    const modPage = await session.openPage('');
+    await putFolder(modPage, 'game', treeFiles(start));
+    await modPage.click('#open-writable');
+    await pollUntil(settleMs, () => modPage.evaluate(() => !document.getElementById('canvas').hidden));
+    await dropFiles(modPage, folderFiles(mods, ['edit.m2mod']), '#mod-drop');
+    // Taken once the viewer shows the game with it: the page is done with the mod's look.
+    const taken = await pollUntil(settleMs, () => modPage.evaluate(async () =>
+      (await import('./mods.js')).mods.fits && Boolean((await import('./toolkit_folder.js')).studio.look)));
+    if (!taken) fail(`${label}: the mod was not offered: ${await modPage.$eval('#mod-report', (e) => e.textContent)}`);
+    const applied = await modPage.evaluate(async () => {
+      const outcome = await (await import('./mods.js')).applyMod();
+      return { ok: outcome.ok, report: document.getElementById('mod-report').textContent };
+    });
+    if (!applied.ok) fail(`${label}: the page's apply failed: ${applied.report}`);
+    await expectFolder(modPage, label, native);
+    await modPage.close();
+  }
 
   if (session.pageErrors.length) fail(`errors in the page: ${session.pageErrors.join('; ')}`);
   say('PASS: the page writes the folder itself as the native commands do, in turn with them');

@@ -143,6 +143,16 @@ cp -r "$d/applied"/Sprites.sqz* "$d/applied"/Mok2.pal* "$d/applied/.mok2dump-his
 (cd "$s/edits" && "$bin/mok2dump" import -C "$d/nearest" --match nearest S006P2.png >/dev/null 2>&1 &&
     "$bin/mok2dump" import -C "$d/dithered" --match dither S006P2.png >/dev/null 2>&1)
 tool pack -C "$d/dithered" --from "$d/nearest" -o "$d/other-base.m2mod"
+# The mod applied natively to a folder with an import of its own (its .orig
+# and history), and to one a running viewer has unpacked Sprites.m2 in, for
+# the page's folder opened for writing to equal.
+cp -r "$d/nearest" "$d/write-start"
+cp -r "$work/game" "$d/unpacked-start"
+(cd "$d/unpacked-start" && "$bin/diet" -OSprites.m2 -R Sprites.sqz >/dev/null)
+for start in write unpacked; do
+    cp -r "$d/$start-start" "$d/$start-applied"
+    (cd "$d" && "$bin/mok2dump" apply -C "$start-applied" edit.m2mod >/dev/null 2>&1)
+done
 (cd "$d" && ! "$bin/mok2dump" apply -C "$work/game" --dry-run other-base.m2mod >refused.out 2>refused.err)
 # The same mod unpacked into a folder, as a modder edits one by hand.
 /usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$d/edit.m2mod" "$d/edit-folder"
