@@ -7,8 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -206,6 +208,22 @@ TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneCon
     EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nB's boots' 'x (step 1)\nC (step 2)\n");
     run({"apply", "-C", "conflict", "--reverse", "b.m2mod"});
     EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nC (step 2)\n");
+
+    // A step named after two mods is wider than the command column was: the column grows to it.
+    std::istringstream listed(toolkit({"history", "-C", "conflict"}).standardOutput);
+    std::string header;
+    std::getline(listed, header);
+    const std::size_t changed = header.find("changed");
+    int steps = 0;
+    for (std::string line; std::getline(listed, line) && !line.starts_with("undo");) {
+        ++steps;
+        EXPECT_TRUE(line.size() > changed && line.compare(changed - 2, 2, "  ") == 0 &&
+                    std::isdigit(line[changed]) != 0)
+            << "out of line with its header:\n"
+            << header << "\n"
+            << line;
+    }
+    EXPECT_EQ(steps, 3);
 }
 
 TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {

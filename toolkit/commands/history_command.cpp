@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +88,16 @@ void printHistoryJson(const History& history, const GameNames& names) {
     std::printf("%s\n", document.dump(1).c_str());
 }
 
+// A column's width in characters: a mod's title may be any UTF-8.
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+std::string paddedTo(const std::string& text, std::size_t width) {
+    return text + std::string(width - std::min(width, characterCount(text)), ' ');
+}
+
 }  // namespace
 
 void runHistory(const HistoryRequest& request) {
@@ -100,11 +113,18 @@ void runHistory(const HistoryRequest& request) {
                     printable(request.folder).c_str());
         return;
     }
-    std::printf("step  time                 command         changed\n");
+    // The history's index is a file in the game folder: what it says is quoted as file content.
+    std::vector<std::string> titles;
+    std::size_t width = std::string_view("import-palette").size();
     for (const HistoryStep& step : history.steps) {
-        // The history's index is a file in the game folder: what it says is quoted as file content.
-        std::printf("%4d  %s  %-14s  %s\n", step.number, timeText(step.time).c_str(),
-                    printable(stepTitle(step)).c_str(), printable(changedText(step, names)).c_str());
+        titles.push_back(printable(stepTitle(step)));
+        width = std::max(width, characterCount(titles.back()));
+    }
+    std::printf("step  time                 %s  changed\n", paddedTo("command", width).c_str());
+    for (std::size_t i = 0; i < history.steps.size(); ++i) {
+        const HistoryStep& step = history.steps[i];
+        std::printf("%4d  %s  %s  %s\n", step.number, timeText(step.time).c_str(), paddedTo(titles[i], width).c_str(),
+                    printable(changedText(step, names)).c_str());
     }
     if (const std::optional<int> target = plainUndoTarget(history)) {
         std::printf("undo goes back to the folder as it was %s\n", stepNamed(history, *target).c_str());
