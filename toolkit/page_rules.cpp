@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::string_view atlasExtension = ".json";
+// The page's choice of colours that stands for --by-index beside --match's names.
+constexpr std::string_view byIndexChoice = "by-index";
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && sameNameIgnoringCase(text.substr(text.size() - ending.size()), ending);
@@ -75,6 +77,7 @@ int pageWatchBurst(const std::string& game, const std::string& edits, const std:
             request.colours.match = row.match;
         }
     }
+    request.colours.byIndex = match == byIndexChoice;
     std::vector<std::string> names;
     std::istringstream lines(saves);
     for (std::string line; std::getline(lines, line);) {

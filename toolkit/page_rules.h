@@ -23,6 +23,7 @@ std::string droppedFileSizeRefusal(std::string_view name, std::uintmax_t bytes);
 
 // The saves (names in EDITS, one a line) imported into GAME as `watch
 // GAME EDITS` imports a burst of them, with --palette and --transparent
-// when not -1 and --match by its name; the status as the command's.
+// when not -1 and --match by its name (or --by-index, for "by-index");
+// the status as the command's.
 int pageWatchBurst(const std::string& game, const std::string& edits, const std::string& saves, int palette,
                    int transparent, std::string_view match);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include "toolkit/game_folder_fixture.h"
 
 namespace {
 
@@ -42,6 +45,29 @@ TEST(PageRules, AFileIsRefusedForItsSizeOnlyPastTheToolkitsLimit) {
     EXPECT_EQ(droppedFileSizeRefusal("S042P3.png", limit), "");
     EXPECT_EQ(droppedFileSizeRefusal("S042P3.png", limit + 1),
               "S042P3.png: 134217729 bytes, more than the 134217728 the toolkit reads of such a file");
+}
+
+class PageWatchBurst : public GameFolderTest {};
+
+// The page's choice "by colour number" is --by-index for watch's burst as for
+// its import: a picture whose file's palette was recoloured (exported before
+// its palette changed) is taken by its numbers, and refused without it.
+TEST_F(PageWatchBurst, ByIndexTakesAPicturesColourNumbers) {
+    ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edits", "--palette", "3", "--sprites", "42"}).exitStatus, 0);
+    const ProgramResult recoloured = python(R"(from PIL import Image
+im = Image.open('edits/S042P3.png')
+im.putpalette([min(255, value + 23) for value in im.getpalette()])
+im.putpixel((0, 0), (im.getpixel((0, 0)) + 1) % 16)
+im.save('edits/S042P3.png')
+print(im.getpixel((0, 0)))
+)");
+    ASSERT_EQ(recoloured.exitStatus, 0) << recoloured.standardError;
+    const FolderSnapshot before = snapshot(gameFolder);
+    // Refused, as watch refuses a save: said, nothing written, and watching goes on.
+    EXPECT_EQ(pageWatchBurst("game", "edits", "S042P3.png\n", -1, -1, "exact"), 0);
+    EXPECT_EQ(snapshot(gameFolder), before);
+    EXPECT_EQ(pageWatchBurst("game", "edits", "S042P3.png\n", -1, -1, "by-index"), 0);
+    EXPECT_EQ(archivedPixel(42, 0, 0), std::stoi(recoloured.standardOutput));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ try {
   await page.click('#open-writable');
   await pollUntil(settleMs, () => page.evaluate(() => !document.getElementById('canvas').hidden));
 
-  // ---- Apply writes the folder as native import and import-palette do.
+  // ---- Apply writes the folder as native import of the sprite and the palette does.
   await dropFiles(page, folderFiles(edits, ['S005P2.png', 'palette2.gpl']), '#edit-drop');
   await pollUntil(settleMs, () => page.evaluate(async () => (await import('./studio.js')).studio.preview));
   const applied = await studioCall(page, 'applyEdits');
@@ -113,8 +113,10 @@ try {
   if (!undone.ok) fail(`Undo on the folder failed: ${undone.report}`);
   await expectFolder(page, 'Undo in the page', path.join(writable, 'undone'));
   const history = await page.evaluate(async () => (await (await import('./studio.js')).showHistory()).out.join('\n'));
-  if (!/undo/.test(history) || !/import-palette/.test(history)) fail(`the page's history says ${JSON.stringify(history)}`);
-  say('ok: History in the page lists the import, import-palette and undo steps');
+  if (!/undo/.test(history) || !/import +1 sprite \(8 pixels\) and 2 palette colours/.test(history)) {
+    fail(`the page's history says ${JSON.stringify(history)}`);
+  }
+  say('ok: History in the page lists the one import of the sprite and the palette, and the undo');
 
   // ---- The page waits its turn while the lock file is held, then writes.
   const hold = (held) => page.evaluate(async (name, holding) => {

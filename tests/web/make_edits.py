@@ -2,7 +2,8 @@
 written into OUT_FOLDER under its file's name. KIND is one of
   pixels    an exported picture or sheet, some pixels given other colour
             numbers (the file written again by Python's zlib);
-  palette   an exported .gpl palette, two entries recoloured;
+  palette   an exported .gpl palette, two entries recoloured that sprite 5's
+            picture does not use, so that its edit is taken with the palette's;
   recolour  an exported picture, its file's palette made a little redder, so
             that its colours are in no palette (exact import refuses them,
             --match nearest takes them)."""
@@ -54,7 +55,7 @@ def recoloured_png(png):
 
 
 def edited_gpl(text):
-    recoloured = {1: "255   0 255", 2: "  0 255   0"}
+    recoloured = {2: "255   0 255", 6: "  0 255   0"}
     lines = []
     for line in text.splitlines():
         entry = re.search(r"Index (\d+)$", line)

@@ -85,11 +85,14 @@ try {
   await expectZip('mok2dump-palettes.zip', 'palettes', '--png-as-pictures');
 
   // A picture in colours of no palette: refused in import's words, nothing to
-  // apply; with --match nearest chosen, taken as native import takes it.
+  // apply; with --match nearest or --by-index chosen, taken as native import takes it.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S006P2.png']), '#edit-drop');
   await expectPreview(page, 'a picture in colours of no palette', 'refused', false);
   await page.select('#import-match', 'nearest');
   await expectPreview(page, 'the same with --match nearest', 'nearest', true);
+  // Its colour numbers as they are, as of a picture exported before its palette changed.
+  await page.select('#import-match', 'by-index');
+  await expectPreview(page, 'the same with --by-index', 'by-index', true);
   await page.select('#import-match', 'exact');
   await expectPreview(page, 'the same with --match exact again', 'refused', false);
 
@@ -99,17 +102,16 @@ try {
 
   // A palette file in any of the toolkit's palette formats is taken as one.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['palette1.hex']), '#edit-drop');
-  const taken = await pollUntil(settleMs, () => page.evaluate(async () => {
-    const { studio } = await import('./studio.js');
-    return studio.preview && studio.preview.find((result) => result.args.includes('import-palette') &&
-      result.args.includes('palette1.hex'));
-  }));
-  if (!taken || taken.status !== 0) fail(`a dropped palette1.hex was not taken as a palette file: ${JSON.stringify(taken)}`);
-  say('ok: a dropped palette1.hex is taken by import-palette, as the toolkit takes its palette formats');
+  await expectPreview(page, 'a dropped palette1.hex, taken by import --palette-file', 'hex', true);
 
-  // The edit dropped: import's own report, word for word, on each stream.
+  // The edit dropped: one import of the sprite and the palette, its own
+  // report word for word on each stream, the picture matched in the new colours.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['S005P2.png', 'palette2.gpl']), '#edit-drop');
   await expectPreview(page, 'an edit of a sprite and a palette', 'dry-run', true);
+  const asked = await page.evaluate(async () => (await import('./studio.js')).studio.preview.map((result) => result.args));
+  if (asked.length !== 1 || !asked[0].includes('--palette-file') || !asked[0].includes('S005P2.png')) {
+    fail(`the preview of a sprite and a palette is not one import: ${JSON.stringify(asked)}`);
+  }
 
   // Applied: the viewer shows the new sprite and palette at once, as the model
   // shows them from the natively imported folder; the files go home.

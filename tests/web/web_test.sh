@@ -60,13 +60,15 @@ cp "$s/sheet/sheet.json" "$s/edits/"
 python3 "$here/make_edits.py" "$s/edits" pixels:"$s/exported/S005P2.png" palette:"$s/palettes/palette2.gpl" \
     recolour:"$s/exported/S006P2.png" pixels:"$s/sheet/sheet.png"
 cp -r "$work/game" "$s/imported"
-(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run S005P2.png >../dry-run.out 2>../dry-run.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --palette-file palette2.gpl S005P2.png \
+    >../dry-run.out 2>../dry-run.err)
 # A picture with colours in no palette: refused as it is, taken by --match nearest.
 (cd "$s/edits" && ! "$bin/mok2dump" import -C ../imported --dry-run S006P2.png >../refused.out 2>../refused.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --match nearest --dry-run S006P2.png >../nearest.out 2>../nearest.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --by-index --dry-run S006P2.png >../by-index.out 2>../by-index.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --sheet sheet.json >../sheet.out 2>../sheet.err)
-(cd "$s/edits" && "$bin/mok2dump" import -C ../imported S005P2.png >/dev/null &&
-    "$bin/mok2dump" import-palette -C ../imported --palette 2 palette2.gpl >/dev/null 2>&1)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --palette-file palette1.hex >../hex.out 2>../hex.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --palette-file palette2.gpl S005P2.png >/dev/null 2>&1)
 cp -r "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/imported/.mok2dump-history" "$s/home/"
 # Right five times to sprite 5, then main-row 2.
 "$tools/screen_model_render" "$s/imported" 4d00 4d00 4d00 4d00 4d00 0332 "@$e/studio-after.ppm" >"$work/model.log" 2>&1 ||
@@ -85,7 +87,7 @@ mkdir -p "$v/pictures/deeper" "$v/spellings"
 cp -r "$work/game" "$v/pristine"
 cp -r "$work/game" "$v/native"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$v/native" S005P2.png >/dev/null &&
-    "$bin/mok2dump" import-palette -C "$v/native" --palette 2 palette2.gpl >/dev/null &&
+    "$bin/mok2dump" import -C "$v/native" --palette-file palette2.gpl >/dev/null &&
     "$bin/mok2dump" import -C "$v/native" --match nearest S006P2.png >/dev/null) 2>/dev/null
 cp -r "$work/game" "$v/page"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$v/page" S005P2.png >/dev/null 2>&1)
@@ -98,15 +100,14 @@ cp "$v/page/Sprites.sqz" "$v/spellings/Sprites.sqz"
 (cd "$s/edits" && "$bin/mok2dump" import -C "$v/spellings" --dry-run S005P2.png >"$v/spellings.out" 2>"$v/spellings.err")
 
 # The folder written by the page itself: the edit of sprite 5 and palette 2
-# natively, then undone, then sprite 5
+# natively in one import, then undone, then sprite 5
 # imported again, then palette 2 saved into a watched folder, then another
 # program's game files and sprite 5 again, each natively, for the page's folder
 # to equal.
 w="$work/writable"
 mkdir -p "$w"
 cp -r "$work/game" "$w/applied"
-(cd "$s/edits" && "$bin/mok2dump" import -C "$w/applied" S005P2.png >/dev/null 2>&1 &&
-    "$bin/mok2dump" import-palette -C "$w/applied" --palette 2 palette2.gpl >/dev/null 2>&1)
+(cd "$s/edits" && "$bin/mok2dump" import -C "$w/applied" --palette-file palette2.gpl S005P2.png >/dev/null 2>&1)
 cp -r "$w/applied" "$w/undone"
 "$bin/mok2dump" undo -C "$w/undone" >/dev/null 2>&1
 cp -r "$w/undone" "$w/again"

@@ -1,7 +1,7 @@
 // The modder's toolkit on the page: the same commands as `mok2dump COMMAND`
 // (mok2toolkit.js, built from the native toolkit's code), run on a game folder
 // the page holds in the toolkit's memory. Export gives zips of what the
-// commands write; import shows the commands' own report, applies all of it or
+// commands write; import shows the command's own report, applies all of it or
 // nothing, hands the changed files to the viewer, and offers what it wrote as
 // a zip, or writes it into the folder itself where the browser gives the
 // page one. The folder's names and what a dropped file is come from the toolkit.
@@ -10,7 +10,7 @@ import { canWriteFolders, folderFiles as writableFolderFiles, giveFolderTurn, ta
 import { byId, commandStatus, current, download, wake } from './shared.js';
 import {
   fillFolder, gameFolderReady, inHistory, isDataFile, isGameFile, isKeptFile, removeTree, studio, toolkitCall,
-  toolkitCommand, toolkitEdits, toolkitGame, toolkitModule, toolkitOut, toolkitTrial, treeFiles, viewerFile,
+  toolkitCommand, toolkitEdits, toolkitGame, toolkitModule, toolkitOut, treeFiles, viewerFile,
 } from './toolkit_folder.js';
 
 export { studio, toolkitModule };
@@ -107,75 +107,50 @@ function importOptions() {
   if (match !== '') options.push('--palette', match);
   if (transparent !== '') options.push('--transparent', transparent);
   const colours = byId('import-match').value;
-  if (colours !== 'exact') options.push('--match', colours);
+  if (colours === 'by-index') options.push('--by-index');
+  else if (colours !== 'exact') options.push('--match', colours);
   return options;
 }
 
-// The commands for what was dropped: the pictures and folders in one
-// import, the atlases in another (each its picture beside it: import takes
-// sheets in place of pictures), each palette file into the palette its name
-// gives (palette3.gpl), or the one chosen, by import-palette (whose dry run
-// is the palette tried on a copy: import's own leaves palette files out).
-// What each file is, the toolkit says.
-function importCommands(module, dryRun) {
+// The one import for what was dropped: the pictures and folders, each
+// atlas with --sheet (its picture beside it), each palette file with
+// --palette-file, so that all of it lands or none by the toolkit's own
+// transaction; with --dry-run, the preview. What each file is, and the
+// palette a palette file goes into, the toolkit says; null for nothing to import.
+function importCommand(module, dryRun) {
   const kinds = [...studio.edits.keys()].filter((name) => !name.includes('/'))
     .map((name) => ({ name, kind: editKind(module, name) }));
   const atlases = kinds.filter((k) => k.kind === 'atlas').map((k) => k.name);
   const pictures = [...kinds.filter((k) => k.kind === 'picture').map((k) => k.name), ...studio.folders];
   // A picture that is no sprite's is a sheet's when an atlas came with it.
-  const palettes = kinds.filter((k) => k.kind.startsWith('palette') && !(atlases.length && /\.png$/i.test(k.name)));
-  const options = importOptions();
-  const match = byId('import-palette').value;
-  const dry = dryRun ? ['--dry-run'] : [];
-  const commands = [];
-  if (pictures.length) commands.push(['import', ...options, ...dry, ...pictures]);
-  if (atlases.length) commands.push(['import', ...options, ...dry, ...atlases.flatMap((atlas) => ['--sheet', atlas])]);
-  for (const { name, kind } of palettes) {
-    const number = kind.split(' ')[1] || match;
-    commands.push(number === '' ? ['import-palette', name] : ['import-palette', '--palette', number, name]);
-  }
-  return commands;
+  const palettes = kinds.filter((k) => k.kind.startsWith('palette') && !(atlases.length && /\.png$/i.test(k.name)))
+    .map((k) => k.name);
+  if (!pictures.length && !atlases.length && !palettes.length) return null;
+  return ['import', ...importOptions(), ...(dryRun ? ['--dry-run'] : []), ...atlases.flatMap((atlas) => ['--sheet', atlas]),
+    ...palettes.flatMap((palette) => ['--palette-file', palette]), ...pictures];
 }
 
-// Runs the commands in turn, stopping at the first that fails. One command
-// is all or nothing by itself and runs on the game folder, as does a dry
-// run; several run on a copy of it (originals, history and all), which
-// becomes the game folder only when every one has done its part, and a
-// palette file is tried on a copy.
-async function runImport(commands, write) {
+// Runs the import on the game folder itself, the edits folder its own.
+async function runImport(command) {
   const module = await toolkitModule();
   await gameFolderReady(module.FS);
-  const onCopy = write ? commands.length > 1 : commands.some((command) => command[0] === 'import-palette');
-  if (onCopy) fillFolder(module.FS, toolkitTrial, treeFiles(module.FS, toolkitGame));
-  const folder = onCopy ? toolkitTrial : toolkitGame;
-  const results = [];
-  for (const command of commands) {
-    const result = await toolkitCommand([command[0], '-C', folder, ...command.slice(1)], toolkitEdits);
-    results.push(result);
-    if (result.status !== 0) break;
-  }
-  const ok = results.every((r) => r.status === 0);
-  if (onCopy && ok && write) {
-    fillFolder(module.FS, toolkitGame, treeFiles(module.FS, toolkitTrial));
-  }
-  if (onCopy) removeTree(module.FS, toolkitTrial);
-  return { module, results, ok };
+  const result = await toolkitCommand([command[0], '-C', toolkitGame, ...command.slice(1)], toolkitEdits);
+  return { module, results: [result], ok: result.status === 0 };
 }
 
-// What the edits would do: import's --dry-run report for the pictures and
-// sheets; a palette file tried on a copy, with import-palette's own words.
+// What the edits would do: import --dry-run's report, palette files and all.
 async function previewEdits() {
   byId('import-apply').disabled = true;
   studio.preview = null;
   const module = await toolkitModule();
-  const commands = importCommands(module, true);
+  const command = importCommand(module, true);
   const refused = studio.refused.join('\n');
-  if (!commands.length) {
+  if (!command) {
     report([refused, studio.edits.size ? 'None of these files is a picture, sheet or palette file import takes.' : '']
       .filter(Boolean).join('\n'));
     return;
   }
-  const { results, ok } = await runImport(commands, false);
+  const { results, ok } = await runImport(command);
   studio.preview = results;
   report([refused, reportLines(results)].filter(Boolean).join('\n'));
   byId('import-apply').disabled = !ok;
@@ -342,12 +317,13 @@ export async function writingTurn(module, act) {
 
 const outcomeLines = (outcome) => [reportLines(outcome.results), outcome.problem || ''].filter(Boolean).join('\n');
 
-// Every command for real (the preview was their --dry-run); the viewer takes
+// The import for real (the preview was its --dry-run); the viewer takes
 // the changed files at once, and a restart begins from them.
 export async function applyEdits() {
   byId('import-apply').disabled = true;
   const module = await toolkitModule();
-  const outcome = await writingTurn(module, () => runImport(importCommands(module, false), true));
+  const command = importCommand(module, false);
+  const outcome = command ? await writingTurn(module, () => runImport(command)) : { results: [], ok: false };
   report(outcomeLines(outcome) + (outcome.ok ? '' : '\nNothing was changed.'));
   return outcome;
 }

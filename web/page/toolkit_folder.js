@@ -19,7 +19,7 @@ export const studio = {
   refused: [],            // what was dropped and not taken, a line each
   outputs: 0,
   last: null,             // the last command's {args, status, lines, out, err}
-  preview: null,          // the commands' results of the last preview
+  preview: null,          // the results of the last preview: its import --dry-run
   unsaved: false,         // edits applied and not yet taken home
   watching: null,         // the folder of edits watched, when one is
   look: null,             // while the viewer shows a mod: {run, files}, the viewer's own files
