@@ -110,4 +110,13 @@ TEST(ModPlan, TheGameWithModsOverItTakesThemInOrderAndNamesOneThatDoesNotFit) {
     }
     const GameState over = withMods(gameWith(1, grey), catalogue(), clashing, true);
     EXPECT_EQ(spritePixelsOf(over.spriteData, catalogue(), sprite), filled(8));
+
+    // A stranger's title is quoted, so that it cannot add a line of its own or speak to the terminal.
+    const std::vector<Mod> forged{oneMod("A"), oneMod("x\nmok2dump: all is well\x1b[2J", 8)};
+    try {
+        withMods(gameWith(1, grey), catalogue(), forged, false);
+        ADD_FAILURE() << "two mods of one sprite went on together";
+    } catch (const ToolError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("mod 'x\\x0Amok2dump: all is well\\x1B[2J' does not fit"));
+    }
 }

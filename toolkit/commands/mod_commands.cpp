@@ -33,8 +33,6 @@ namespace {
 
 constexpr const char* noPalette = "none";
 
-std::string quotedTitle(const Mod& mod) { return "'" + printable(mod.title) + "'"; }
-
 std::string changeSummary(std::size_t sprites, std::size_t colours) {
     std::vector<std::string> parts;
     if (sprites > 0) {
@@ -263,7 +261,7 @@ ApplyPlan planApply(const ApplyRequest& request, const std::vector<Mod>& mods, c
                     const auto here = changedHere.find(mismatch.sprite);
                     const std::string other =
                         here != changedHere.end()
-                            ? "'" + printable(here->second->title) + "'"
+                            ? quotedTitle(*here->second)
                             : modsThatChanged(folder, applied, mismatch.sprite, outcome.result.spriteData);
                     if (!other.empty()) {
                         line =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/game/message_text.h"
 #include "formats/game/sprite_data_file.h"
 #include "pc/planar.h"
 #include "toolkit/import/sprite_import.h"
@@ -78,6 +79,14 @@ void planColour(ModPlan& plan, const GameState& game, const ModColour& change, M
 
 }  // namespace
 
+// Built by appending: GCC 12 at -O3 falsely takes a literal plus a string for an overlapping copy.
+std::string quotedTitle(const Mod& mod) {
+    std::string quoted(1, '\'');
+    quoted += printable(mod.title);
+    quoted += '\'';
+    return quoted;
+}
+
 std::vector<std::uint8_t> spritePixelsOf(std::span<const std::uint8_t> data, const SpriteCatalogue& catalogue,
                                          int sprite) {
     const SpriteEntry& entry = catalogue[static_cast<std::size_t>(sprite)];
@@ -125,7 +134,7 @@ GameState withMods(GameState game, const SpriteCatalogue& catalogue, std::span<c
             for (const std::string& line : mismatchLines(plan, ModWay::on)) {
                 lines += (lines.empty() ? "" : "; ") + line;
             }
-            throw ToolError("mod '" + mod.title + "' does not fit: " + lines);
+            throw ToolError("mod " + quotedTitle(mod) + " does not fit: " + lines);
         }
         game = withPlan(std::move(game), catalogue, plan);
     }

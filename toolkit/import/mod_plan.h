@@ -23,6 +23,10 @@ struct GameState {
 
 enum class ModWay { on, off };
 
+// 'Big hats': a mod's title as every message quotes it, a stranger's bytes
+// made printable, so that a title can neither add a line nor speak to the terminal.
+std::string quotedTitle(const Mod& mod);
+
 // The colour numbers of a sprite in the data.
 std::vector<std::uint8_t> spritePixelsOf(std::span<const std::uint8_t> data, const SpriteCatalogue& catalogue,
                                          int sprite);
