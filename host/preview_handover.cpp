@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +33,19 @@ std::optional<int> descriptorOf(std::string_view text) {
 }
 
 // The descriptor's bytes from its start, one more than a preview may be at
-// most, so that a longer one shows as such.
-std::vector<std::uint8_t> readAll(int descriptor) {
+// most, so that a longer one shows as such; errno's reason when it cannot be read.
+std::vector<std::uint8_t> readAll(int descriptor, int& reason) {
     std::vector<std::uint8_t> bytes(largestPreviewBytes() + 1);
     std::size_t have = 0;
+    reason = 0;
     while (have < bytes.size()) {
         const ssize_t got = pread(descriptor, bytes.data() + have, bytes.size() - have, off_t(have));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            reason = errno;
+        }
         if (got <= 0) {
             break;
         }
@@ -57,11 +66,22 @@ std::optional<PreviewData> takePreviewHandover(int argc, char** argv) {
     if (!descriptor) {
         refuse("takes no arguments; run mok2dump, or mok2dump --mod FILE to preview a mod", ExitStatus::usage);
     }
-    std::optional<PreviewData> preview = readPreviewFile(readAll(*descriptor));
+    const std::string named = "descriptor " + std::to_string(*descriptor);
+    // The viewer's own streams: the preview is never one of them, and closing
+    // one would lose the viewer's words.
+    if (*descriptor <= STDERR_FILENO) {
+        refuse(named + " is a standard stream, not a preview handed over", ExitStatus::usage);
+    }
+    int reason = 0;
+    std::optional<PreviewData> preview = readPreviewFile(readAll(*descriptor, reason));
+    if (reason == EBADF) {
+        refuse(named + " is not open; mok2dump --mod hands the viewer its preview", ExitStatus::usage);
+    }
     // Nothing the viewer starts (the command interpreter) needs it.
     close(*descriptor);
     if (!preview) {
-        refuse("the preview handed over on descriptor " + std::to_string(*descriptor) + " is not whole",
+        refuse("the preview handed over on " + named + " is not whole" +
+                   (reason == 0 ? std::string() : std::string(": ") + std::strerror(reason)),
                ExitStatus::failure);
     }
     return preview;

@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -94,4 +95,49 @@ TEST_F(ModPreview, AModThatDoesNotFitOrACommandLineThatMakesNoSenseIsRefusedBefo
         EXPECT_EQ(refused.standardOutput, "") << "the viewer started";
         EXPECT_EQ(snapshot("other"), before);
     }
+}
+
+TEST_F(ModPreview, TheViewerTakesAPreviewOnlyWholeFromADescriptorOfItsOwnAndSaysWhyNot) {
+    writeFileBytes("short", std::vector<std::uint8_t>{'M', '2', 'P', 'R', 'E', 'V', 'I', 'E', 'W', '1', 9, 9, 9});
+    const FolderSnapshot before = snapshot("pristine");
+    const struct {
+        const char* what;
+        std::string descriptor;
+        const char* openedOn3;  // what the shell opens on descriptor 3, if anything
+        int status;
+        const char* says;
+    } cases[] = {
+        {"its standard input", "0", nullptr, 2, "descriptor 0 is a standard stream"},
+        {"its standard output", "1", nullptr, 2, "descriptor 1 is a standard stream"},
+        {"its standard error, which must still carry the refusal", "2", nullptr, 2,
+         "descriptor 2 is a standard stream"},
+        {"one that is not open", "9", nullptr, 2, "descriptor 9 is not open"},
+        {"a preview cut short", "3", "../short", 1, "on descriptor 3 is not whole"},
+        {"a folder", "3", "..", 1, "on descriptor 3 is not whole: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c",
+                         std::string("exec \"$0\" --preview-fd ") + c.descriptor + (c.openedOn3 ? " 3<\"$1\"" : ""),
+                         builtProgram("mok2view").string(), c.openedOn3 ? c.openedOn3 : ""};
+        run.workingDir = "pristine";
+        run.standardInput = "\x1b";
+        const ProgramResult refused = runProgram(run);
+        EXPECT_EQ(refused.exitStatus, c.status);
+        EXPECT_THAT(refused.standardError, HasSubstr(c.says));
+        EXPECT_EQ(refused.standardOutput, "") << "the viewer started";
+        EXPECT_EQ(snapshot("pristine"), before);
+    }
+
+    // Started with its standard input closed, mok2dump still hands over on a
+    // descriptor that is none of the viewer's standard streams.
+    ProgramRun closedInput;
+    closedInput.program = "/bin/sh";
+    closedInput.arguments = {"-c", "exec \"$0\" --mod ../edit.m2mod 0<&-", builtProgram("mok2dump").string()};
+    closedInput.workingDir = "pristine";
+    const ProgramResult handed = runProgram(closedInput);
+    EXPECT_EQ(handed.exitStatus, 0) << handed.standardError;
+    EXPECT_THAT(handed.standardError, Not(HasSubstr("standard stream")));
 }
