@@ -8,6 +8,7 @@
 
 #include "formats/game/message_text.h"
 #include "formats/game/palette_bank_file.h"
+#include "formats/json_outline.h"
 #include "formats/sprite_file_name.h"
 #include "formats/tileset_json.h"
 
@@ -17,82 +18,6 @@ using nlohmann::json;
 
 // A value longer than this is not quoted in a message.
 constexpr std::size_t longestQuotedValue = 24;
-
-// Thrown out of the parser to stop it at the first level too deep.
-struct TooDeep {};
-
-// A key given twice, with the path of the object that holds it.
-struct RepeatedKey {
-    std::string path;  // "frames", "frames.S001.frame", or empty for the root
-    std::string key;
-};
-
-// What a first pass over the text saw, event by event (nlohmann's SAX
-// interface): the keys of every open object, to find repeated ones, and the
-// key at each depth, to name their place. The tree is then built without a
-// callback, whose parser is quadratic in an object's members.
-struct ParseWatch {
-    std::vector<std::set<std::string>> openObjects;
-    std::vector<std::string> keyAtDepth = std::vector<std::string>(maxAtlasNesting + 2);
-    std::vector<RepeatedKey> repeated;
-    int depth = 0;  // the containers open around the next event
-    bool failed = false;
-
-    bool opening() {
-        if (depth >= maxAtlasNesting) {
-            throw TooDeep{};
-        }
-        ++depth;
-        return true;
-    }
-    bool start_object(std::size_t) {
-        openObjects.emplace_back();
-        return opening();
-    }
-    bool start_array(std::size_t) {
-        keyAtDepth[std::size_t(depth) + 1] = "[]";
-        return opening();
-    }
-    bool end_object() {
-        openObjects.pop_back();
-        --depth;
-        return true;
-    }
-    bool end_array() {
-        --depth;
-        return true;
-    }
-    bool key(std::string& key);
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const std::string&) { return true; }
-    bool string(std::string&) { return true; }
-    bool binary(json::binary_t&) { return true; }
-    // The tree's parse that follows meets the same fault and names it.
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        failed = true;
-        return false;
-    }
-};
-
-std::string pathTo(const ParseWatch& watch, int depth) {
-    std::string path;
-    for (int d = 1; d < depth; ++d) {
-        const std::string& key = watch.keyAtDepth[std::size_t(d)];
-        path += path.empty() || key == "[]" ? key : "." + key;
-    }
-    return path;
-}
-
-bool ParseWatch::key(std::string& key) {
-    keyAtDepth[std::size_t(depth)] = key;
-    if (!openObjects.back().insert(key).second) {
-        repeated.push_back({pathTo(*this, depth), key});
-    }
-    return true;
-}
 
 std::string quoted(const json& value) {
     const std::string text = value.dump();
@@ -338,12 +263,7 @@ std::string repeatedKeyProblem(const RepeatedKey& repeated, const std::string& f
     if (repeated.path == framesPath) {
         return "frame " + printable(repeated.key) + " is given twice";
     }
-    // Built up by appending: GCC 12 at -O3 warns falsely of overlap in "\"" + text.
-    std::string problem = "\"";
-    problem += printable(repeated.key);
-    problem += "\" is given twice in ";
-    problem += repeated.path.empty() ? std::string("the top object") : printable(repeated.path);
-    return problem;
+    return repeatedKeyText(repeated);
 }
 
 // Where an atlas keeps its frames, told by its top level: a texture packer's
@@ -494,10 +414,10 @@ bool isTrimmed(const AtlasFrame& frame) {
 AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
     AtlasRead read;
     const std::string label(fileLabel);
-    ParseWatch watch;
+    std::vector<RepeatedKey> repeated;
     json root;
     try {
-        json::sax_parse(text, &watch);
+        repeated = repeatedJsonKeys(text, maxAtlasNesting);
         root = json::parse(text);
     } catch (const json::parse_error& error) {
         read.problems.push_back(label + ": not valid JSON (at byte " + std::to_string(error.byte) + ")");
@@ -506,22 +426,22 @@ AtlasRead readAtlas(std::string_view text, std::string_view fileLabel) {
         // The parser's one other refusal: a number beyond a double's range.
         read.problems.push_back(label + ": not valid JSON (a number too large to read)");
         return read;
-    } catch (const TooDeep&) {
+    } catch (const JsonTooDeep&) {
         read.problems.push_back(label + ": nested more than " + std::to_string(maxAtlasNesting) +
                                 " levels deep; an atlas has 4");
         return read;
     }
     if (isTiledTileset(root)) {
-        for (const RepeatedKey& repeated : watch.repeated) {
-            read.problems.push_back(label + ": " + repeatedKeyProblem(repeated, ""));
+        for (const RepeatedKey& each : repeated) {
+            read.problems.push_back(label + ": " + repeatedKeyProblem(each, ""));
         }
         return read.problems.empty() ? readTilesetJson(root, label) : read;
     }
     const FramesPlace place = framesPlace(root);
-    for (const RepeatedKey& repeated : watch.repeated) {
-        read.problems.push_back(label + ": " + repeatedKeyProblem(repeated, place.path));
+    for (const RepeatedKey& each : repeated) {
+        read.problems.push_back(label + ": " + repeatedKeyProblem(each, place.path));
     }
-    if (!watch.repeated.empty()) {
+    if (!repeated.empty()) {
         return read;
     }
     const json* frames = place.frames;

@@ -11,17 +11,19 @@
 #include "formats/format_error.h"
 #include "formats/game/indexed_image.h"
 #include "formats/game/message_text.h"
+#include "formats/json_outline.h"
 #include "formats/png_chunk_codec.h"
 #include "formats/read_picture.h"
 
-using json = nlohmann::ordered_json;
+// Read into a tree of sorted objects, whose members are found by a search
+// rather than one by one; written in the manifest's own order.
+using json = nlohmann::json;
+using orderedJson = nlohmann::ordered_json;
 
 namespace {
 
 // Room for every chunk a PNG writer may add beside the pixels.
 constexpr std::size_t pngChunkAllowance = std::size_t{64} << 10;
-
-struct TooDeep {};
 
 std::string manifestProblem(const std::string& what) { return std::string(modManifestName) + ": " + what; }
 
@@ -119,21 +121,23 @@ json parseManifest(std::span<const std::uint8_t> bytes) {
         refuse("longer than " + std::to_string(largestManifestBytes) + " bytes");
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<RepeatedKey> repeated;
+    json root;
     try {
-        return json::parse(text, [](int depth, json::parse_event_t event, json&) {
-            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-                depth >= maxManifestNesting) {
-                throw TooDeep{};
-            }
-            return true;
-        });
+        repeated = repeatedJsonKeys(text, maxManifestNesting);
+        root = json::parse(text);
     } catch (const json::parse_error& error) {
         refuse("not valid JSON (at byte " + std::to_string(error.byte) + ")");
     } catch (const json::out_of_range&) {
         refuse("not valid JSON (a number too large to read)");
-    } catch (const TooDeep&) {
+    } catch (const JsonTooDeep&) {
         refuse("nested more than " + std::to_string(maxManifestNesting) + " levels deep");
     }
+    // Which of the two a reader keeps is its own choice: a mod means one thing to every reader.
+    if (!repeated.empty()) {
+        refuse(repeatedKeyText(repeated.front()));
+    }
+    return root;
 }
 
 void readVersion(const json& root) {
@@ -311,16 +315,16 @@ void takeSpritePicture(ModSprite& sprite, std::span<const std::uint8_t> png) {
 }
 
 std::vector<ModMember> modMembers(const Mod& mod, const PaletteRecord& shownIn) {
-    json sprites = json::array();
+    orderedJson sprites = orderedJson::array();
     for (const ModSprite& s : mod.sprites) {
         sprites.push_back({{"sprite", s.sprite}, {"width", s.width}, {"height", s.height}, {"base", s.base}});
     }
-    json colours = json::array();
+    orderedJson colours = orderedJson::array();
     for (const ModColour& c : mod.colours) {
         colours.push_back(
             {{"palette", c.palette}, {"entry", c.entry}, {"base", hexColour(c.base)}, {"colour", hexColour(c.colour)}});
     }
-    json manifest = {
+    orderedJson manifest = {
         {"format", modFormatName}, {"formatVersion", modFormatVersion},
         {"title", mod.title},      {"author", mod.author},
         {"version", mod.version},  {"description", mod.description},

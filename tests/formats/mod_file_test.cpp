@@ -258,6 +258,11 @@ TEST(ModFile, EveryWayAModCouldLieOrReachOutsideItselfIsRefusedWithTheReason) {
         {"names the names reader refuses",
          {textMember("mod.json", manifestText("", R"(, "names": "1 9bad")"))},
          "\"names\": line 1"},
+        {"a key given twice, which readers would each settle otherwise",
+         {textMember("mod.json", manifestText(R"({"sprite": 1, "width": 16, "height": 2, "base": ")" + goodBase +
+                                              R"(", "base": ")" + std::string(pixelHashDigits, 'b') + R"("})")),
+          picture},
+         "mod.json: \"base\" is given twice in sprites[]"},
         {"a sprite changed twice",
          {textMember("mod.json", manifestText(spriteOne + "," + spriteOne)), picture},
          "sprite 1 is changed twice"},
