@@ -24,29 +24,35 @@ TEST(SaveTracker, EachWayOfSavingCountsOnceAndOnlyWhenComplete) {
         std::vector<Step> steps;
         std::vector<std::string> saves;
         bool complete;
+        bool whole;  // every file closed or renamed into place since it was made or written
     } cases[] = {
-        {"written in place", {{modified, "a"}, {modified, "a"}, {closedAfterWriting, "a"}}, {"a"}, true},
+        {"written in place", {{modified, "a"}, {modified, "a"}, {closedAfterWriting, "a"}}, {"a"}, true, true},
         {"written to a temporary, renamed over",
          {{created, "a.tmp"}, {modified, "a.tmp"}, {closedAfterWriting, "a.tmp"}, {removed, "a.tmp"}, {movedIn, "a"}},
          {"a"},
+         true,
          true},
         {"deleted and made again",
          {{removed, "a"}, {created, "a"}, {modified, "a"}, {closedAfterWriting, "a"}},
          {"a"},
+         true,
          true},
-        {"made empty", {{created, "a"}, {closedAfterWriting, "a"}}, {"a"}, true},
-        {"still being written", {{created, "a"}, {modified, "a"}}, {}, false},
+        {"made empty", {{created, "a"}, {closedAfterWriting, "a"}}, {"a"}, true, true},
+        {"made, nothing written yet", {{movedIn, "a"}, {created, "b"}}, {"a"}, true, false},
+        {"still being written", {{created, "a"}, {modified, "a"}}, {}, false, false},
         {"one done, one still being written",
          {{modified, "a"}, {closedAfterWriting, "a"}, {modified, "b"}},
          {"a"},
+         false,
          false},
-        {"opened for writing, closed unwritten", {{closedAfterWriting, "a"}}, {}, true},
+        {"opened for writing, closed unwritten", {{closedAfterWriting, "a"}}, {}, true, true},
         {"saved twice, in one burst",
          {{modified, "a"}, {closedAfterWriting, "a"}, {movedIn, "b"}, {modified, "a"}, {closedAfterWriting, "a"}},
          {"b", "a"},
+         true,
          true},
-        {"saved, then deleted", {{movedIn, "a"}, {removed, "a"}}, {}, true},
-        {"half-written, then deleted", {{modified, "a"}, {removed, "a"}}, {}, true},
+        {"saved, then deleted", {{movedIn, "a"}, {removed, "a"}}, {}, true, true},
+        {"half-written, then deleted", {{modified, "a"}, {removed, "a"}}, {}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,6 +61,7 @@ TEST(SaveTracker, EachWayOfSavingCountsOnceAndOnlyWhenComplete) {
             noteFileEvent(tracker, step.event, step.name);
         }
         EXPECT_EQ(savesComplete(tracker), c.complete);
+        EXPECT_EQ(savesWhole(tracker), c.whole);
         EXPECT_THAT(takeSaves(tracker), ElementsAreArray(c.saves));
         EXPECT_TRUE(takeSaves(tracker).empty()) << "a save is taken once";
     }

@@ -45,6 +45,8 @@ void noteFileEvent(SaveTracker& tracker, FileEvent event, const std::string& nam
 
 bool savesComplete(const SaveTracker& tracker) { return tracker.beingWritten.empty(); }
 
+bool savesWhole(const SaveTracker& tracker) { return tracker.touched.empty() && tracker.beingWritten.empty(); }
+
 std::vector<std::string> takeSaves(SaveTracker& tracker) {
     std::vector<std::string> saves;
     saves.swap(tracker.saved);

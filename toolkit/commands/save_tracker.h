@@ -27,6 +27,10 @@ void noteFileEvent(SaveTracker& tracker, FileEvent event, const std::string& nam
 // True when nothing is half-written: the saves may be taken.
 bool savesComplete(const SaveTracker& tracker);
 
+// True when every file made or written has been closed or renamed into place
+// since: no file of the burst is known to be on its way.
+bool savesWhole(const SaveTracker& tracker);
+
 // The completed saves, each name once; the tracker keeps the files still
 // being written.
 std::vector<std::string> takeSaves(SaveTracker& tracker);

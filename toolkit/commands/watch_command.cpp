@@ -1,5 +1,6 @@
 #include "toolkit/commands/watch_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -38,6 +39,10 @@ using Clock = std::chrono::steady_clock;
 // than the gaps between the files of one editor's save or of a batch tool's
 // run, short enough to look instant.
 constexpr auto settleTime = std::chrono::milliseconds(20);
+// Once every file of the burst has been closed after writing or renamed into
+// place, each is whole, and the wait is only for a next file of the same save,
+// which its program writes straight after: a shorter quiet is enough.
+constexpr auto wholeSettleTime = std::chrono::milliseconds(5);
 // A file left open for writing this long does not hold back the saves that
 // are complete; it is imported once it is closed.
 constexpr auto longestHeldWrite = std::chrono::seconds(2);
@@ -397,8 +402,16 @@ void takeWake(Watching& watching, const FolderWake& wake) {
     }
 }
 
+// How long the folder must be quiet before the saves can be taken.
+Clock::duration quietNeeded(const SaveTracker& saves) {
+    if (!savesComplete(saves)) {
+        return longestHeldWrite;
+    }
+    return savesWhole(saves) ? Clock::duration(wholeSettleTime) : Clock::duration(settleTime);
+}
+
 bool settled(const SaveTracker& saves, Clock::duration quiet) {
-    return !saves.saved.empty() && quiet >= settleTime && (savesComplete(saves) || quiet >= longestHeldWrite);
+    return !saves.saved.empty() && quiet >= quietNeeded(saves);
 }
 
 // How long to sleep before the saves waiting could settle; -1 when none wait.
@@ -406,12 +419,16 @@ int waitMs(const Watching& watching) {
     if (watching.gameUnreadableSince) {
         return gameFolderRetryMs;  // the saves wait for the game folder
     }
-    const bool waiting = !watching.editSaves.saved.empty() || !watching.gameSaves.saved.empty();
-    if (!waiting) {
+    std::optional<Clock::duration> soonest;
+    for (const SaveTracker* saves : {&watching.editSaves, &watching.gameSaves}) {
+        if (!saves->saved.empty()) {
+            soonest = std::min(soonest.value_or(Clock::duration::max()), quietNeeded(*saves));
+        }
+    }
+    if (!soonest) {
         return -1;
     }
-    const bool held = !savesComplete(watching.editSaves) || !savesComplete(watching.gameSaves);
-    const Clock::time_point due = watching.lastChangeAt + (held ? Clock::duration(longestHeldWrite) : settleTime);
+    const Clock::time_point due = watching.lastChangeAt + *soonest;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     return static_cast<int>(std::max<long long>(left, 0));
 }
