@@ -343,11 +343,15 @@ TEST_F(ImportRefusals, EachFileIsNamedOnceAsGivenSoFilesOfOneNameInTwoFoldersAre
     fs::create_directories("b");
     writeFileBytes("a/S042P3.png", picture(3, 8, 8));
     writeFileBytes("b/S042P3.png", picture(3, spriteWidth, spriteHeight, strayColour(3)));
-    const ProgramResult result = toolkit({"import", "-C", "game", "a/S042P3.png", "b/S042P3.png", "c/S042P3.png"});
+    const ProgramResult result =
+        toolkit({"import", "-C", "game", "a/S042P3.png", "b/S042P3.png", "c/S042P3.png", "--sheet", "d/sheet.json"});
     expectRefusedAndUntouched(result, "a/S042P3.png: 8 × 8, sprite 42 is 32 × 14");
     EXPECT_THAT(result.standardError, HasSubstr("b/S042P3.png: x 3, y 2: colour"));
     EXPECT_THAT(result.standardError, HasSubstr("c/S042P3.png: No such file or directory"));
     EXPECT_EQ(occurrences(result.standardError, "c/S042P3.png"), 1u) << result.standardError;
+    // A sheet that cannot be read is one more problem, not the end of the others.
+    EXPECT_THAT(result.standardError, HasSubstr("d/sheet.json: No such file or directory\n"));
+    EXPECT_THAT(result.standardError, HasSubstr("import refused (4 problems); nothing was written"));
 
     const ProgramResult palette = toolkit({"import-palette", "-C", "game", "--palette", "5", "sub/missing.gpl"});
     EXPECT_EQ(palette.exitStatus, 1);

@@ -198,7 +198,14 @@ void addSheetFrames(ImportPlan& plan, const std::string& atlasFile, const Import
                     const ImportContext& context, const GameNames& names) {
     const fs::path atlasPath(atlasFile);
     const std::string& atlasLabel = atlasFile;
-    const std::vector<std::uint8_t> text = readWholeFile(atlasPath, largestInputFileBytes);
+    std::vector<std::uint8_t> text;
+    try {
+        text = readWholeFile(atlasPath, largestInputFileBytes);
+    } catch (const ToolError& error) {
+        // A sheet that cannot be read is one problem among the request's, as a picture is.
+        plan.problems.push_back(error.what());
+        return;
+    }
     const std::string_view atlasText(reinterpret_cast<const char*>(text.data()), text.size());
     AtlasRead atlas =
         looksLikeXml(atlasText) ? readTilesetXml(atlasText, atlasLabel) : readAtlas(atlasText, atlasLabel);
