@@ -376,7 +376,7 @@ TEST_F(ImportRefusals, OnlyRegularFilesAreReadAndAnythingElseIsNamedWithTheReaso
          {"S042P3.png: Is a directory", "S043P3.png: not a regular file but a FIFO",
           "S044P3.png: not a regular file but a device",
           "S045P3.png: 200000000 bytes, more than the 134217728 the toolkit reads of such a file", "(4 problems)"}},
-        {{"import", "-C", "game", "--sheet", "sheet.json"}, {"mok2dump: sheet.json: Is a directory\n"}},
+        {{"import", "-C", "game", "--sheet", "sheet.json"}, {"sheet.json: Is a directory\n", "(1 problem)"}},
         {{"import-palette", "-C", "game", "--palette", "1", "palette.gpl"},
          {"mok2dump: palette.gpl: not a regular file but a FIFO\n"}},
     };
