@@ -15,6 +15,11 @@ namespace {
 constexpr int maxGroupDepth = 32;
 constexpr int opaque = 255;
 constexpr std::uint16_t tilemapLayer = 2;
+// Every cel drawn and every see-through group laid over, in pixels, over all
+// the frames: a linked cel is drawn again in each frame that links it, and a
+// group in each frame, so that a small file could ask for minutes of drawing.
+// Four times what the cels themselves may decode to.
+constexpr std::uint64_t maxDrawnPixels = 16 * maxPicturePixels;
 
 constexpr std::array<std::string_view, 19> blendModeNames = {
     "normal",      "multiply",   "screen",     "overlay",    "darken",    "lighten", "colour dodge",
@@ -61,6 +66,9 @@ struct Canvas {
 struct Composer {
     const AsepriteFile& file;
     bool keepIndices = false;
+    // A first pass only adds up the pixels the frames would draw.
+    bool counting = false;
+    std::uint64_t drawnPixels = 0;
 
     Colour colourOf(const std::uint8_t* pixel, bool background) const {
         switch (file.depth) {
@@ -77,7 +85,11 @@ struct Composer {
 
     std::vector<const AsepriteCel*> celOfLayer;  // this frame's, links followed
 
-    void drawCel(Canvas& canvas, const AsepriteLayer& layer, const AsepriteCel& cel, int opacity) const {
+    void drawCel(Canvas& canvas, const AsepriteLayer& layer, const AsepriteCel& cel, int opacity) {
+        if (counting) {
+            drawnPixels += std::uint64_t(cel.width) * std::uint64_t(cel.height);
+            return;
+        }
         const bool background = (layer.flags & asepriteLayerBackground) != 0;
         const int bytes = asepritePixelBytes(file.depth);
         for (int row = 0; row < cel.height; ++row) {
@@ -103,7 +115,7 @@ struct Composer {
     int layerOpacity(const AsepriteLayer& layer) const { return file.layerOpacityValid ? layer.opacity : opaque; }
 
     // The layers under `parent` (-1 for the top), bottom first, onto the canvas.
-    void compose(Canvas& canvas, int parent, int depth) const {
+    void compose(Canvas& canvas, int parent, int depth) {
         if (depth > maxGroupDepth) throw FormatError("groups nested deeper than " + std::to_string(maxGroupDepth));
         const int level = depth;
         for (int index = parent + 1; index < static_cast<int>(file.layers.size()); ++index) {
@@ -123,11 +135,16 @@ struct Composer {
         }
     }
 
-    void composeGroup(Canvas& canvas, int index, int depth) const {
+    void composeGroup(Canvas& canvas, int index, int depth) {
         const AsepriteLayer& group = file.layers[index];
         const int opacity = file.groupOpacityValid ? group.opacity : opaque;
         if (file.groupOpacityValid && group.blendMode != asepriteBlendNormal) refuseBlendMode(group);
         if (opacity == opaque) {
+            compose(canvas, index, depth + 1);
+            return;
+        }
+        if (counting) {
+            drawnPixels += std::uint64_t(file.width) * std::uint64_t(file.height);
             compose(canvas, index, depth + 1);
             return;
         }
@@ -225,11 +242,27 @@ AsepriteFrames readAsepriteFrames(std::span<const std::uint8_t> bytes) {
                      file.palette[file.transparentIndex].blue, 0}
             : Colour{0, 0, 0, 0};
     const std::vector<FrameCels> cels = celsByLayer(file);
-    Composer composer{file, keepIndices, {}};
-    AsepriteFrames result;
-    for (int frame = 0; frame < static_cast<int>(file.frames.size()); ++frame) {
+    Composer composer{file, keepIndices, false, 0, {}};
+    const auto takeCelsOf = [&](int frame) {
         composer.celOfLayer.assign(file.layers.size(), nullptr);
         for (const auto& [layer, cel] : cels[frame]) composer.celOfLayer[layer] = cel;
+    };
+    // What the frames would draw is added up before a pixel is drawn.
+    composer.counting = true;
+    for (int frame = 0; frame < static_cast<int>(file.frames.size()); ++frame) {
+        takeCelsOf(frame);
+        Canvas none;
+        composer.compose(none, -1, 0);
+    }
+    if (composer.drawnPixels > maxDrawnPixels) {
+        throw FormatError("frames that draw " + std::to_string(composer.drawnPixels) +
+                          " pixels, linked cels and see-through groups counted in every frame: more than any sprite "
+                          "sheet needs");
+    }
+    composer.counting = false;
+    AsepriteFrames result;
+    for (int frame = 0; frame < static_cast<int>(file.frames.size()); ++frame) {
+        takeCelsOf(frame);
         Canvas canvas{std::vector<Colour>(pixels, clear), {}};
         if (keepIndices) canvas.indices.assign(pixels, static_cast<std::uint8_t>(file.transparentIndex));
         composer.compose(canvas, -1, 0);

@@ -212,6 +212,34 @@ TEST(AsepriteRead, WhatIsNotComposedAndBytesThatLieAreRefusedByName) {
     }
 }
 
+// A linked cel is drawn again in every frame that links it, and a see-through
+// group laid over the canvas in every frame: a file of a few megabytes could
+// ask for minutes of drawing. What the frames would draw is added up first.
+TEST(AsepriteRead, FramesThatWouldDrawFarMoreThanAnySheetAreRefusedBeforeDrawing) {
+    constexpr int side = 256;
+    constexpr int frames = 256;  // 256 x 256 in 256 frames: the largest canvas the reader takes
+    constexpr int layers = 17;   // each drawn whole in every frame: past 16 canvases' worth
+    AsepriteRecipe links{.width = side, .height = side, .depth = 32};
+    AsepriteRecipe groups = links;
+    groups.flags = 3;  // the layers' and the groups' opacity count
+    links.frames.resize(frames);
+    groups.frames.resize(frames);
+    for (int layer = 0; layer < layers; ++layer) {
+        links.layers.push_back({});
+        links.frames[0].push_back({.layer = layer,
+                                   .width = side,
+                                   .height = side,
+                                   .pixels = std::vector<std::uint8_t>(std::size_t(side * side * 4), 200)});
+        for (int frame = 1; frame < frames; ++frame)
+            links.frames[std::size_t(frame)].push_back({.layer = layer, .linkedFrame = 0});
+        groups.layers.push_back({.type = 1, .opacity = 128});
+    }
+    for (const AsepriteRecipe& recipe : {links, groups}) {
+        EXPECT_THAT(refusalOf(asepriteBytes(recipe)),
+                    HasSubstr("counted in every frame: more than any sprite sheet needs"));
+    }
+}
+
 TEST(AsepriteRead, TheSignatureIsTheNumberAfterTheSize) {
     const std::vector<std::uint8_t> file = asepriteBytes(singleCelRecipe(1, 1, 32, {1, 2, 3, 255}));
     EXPECT_TRUE(looksLikeAseprite(file));
