@@ -208,6 +208,13 @@ TEST_F(Mods, TwoModsOnDifferentSpritesStackAndComeOffInEitherOrderAndTwoOnOneCon
     EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nB's boots' 'x (step 1)\nC (step 2)\n");
     run({"apply", "-C", "conflict", "--reverse", "b.m2mod"});
     EXPECT_EQ(toolkit({"mods", "-C", "conflict"}).standardOutput, "A (step 1)\nC (step 2)\n");
+    // A is under C at sprite 42: taking A off is refused, naming the mod over it.
+    const FolderSnapshot covered = everything("conflict");
+    const ProgramResult underneath = toolkit({"apply", "-C", "conflict", "--reverse", "a.m2mod"});
+    EXPECT_EQ(underneath.exitStatus, 1);
+    EXPECT_THAT(underneath.standardError,
+                HasSubstr("'A': sprite 42: mod 'C' changed it since; take that one off first"));
+    EXPECT_TRUE(everything("conflict") == covered);
 
     // A step named after two mods is wider than the command column was: the column grows to it.
     std::istringstream listed(toolkit({"history", "-C", "conflict"}).standardOutput);

@@ -267,6 +267,13 @@ ApplyPlan planApply(const ApplyRequest& request, const std::vector<Mod>& mods, c
                         line =
                             mismatch.what + ": mod " + other + " changed it otherwise (--over puts this one over it)";
                     }
+                } else if (mismatch.sprite >= 0) {
+                    // A later mod over this one: it comes off first.
+                    const std::string other =
+                        modsThatChanged(folder, applied, mismatch.sprite, outcome.result.spriteData);
+                    if (!other.empty()) {
+                        line = mismatch.what + ": mod " + other + " changed it since; take that one off first";
+                    }
                 }
                 outcome.problems.push_back(problemLine(mod, line));
             }
