@@ -130,6 +130,13 @@ TEST_F(Mods, APackedEditGivesAFreshCopyTheSameFilesAndComesOffAgainByteForByte) 
                 HasSubstr("nothing changed: the folder already is as it was without the mod"));
     EXPECT_EQ(toolkit({"mods", "-C", "fresh"}).standardOutput, "");
 
+    // A damaged .orig hides nothing of the history, whose copies hold the bases too.
+    freshCopy("damaged");
+    run({"apply", "-C", "damaged", "hats.m2mod"});
+    writeFileBytes("damaged/Sprites.sqz.orig", std::vector<std::uint8_t>(100, 'x'));
+    run({"apply", "-C", "damaged", "--reverse", "hats.m2mod"});
+    EXPECT_TRUE(gameFilesOf("damaged") == gameFilesOf("pristine"));
+
     // A running viewer's unpacked data follows the archive, as on import.
     freshCopy("viewing");
     writeFileBytes("viewing/Sprites.m2", unpacked("viewing/Sprites.sqz"));

@@ -124,20 +124,28 @@ GameSide sideAfterStep(const fs::path& folder, int step) {
 
 std::vector<std::vector<std::uint8_t>> earlierSpriteData(const fs::path& folder) {
     std::vector<std::vector<std::uint8_t>> copies;
+    // A damaged copy only leaves fewer to search: each is read on its own.
+    const auto take = [&copies](const auto& read) {
+        try {
+            std::vector<std::uint8_t> data = read();
+            if (!data.empty()) {
+                copies.push_back(std::move(data));
+            }
+        } catch (const ToolError&) {}
+    };
+    take([&folder] { return originalSide(folder).spriteData; });
+    History history;
     try {
-        copies.push_back(originalSide(folder).spriteData);
-        const History history = readHistory(folder);
-        for (const HistoryStep& step : history.steps) {
-            for (const HistoryFile& file : step.files) {
+        history = readHistory(folder);
+    } catch (const ToolError&) {}
+    for (const HistoryStep& step : history.steps) {
+        for (const HistoryFile& file : step.files) {
+            take([&folder, &file] {
                 GameSide side;
                 takeKeptFile(side, folder, file, true);
-                if (!side.spriteData.empty()) {
-                    copies.push_back(std::move(side.spriteData));
-                }
-            }
+                return std::move(side.spriteData);
+            });
         }
-    } catch (const ToolError&) {
-        // A damaged copy only leaves fewer to search.
     }
     return copies;
 }
