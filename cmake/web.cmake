@@ -8,6 +8,11 @@
 # maker report through them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# WebAssembly's 128-bit vectors (every current browser has them): without,
+# the DIET packer's sixteen-lane compares become byte-at-a-time code, and an
+# import took twice as long.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
 
 # What the toolchain's C++ library lacks, and its compiler can give.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
