@@ -19,6 +19,11 @@ constexpr std::size_t gramLengths = treeKeyBytes - longMatchMinimum;
 static_assert(treeKeyBytes <= sizeof(std::uint64_t));
 // Small enough that the chains' heads for every length stay in a near cache.
 constexpr int maxGramHashBits = 13;
+// A far position whose first treeKeyBytes bytes are one value starts a run;
+// its tree is that of its value and the run's length from it, counted up to a
+// whole match length: treeKeyBytes..maxMatchLength.
+constexpr std::size_t runLengths = maxMatchLength - treeKeyBytes + 1;
+constexpr std::size_t byteValues = 256;
 
 int gramHashBits(const MatchFinder& finder) { return std::min(finder.hashBits, maxGramHashBits); }
 
@@ -72,6 +77,31 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
     return length;
 }
 
+// Whether the first treeKeyBytes bytes (which must be readable) are one value.
+bool startsRun(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word == std::uint64_t{bytes[0]} * 0x0101010101010101u;
+}
+
+std::size_t runSlot(std::uint8_t value, std::size_t runLength) {
+    return std::size_t{value} * runLengths + (runLength - treeKeyBytes);
+}
+
+// The length of the run from a position about to go into the trees that
+// startsRun, up to a whole match length; the end of its run is kept for the
+// positions after it.
+std::size_t treedRunLength(MatchFinder& finder, std::size_t position) {
+    const std::uint8_t* data = finder.data.data();
+    if (position >= finder.treedRunEnd) {
+        finder.treedRunEnd = position + treeKeyBytes;
+        while (finder.treedRunEnd < finder.data.size() && data[finder.treedRunEnd] == data[position]) {
+            ++finder.treedRunEnd;
+        }
+    }
+    return std::min(finder.treedRunEnd - position, maxMatchLength);
+}
+
 std::int32_t& slot(std::vector<std::int32_t>& table, const MatchFinder& finder, std::size_t position) {
     return table[position & finder.slotMask];
 }
@@ -83,7 +113,10 @@ std::int32_t& slot(std::vector<std::int32_t>& table, const MatchFinder& finder, 
 // the window (`oldest`) are cut off with everything older below them.
 void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t oldest) {
     const std::uint8_t* data = finder.data.data();
-    std::int32_t& root = finder.treeRoot[gramHash(data + position, maxMatchLength, treeKeyBytes, finder.hashBits)];
+    std::int32_t& root =
+        startsRun(data + position)
+            ? finder.runRoot[runSlot(data[position], treedRunLength(finder, position))]
+            : finder.treeRoot[gramHash(data + position, maxMatchLength, treeKeyBytes, finder.hashBits)];
     std::int32_t node = root;
     root = static_cast<std::int32_t>(position);
     std::int32_t* beforeLink = &finder.subtrees[position & finder.slotMask][0];
@@ -177,10 +210,68 @@ void insertUpTo(MatchFinder& finder, std::size_t position) {
     }
 }
 
-// The longest match from nearDistances bytes back or farther, nearest among
-// equals: down the tree towards the position's place, each node passed is
-// older than the one before, and the first to share a length is the nearest
-// that does.
+// The longest match in the tree under `node` if longer than `best`, nearest
+// among equals: down the tree towards the position's place, each node passed
+// is older than the one before, and the first to share a length is the
+// nearest that does.
+Match longestInTree(const MatchFinder& finder, std::int32_t node, std::size_t position, std::size_t maxLength,
+                    Match best) {
+    const std::uint8_t* data = finder.data.data();
+    const std::uint8_t* here = data + position;
+    const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
+    std::size_t beforeLength = 0;
+    std::size_t afterLength = 0;
+    while (node != none && node >= oldest) {
+        const auto at = static_cast<std::size_t>(node);
+        const std::size_t length = commonLength(data + at, here, std::min(beforeLength, afterLength), maxLength);
+        if (length > best.length) {
+            best = Match{length, position - at};
+            if (length == maxLength) {
+                break;
+            }
+        }
+        if (data[at + length] < here[length]) {
+            beforeLength = length;
+            node = finder.subtrees[at & finder.slotMask][1];
+        } else {
+            afterLength = length;
+            node = finder.subtrees[at & finder.slotMask][0];
+        }
+    }
+    return best;
+}
+
+// The far match of a position that starts a run of `run` bytes of one value
+// (treeKeyBytes or more), if longer than `best`, which the short strings'
+// chains found. A far position whose run is as long matches it for the run and
+// then as far as what follows the two runs agrees: its tree's search finds the
+// longest. One of a shorter run matches it for its own run, and the newest in
+// a tree is its nearest. One of a longer run matches for exactly the run and
+// is never needed: the position of its run with exactly this run left is
+// nearer and matches as long, or is not in the trees yet, and then the newest
+// position in the trees, the nearest far one of all, lies in that run, and the
+// chains found it.
+Match longestFarRunMatch(const MatchFinder& finder, std::size_t position, std::size_t run, std::size_t maxLength,
+                         Match best) {
+    const std::uint8_t value = finder.data[position];
+    const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(windowBytes);
+    const auto newestOf = [&](std::size_t runLength) { return finder.runRoot[runSlot(value, runLength)]; };
+    Match found;
+    if (run < maxLength) {
+        found = longestInTree(finder, newestOf(run), position, maxLength, Match{});
+    } else if (const std::int32_t at = newestOf(maxLength); at != none && at >= oldest) {
+        found = Match{maxLength, position - static_cast<std::size_t>(at)};  // a run as long as the match may be
+    }
+    for (std::size_t shorter = std::min(run, maxLength) - 1;
+         found.length == 0 && shorter > best.length && shorter >= treeKeyBytes; --shorter) {
+        if (const std::int32_t at = newestOf(shorter); at != none && at >= oldest) {
+            found = Match{shorter, position - static_cast<std::size_t>(at)};
+        }
+    }
+    return found.length > best.length ? found : best;
+}
+
+// The longest match from nearDistances bytes back or farther, nearest among equals.
 Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
     const std::uint8_t* data = finder.data.data();
     const std::uint8_t* here = data + position;
@@ -201,28 +292,13 @@ Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size
     if (best.length == maxLength) {
         return best;
     }
-    // Someone shares a whole key: the tree holds every far position that does.
-    std::size_t beforeLength = 0;
-    std::size_t afterLength = 0;
-    std::int32_t node = finder.treeRoot[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)];
-    while (node != none && node >= oldest) {
-        const auto at = static_cast<std::size_t>(node);
-        const std::size_t length = commonLength(data + at, here, std::min(beforeLength, afterLength), maxLength);
-        if (length > best.length) {
-            best = Match{length, position - at};
-            if (length == maxLength) {
-                break;
-            }
-        }
-        if (data[at + length] < here[length]) {
-            beforeLength = length;
-            node = finder.subtrees[at & finder.slotMask][1];
-        } else {
-            afterLength = length;
-            node = finder.subtrees[at & finder.slotMask][0];
-        }
+    // Someone shares a whole key: the trees hold every far position that does.
+    if (startsRun(here)) {
+        const std::size_t run = commonLength(here, here + 1, treeKeyBytes - 1, maxLength - 1) + 1;
+        return longestFarRunMatch(finder, position, run, maxLength, best);
     }
-    return best;
+    return longestInTree(finder, finder.treeRoot[gramHash(here, maxLength, treeKeyBytes, finder.hashBits)], position,
+                         maxLength, best);
 }
 
 Match longestTripleMatch(const MatchFinder& finder, std::size_t position, std::size_t maxLength) {
@@ -283,6 +359,9 @@ MatchFinder startMatchFinder(std::span<const std::uint8_t> data) {
     finder.tripleNewest.assign(hashSize, none);
     finder.keyNewest.assign(hashSize, none);
     finder.pairHead.assign(hashSize, none);
+    if (data.size() > nearDistances) {
+        finder.runRoot.assign(runLengths * byteValues, none);
+    }
     finder.subtrees.assign(slots, {none, none});
     finder.pairChain.assign(slots, none);
     finder.gramHead.assign(gramLengths << gramHashBits(finder), none);

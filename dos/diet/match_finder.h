@@ -2,7 +2,8 @@
 // The encoder's search for the longest match, with work per byte that does
 // not grow with how often short strings repeat in the window:
 // - from nearDistances bytes back to the window's end, binary trees (one per
-//   hash of the first 8 bytes) of the positions ordered by the bytes that
+//   hash of the first 8 bytes, or, where those are one value, one per value
+//   and length of its run) of the positions ordered by the bytes that
 //   follow them, newest at the root: the path to a position's place passes,
 //   for every length, the nearest position that shares that many bytes with it;
 //   for the far matches shorter than a tree's key, a hash chain per length
@@ -32,6 +33,11 @@ struct MatchFinder {
     std::vector<std::int32_t> treeRoot;
     std::vector<std::array<std::int32_t, 2>> subtrees;
     std::size_t treedUpTo = 0;  // positions below this are in the trees
+    // The positions that start a run of one value as long as a tree's key, in
+    // trees of their own by the value and the run's length from them (up to a
+    // match length), so that the many of a long run make no deep tree.
+    std::vector<std::int32_t> runRoot;
+    std::size_t treedRunEnd = 0;  // where the run of the newest such position ends
     // The same far positions by their first 3, 4, ... bytes, short of a tree's
     // key: for each length the newest of each hash (gramHead) and for each
     // position the one before it with the same hash (gramChain), a table per length.

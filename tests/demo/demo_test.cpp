@@ -18,6 +18,7 @@
 #include "demo/planes.h"
 #include "demo/shading.h"
 #include "demo/sprite_art.h"
+#include "diet/sha256.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/rules/dos_names.h"
 #include "dos/rules/mok2_version.h"
@@ -109,6 +110,18 @@ TEST(DemoSprites, DataHoldsEverySpriteAtItsCatalogueOffset) {
 
 // Every picture has something on it, with an outline and shading: never a
 // blank or a flat patch.
+// The demo's archive is the packer's largest everyday input; a faster search
+// must pack it into the same bytes, or every demo folder's archive changes.
+TEST(DemoSprites, TheArchiveIsPackedIntoTheBytesItAlwaysHad) {
+    SpriteCatalogue catalogue;
+    buildCatalogue(catalogue);
+    const std::vector<std::uint8_t> data = buildSpriteData(catalogue);
+    ASSERT_EQ(diet::testing::sha256Hex(data), "08ba18f07f610f3ce543fd4ebcf2911929c96cb612fc7cf0cd1e4e1ae886e88b")
+        << "the demo's pictures changed: its archive's digest below is to be recorded again";
+    EXPECT_EQ(diet::testing::sha256Hex(diet::compressToFile(data)),
+              "7b4d261fe2a53aa654360dde07ef3f078c81f654aad5076927dbe8a4dd76f06f");
+}
+
 TEST(DemoSprites, EverySpriteIsDrawnInSeveralColours) {
     for (int i = 0; i < spriteCount; ++i) {
         const Canvas sprite = spriteFromData(i);

@@ -43,6 +43,24 @@ Bytes runsOf(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
+// Runs of a byte value as long as the trees' key, as a match, and either side
+// of those, each with a short tail from a small alphabet: the runs of one
+// length and value, and what follows them, repeat across the window.
+Bytes runsWithTails(std::size_t count, std::uint32_t seed) {
+    const std::size_t lengths[] = {6, 7, 8, 9, 10, 30, 270, 271, 272, 273, 600};
+    const Bytes choice = randomBytes(count, seed);
+    Bytes bytes;
+    for (std::size_t i = 0; bytes.size() < count; ++i) {
+        const std::uint8_t value = choice[i] % 5 == 0 ? 0xFF : 0;
+        bytes.insert(bytes.end(), lengths[choice[i] % std::size(lengths)], value);
+        for (std::size_t tail = 0; tail <= choice[i] % 3; ++tail) {
+            bytes.push_back(static_cast<std::uint8_t>(1 + (choice[i] >> (2 * tail)) % 3));
+        }
+    }
+    bytes.resize(count);
+    return bytes;
+}
+
 Bytes shortPeriods(std::size_t count, std::uint32_t seed) {
     const Bytes choice = randomBytes(count, seed);
     Bytes bytes;
@@ -67,6 +85,7 @@ TEST(DietMatchFinder, EveryPositionFindsWhatAFullSearchFinds) {
         {"noise, past a window", randomBytes(windowBytes + 2000, 3)},
         {"sprite-like", spriteLikeData(6000, 4)},
         {"runs", runsOf(3000, 5)},
+        {"runs of key and match lengths with short tails, past a window", runsWithTails(3 * windowBytes, 7)},
         {"short periods", shortPeriods(3000, 6)},
         {"text", textBytes("the tile of a dragon is drawn with outline and shade; the sprite of a dragon is drawn "
                            "with a palette colour and the tile of the dragon is drawn again, and again, and again")},

@@ -7,6 +7,7 @@
 
 #include "diet/reference_decoder.h"
 #include "diet/sample_data.h"
+#include "diet/sha256.h"
 #include "diet/test_bytes.h"
 #include "dos/diet/diet_codec.h"
 #include "dos/diet/format.h"
@@ -150,6 +151,31 @@ TEST(DietRoundTrip, EveryEraCarriesTheSameStream) {
 TEST(DietRoundTrip, SameInputSameFile) {
     const Bytes original = spriteLikeData(30000, 4);
     EXPECT_TRUE(compressToFile(original) == compressToFile(original));
+}
+
+// The format leaves the choice of matches free, so a faster search could pack
+// the same input into other bytes; a game folder's archive must not change
+// under a modder who imports nothing new. These are the files the encoder has
+// always written.
+TEST(DietRoundTrip, EachInputPacksToTheFileItAlwaysHas) {
+    const struct {
+        const char* name;
+        Bytes original;
+        const char* fileSha256;
+    } cases[] = {
+        {"sprite-like", spriteLikeData(spriteDataBytes, 1),
+         "7b05f5c8f8d6e6f6b95d4b128139472c9d63f1ab2cd8a7edc46f1ecbf3bca38c"},
+        {"mixed", mixedData(600000, 2), "15a06d4c8dece09bbdfc0b1b7433d14a7b51e3f286f7a015c0dc60bada8dfe6c"},
+        {"two symbols", twoSymbolBytes(200000, 3), "2c2c7cdb49cc7b62fdcefe33450c3b89ee218f5094dc15cc5fb68ca98633a74d"},
+        {"sparse bytes in zeros", sparseBytes(200000, 4),
+         "d797ea489c90825bbbb6ba04a805b1ea71663330a13d323e85a6d7a7c5690d77"},
+        {"zeros", Bytes(300000, 0), "066cc7fd0afcec533f0ff2f2b98dac85156300847202b3f6b940471081e86fd9"},
+        {"noise", randomBytes(30000, 5), "afa25a4d653e144aecbc011f2b31b8527594d48535d3d2489de6d9ee1caa58d6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sha256Hex(compressToFile(c.original)), c.fileSha256);
+    }
 }
 
 }  // namespace
