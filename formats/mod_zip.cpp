@@ -8,6 +8,7 @@
 
 #include "formats/format_error.h"
 #include "formats/mod_file.h"
+#include "formats/mod_zip_members.h"
 
 namespace {
 
@@ -24,10 +25,36 @@ struct ZipFileCloser {
 };
 using OpenZip = std::unique_ptr<zip_t, ZipCloser>;
 
+// libzip's reason for refusing the whole zip, as the page's own reader words it.
+FormatError zipFault(int code) {
+    switch (code) {
+    case ZIP_ER_NOZIP: return zipRefusal(ZipFault::noEndRecord);
+    case ZIP_ER_MULTIDISK: return zipRefusal(ZipFault::severalDisks);
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF: return zipRefusal(ZipFault::recordsDisagree);
+    default: return zipRefusal(ZipFault::unreadable);
+    }
+}
+
+// libzip's reason for refusing one member, as the page's own reader words it.
+FormatError memberFault(int code, const std::string& name) {
+    switch (code) {
+    case ZIP_ER_CRC: return zipRefusal(ZipFault::crc, name);
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF: return zipRefusal(ZipFault::doesNotInflate, name);
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return zipRefusal(ZipFault::encrypted, name);
+    default: return zipRefusal(ZipFault::unreadableMember, name);
+    }
+}
+
 [[noreturn]] void refuseZip(zip_error_t& error) {
-    const std::string reason = zip_error_strerror(&error);
+    const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
-    throw FormatError("not a readable zip: " + reason);
+    throw zipFault(code);
 }
 
 OpenZip openZip(std::span<const std::uint8_t> bytes) {
@@ -46,42 +73,54 @@ OpenZip openZip(std::span<const std::uint8_t> bytes) {
     return OpenZip(archive);
 }
 
-// At most `limit` bytes of the member: one that holds more, whatever its
-// header says, is refused before more is inflated.
-std::vector<std::uint8_t> memberBytes(zip_t* archive, zip_uint64_t index, const std::string& name, std::size_t limit) {
+// The member's bytes, no more than `limit` whatever its headers say: libzip
+// finds the member and hands over the bytes the zip holds for it, which are
+// unpacked here as the page's own reader unpacks them, to exactly the size
+// and CRC its headers give (libzip's own reading stops at that size, so that
+// a stream that inflates further, or to other bytes, read as whole).
+std::vector<std::uint8_t> memberBytes(zip_t* archive, zip_uint64_t index, const std::string& name, std::size_t limit,
+                                      std::size_t zipBytes) {
     zip_stat_t stat;
     zip_stat_init(&stat);
+    constexpr zip_uint64_t needed =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
     if (zip_stat_index(archive, index, 0, &stat) != 0) {
-        throw FormatError("member '" + name + "': " + zip_strerror(archive));
+        throw memberFault(zip_error_code_zip(zip_get_error(archive)), name);
     }
-    const auto tooLarge = [&name, limit] {
-        return FormatError("member '" + name + "' inflates past " + std::to_string(limit) +
-                           " bytes, more than it can hold");
-    };
-    if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > limit) {
-        throw tooLarge();
+    if ((stat.valid & needed) != needed) {
+        throw zipRefusal(ZipFault::unreadableMember, name);
     }
-    const std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
+    if (stat.size > limit) {
+        throw memberTooLarge(name, limit);
+    }
+    if (stat.encryption_method != ZIP_EM_NONE) {
+        throw zipRefusal(ZipFault::encrypted, name);
+    }
+    // What the format allows, though libzip may read more: a mod is read alike in every build.
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) {
+        throw zipRefusal(ZipFault::method, name, stat.comp_method);
+    }
+    if (stat.comp_size > zipBytes) {
+        throw zipRefusal(ZipFault::recordsDisagree);
+    }
+    const std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED));
     if (!file) {
-        throw FormatError("member '" + name + "': " + zip_strerror(archive));
+        throw memberFault(zip_error_code_zip(zip_get_error(archive)), name);
     }
-    std::vector<std::uint8_t> bytes(limit + 1);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(stat.comp_size));
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
+    while (filled < packed.size()) {
+        const zip_int64_t got = zip_fread(file.get(), packed.data() + filled, packed.size() - filled);
         if (got < 0) {
-            throw FormatError("member '" + name + "': " + zip_file_strerror(file.get()));
+            throw memberFault(zip_error_code_zip(zip_file_get_error(file.get())), name);
         }
         if (got == 0) {
-            break;
+            throw zipRefusal(ZipFault::recordsDisagree);
         }
         filled += static_cast<std::size_t>(got);
     }
-    if (filled > limit) {
-        throw tooLarge();
-    }
-    bytes.resize(filled);
-    return bytes;
+    return unpackedMember(packed, {name, static_cast<std::uint16_t>(stat.comp_method),
+                                   static_cast<std::uint32_t>(stat.crc), static_cast<std::size_t>(stat.size)});
 }
 
 }  // namespace
@@ -91,14 +130,14 @@ Mod readModZip(std::span<const std::uint8_t> bytes, std::span<const SpriteSize> 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     // The manifest, a folder entry and a picture a sprite, at the most.
     if (count < 0 || std::size_t(count) > sizes.size() + 2) {
-        throw FormatError("more members (" + std::to_string(count) + ") than a mod of every sprite has");
+        throw zipRefusal(ZipFault::tooManyMembers, {}, std::size_t(count));
     }
     std::vector<std::string> names;
     zip_int64_t manifestIndex = -1;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (name == nullptr) {
-            throw FormatError(std::string("a member without a name: ") + zip_strerror(archive.get()));
+            throw zipRefusal(ZipFault::recordsDisagree);
         }
         names.emplace_back(name);
         refuseMemberName(names.back());
@@ -110,14 +149,14 @@ Mod readModZip(std::span<const std::uint8_t> bytes, std::span<const SpriteSize> 
         throw FormatError("no " + std::string(modManifestName) + ": not a mod");
     }
     Mod mod = readModManifest(memberBytes(archive.get(), zip_uint64_t(manifestIndex), names[std::size_t(manifestIndex)],
-                                          largestManifestBytes),
+                                          largestManifestBytes, bytes.size()),
                               sizes);
     refuseMembers(names, mod);
     for (ModSprite& sprite : mod.sprites) {
         const std::string name = spriteMemberName(sprite.sprite);
         const zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), ZIP_FL_ENC_RAW);
         takeSpritePicture(sprite, memberBytes(archive.get(), zip_uint64_t(index), name,
-                                              largestSpriteMemberBytes(sprite.width, sprite.height)));
+                                              largestSpriteMemberBytes(sprite.width, sprite.height), bytes.size()));
     }
     return mod;
 }

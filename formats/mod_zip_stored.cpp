@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/format_error.h"
+#include "formats/mod_zip_members.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -22,8 +23,8 @@ constexpr std::uint32_t dosTime = 0;             // 1980-01-01 00:00
 constexpr std::uint32_t dosDate = (1 << 5) | 1;
 constexpr std::uint32_t externalAttributes = 0100666u << 16;
 constexpr std::uint16_t methodStored = 0;
-constexpr std::uint16_t methodDeflated = 8;
 constexpr std::uint16_t flagEncrypted = 1;
+constexpr std::uint16_t flagDataDescriptor = 8;
 // Past this a field holds a zip64 marker, which no mod needs.
 constexpr std::uint32_t largestField = 0xffffffffu;
 
@@ -58,7 +59,7 @@ struct Entry {
 
 std::size_t endRecordAt(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < endRecordBytes) {
-        unreadable("too short for a zip");
+        throw zipRefusal(ZipFault::noEndRecord);
     }
     const std::size_t lowest =
         bytes.size() - endRecordBytes - std::min(bytes.size() - endRecordBytes, longestZipComment);
@@ -67,7 +68,7 @@ std::size_t endRecordAt(std::span<const std::uint8_t> bytes) {
             return at;
         }
     }
-    unreadable("no end of central directory record");
+    throw zipRefusal(ZipFault::noEndRecord);
 }
 
 // The central directory's entries, no more of them than `mostEntries`.
@@ -75,10 +76,10 @@ std::vector<Entry> entries(std::span<const std::uint8_t> bytes, std::size_t most
     const std::size_t end = endRecordAt(bytes);
     const std::uint32_t count = little(bytes, end + 10, 2);
     if (little(bytes, end + 4, 2) != 0 || little(bytes, end + 6, 2) != 0 || little(bytes, end + 8, 2) != count) {
-        unreadable("a zip of several disks");
+        throw zipRefusal(ZipFault::severalDisks);
     }
     if (count > mostEntries) {
-        throw FormatError("more members (" + std::to_string(count) + ") than a mod of every sprite has");
+        throw zipRefusal(ZipFault::tooManyMembers, {}, count);
     }
     std::size_t at = little(bytes, end + 16, 4);
     std::vector<Entry> found;
@@ -107,24 +108,40 @@ std::vector<Entry> entries(std::span<const std::uint8_t> bytes, std::size_t most
     std::set<std::string> seen;
     for (const Entry& entry : found) {
         if (!seen.insert(entry.name).second) {
-            unreadable("member '" + entry.name + "' twice");
+            throw zipRefusal(ZipFault::memberTwice, entry.name);
         }
     }
     return found;
 }
 
-FormatError tooLarge(const std::string& name, std::size_t limit) {
-    return FormatError("member '" + name + "' inflates past " + std::to_string(limit) +
-                       " bytes, more than it can hold");
+// The member's local header says what its directory entry does, as libzip
+// checks it: a reader that went by the local headers would otherwise take
+// another name or other bytes. Where the sizes follow the data (a data
+// descriptor), the header's may be zero instead.
+void refuseLocalHeaderThatDisagrees(std::span<const std::uint8_t> bytes, const Entry& entry) {
+    const std::size_t at = entry.localHeaderAt;
+    const std::size_t nameBytes = little(bytes, at + 26, 2);
+    const bool sizesFollow = (little(bytes, at + 6, 2) & flagDataDescriptor) != 0;
+    const auto agrees = [&](std::size_t offset, std::uint32_t value) {
+        const std::uint32_t local = little(bytes, at + offset, 4);
+        return local == value || (sizesFollow && local == 0);
+    };
+    const bool sameName =
+        nameBytes == entry.name.size() && bytes.size() - at - localHeaderBytes >= nameBytes &&
+        std::equal(entry.name.begin(), entry.name.end(), bytes.begin() + std::ptrdiff_t(at + localHeaderBytes));
+    if (little(bytes, at + 8, 2) != entry.method || !sameName || !agrees(14, entry.crc) ||
+        !agrees(18, entry.packedSize) || !agrees(22, entry.size)) {
+        throw zipRefusal(ZipFault::recordsDisagree);
+    }
 }
 
 // At most `limit` bytes of the member, checked against its CRC.
 std::vector<std::uint8_t> memberBytes(std::span<const std::uint8_t> bytes, const Entry& entry, std::size_t limit) {
     if (entry.size > limit) {
-        throw tooLarge(entry.name, limit);
+        throw memberTooLarge(entry.name, limit);
     }
     if ((entry.flags & flagEncrypted) != 0) {
-        throw FormatError("member '" + entry.name + "' is encrypted");
+        throw zipRefusal(ZipFault::encrypted, entry.name);
     }
     if (entry.packedSize == largestField || entry.size == largestField) {
         unreadable("member '" + entry.name + "' needs zip64");
@@ -132,30 +149,13 @@ std::vector<std::uint8_t> memberBytes(std::span<const std::uint8_t> bytes, const
     if (little(bytes, entry.localHeaderAt, 4) != localHeaderSignature) {
         unreadable("member '" + entry.name + "' has no local header");
     }
+    refuseLocalHeaderThatDisagrees(bytes, entry);
     const std::size_t dataAt = std::size_t(entry.localHeaderAt) + localHeaderBytes +
                                little(bytes, entry.localHeaderAt + 26, 2) + little(bytes, entry.localHeaderAt + 28, 2);
     if (dataAt > bytes.size() || bytes.size() - dataAt < entry.packedSize) {
         unreadable("member '" + entry.name + "' runs past the end of the file");
     }
-    const std::span<const std::uint8_t> packed = bytes.subspan(dataAt, entry.packedSize);
-    std::vector<std::uint8_t> content(entry.size);
-    if (entry.method == methodStored) {
-        if (entry.packedSize != entry.size) {
-            unreadable("stored member '" + entry.name + "' gives two sizes");
-        }
-        std::copy(packed.begin(), packed.end(), content.begin());
-    } else if (entry.method == methodDeflated) {
-        if (!inflateRawInto(packed, content)) {
-            unreadable("member '" + entry.name + "' does not inflate to the size its header gives");
-        }
-    } else {
-        unreadable("member '" + entry.name + "' is compressed by method " + std::to_string(entry.method) +
-                   " (stored and deflated are read)");
-    }
-    if (crc32Of(content) != entry.crc) {
-        unreadable("member '" + entry.name + "' fails its CRC check");
-    }
-    return content;
+    return unpackedMember(bytes.subspan(dataAt, entry.packedSize), {entry.name, entry.method, entry.crc, entry.size});
 }
 
 }  // namespace

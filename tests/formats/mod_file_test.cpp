@@ -308,7 +308,22 @@ TEST(ModFile, ThePagesOwnZipIsByteForBytePacksAndReadsWhatAnotherToolWrites) {
     }
 }
 
-TEST(ModFile, TheOwnReaderRefusesAZipThatLiesAboutItsMembers) {
+// Every member's header with a field of two bytes changed, in its local header and its directory entry.
+std::vector<std::uint8_t> withMemberField(std::vector<std::uint8_t> zip, std::size_t localAt, std::size_t entryAt,
+                                          std::uint16_t value) {
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at) {
+        const std::uint32_t signature =
+            zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 | std::uint32_t(zip[at + 3]) << 24;
+        const std::size_t field = signature == 0x04034b50 ? at + localAt : signature == 0x02014b50 ? at + entryAt : 0;
+        if (field != 0) {
+            zip[field] = std::uint8_t(value);
+            zip[field + 1] = std::uint8_t(value >> 8);
+        }
+    }
+    return zip;
+}
+
+TEST(ModFile, BothReadersRefuseAZipThatLiesAboutItsMembersInOneWording) {
     const std::vector<std::uint8_t> good = modZipBytes(modMembers(smallMod(), greys()));
     std::vector<std::uint8_t> badCrc = good;
     badCrc[30 + 8] ^= 1;  // the manifest's first byte after its local header and name
@@ -317,6 +332,12 @@ TEST(ModFile, TheOwnReaderRefusesAZipThatLiesAboutItsMembers) {
     // The manifest's size in its directory entry, one byte short of what inflates.
     const std::size_t directoryAt = lyingSize.size() - 22 - 2 * 46 - std::string("mod.jsonsprites/S001.png").size();
     lyingSize[directoryAt + 24] -= 1;
+    // The same lie in the local header too.
+    std::vector<std::uint8_t> lyingTwice = lyingSize;
+    lyingTwice[22] -= 1;
+    // The manifest's local header names another file than its directory entry does.
+    std::vector<std::uint8_t> otherName = good;
+    otherName[30] = 'M';
     const struct {
         const char* what;
         std::vector<std::uint8_t> zip;
@@ -324,10 +345,18 @@ TEST(ModFile, TheOwnReaderRefusesAZipThatLiesAboutItsMembers) {
     } cases[] = {
         {"a changed byte", badCrc, "fails its CRC check"},
         {"no end record", noEnd, "no end of central directory record"},
-        {"a size that lies", lyingSize, "does not inflate to the size its header gives"},
-        {"too short", {'P', 'K', 3, 4, 0}, "not a readable zip"},
+        {"a size its local header does not give", lyingSize, "its central directory and its members disagree"},
+        {"a size that lies", lyingTwice, "does not inflate to the size its header gives"},
+        {"a local header of another name", otherName, "its central directory and its members disagree"},
+        {"too short", {'P', 'K', 3, 4, 0}, "not a readable zip: no end of central directory record"},
+        // bzip2, which libzip reads and the format (and the page) does not.
+        {"another method", withMemberField(good, 8, 10, 12),
+         "member 'mod.json' is compressed by method 12 (stored and deflated are read)"},
+        {"encrypted", withMemberField(good, 6, 8, 1), "member 'mod.json' is encrypted"},
     };
-    for (const auto& c : cases) {
-        EXPECT_THAT(refusal(c.zip, readStoredModZip), HasSubstr(c.reason)) << c.what;
+    for (const auto& reader : zipReaders) {
+        for (const auto& c : cases) {
+            EXPECT_THAT(refusal(c.zip, reader.read), HasSubstr(c.reason)) << c.what << ", " << reader.name;
+        }
     }
 }

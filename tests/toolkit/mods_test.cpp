@@ -274,7 +274,7 @@ TEST_F(Mods, AModFolderIsTakenWhereAModFileIsAndAHostileOneIsRefusedInOneLine) {
         const char* reason;
     } hostile[] = {{"hats", "member 'sprites/S043.png': not a change that mod.json names"},
                    {"bomb.m2mod", "member 'sprites/S042.png' inflates past"},
-                   {"liar.m2mod", "member 'sprites/S042.png' inflates past"},
+                   {"liar.m2mod", "member 'sprites/S042.png' does not inflate to the size its header gives"},
                    {"linked", "not a mod file (a zip) nor a mod folder"},
                    {"edit/S042P3.png", "not a mod file (a zip) nor a mod folder"}};
     freshCopy("target");
