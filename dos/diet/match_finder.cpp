@@ -41,10 +41,18 @@ std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t available) {
     return word;
 }
 
+// The bits of a word (wordAt) that hold its first `length` (3..8) bytes.
+std::uint64_t firstBytes(std::uint64_t word, std::size_t length) {
+    return length >= 8 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
+std::size_t wordHash(std::uint64_t word, std::size_t length, int hashBits) {
+    return static_cast<std::size_t>((firstBytes(word, length) * 0x9E3779B97F4A7C15u) >> (64 - hashBits));
+}
+
 // The hash of the first `length` (3..8) bytes; at least `length` must be readable.
 std::size_t gramHash(const std::uint8_t* bytes, std::size_t available, std::size_t length, int hashBits) {
-    const std::uint64_t keep = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-    return static_cast<std::size_t>(((wordAt(bytes, available) & keep) * 0x9E3779B97F4A7C15u) >> (64 - hashBits));
+    return wordHash(wordAt(bytes, available), length, hashBits);
 }
 
 std::size_t tripleHash(const std::uint8_t* bytes, int hashBits) {
@@ -148,11 +156,11 @@ void insertIntoTree(MatchFinder& finder, std::size_t position, std::ptrdiff_t ol
     *afterLink = none;
 }
 
-// Where the head of the chain of `length`-byte strings that the bytes at `position` fall in is kept.
-std::size_t gramHeadSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
+// Where the head of the chain of `length`-byte strings that `word` (a
+// position's wordAt) begins with is kept.
+std::size_t gramHeadSlot(const MatchFinder& finder, std::uint64_t word, std::size_t length) {
     const int hashBits = gramHashBits(finder);
-    const std::size_t hash = gramHash(finder.data.data() + position, finder.data.size() - position, length, hashBits);
-    return (length - longMatchMinimum) << hashBits | hash;
+    return (length - longMatchMinimum) << hashBits | wordHash(word, length, hashBits);
 }
 
 std::size_t gramChainSlot(const MatchFinder& finder, std::size_t position, std::size_t length) {
@@ -160,21 +168,23 @@ std::size_t gramChainSlot(const MatchFinder& finder, std::size_t position, std::
 }
 
 void chainGrams(MatchFinder& finder, std::size_t position) {
+    // A tree position has a whole match length after it: its word is whole.
+    const std::uint64_t word = wordAt(finder.data.data() + position, sizeof word);
     for (std::size_t length = longMatchMinimum; length < treeKeyBytes; ++length) {
-        std::int32_t& head = finder.gramHead[gramHeadSlot(finder, position, length)];
+        std::int32_t& head = finder.gramHead[gramHeadSlot(finder, word, length)];
         finder.gramChain[gramChainSlot(finder, position, length)] = head;
         head = static_cast<std::int32_t>(position);
     }
 }
 
 // The nearest far position (from `oldest` on) whose first `length` bytes are
-// those at `position`: other strings with the same hash are passed over.
-std::int32_t nearestSharing(const MatchFinder& finder, std::size_t position, std::size_t length,
-                            std::ptrdiff_t oldest) {
+// those of `word` (a position's wordAt): other strings with the same hash are
+// passed over.
+std::int32_t nearestSharing(const MatchFinder& finder, std::uint64_t word, std::size_t length, std::ptrdiff_t oldest) {
     const std::uint8_t* data = finder.data.data();
-    std::int32_t candidate = finder.gramHead[gramHeadSlot(finder, position, length)];
+    std::int32_t candidate = finder.gramHead[gramHeadSlot(finder, word, length)];
     while (candidate != none && candidate >= oldest) {
-        if (std::memcmp(data + candidate, data + position, length) == 0) {
+        if (firstBytes(wordAt(data + candidate, sizeof word) ^ word, length) == 0) {
             return candidate;
         }
         const std::int32_t older = finder.gramChain[gramChainSlot(finder, static_cast<std::size_t>(candidate), length)];
@@ -279,11 +289,12 @@ Match longestFarMatch(const MatchFinder& finder, std::size_t position, std::size
     Match best;
     // Up the lengths below the tree's key: the nearest sharing `length` bytes
     // shares some more, and the next question is who shares one byte more than that.
+    const std::uint64_t word = wordAt(here, finder.data.size() - position);
     for (std::size_t wanted = longMatchMinimum; wanted < treeKeyBytes; wanted = best.length + 1) {
         if (wanted > maxLength) {
             return best;
         }
-        const std::int32_t at = nearestSharing(finder, position, wanted, oldest);
+        const std::int32_t at = nearestSharing(finder, word, wanted, oldest);
         if (at == none) {
             return best;
         }

@@ -28,24 +28,24 @@ Lanes lanesAt(const std::uint8_t* bytes) {
     return lanes;
 }
 
-// The candidates of `from` whose byte `offset` on equals the one at here[offset].
-void keepEqualAt(const Candidates& from, Candidates& to, const std::uint8_t* here, std::size_t offset) {
+bool anyOf(Lanes lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The candidates of `from` whose byte `offset` on equals the one at here[offset];
+// whether any are left.
+bool keepEqualAt(const Candidates& from, Candidates& to, const std::uint8_t* here, std::size_t offset) {
     const std::uint8_t* theirs = here - nearDistances + offset;
     const Lanes wanted = Lanes{} + here[offset];
+    Lanes any{};
     for (std::size_t at = 0; at < nearDistances; at += laneCount) {
         const Lanes kept = lanesAt(&from.alive[at]) & reinterpret_cast<Lanes>(lanesAt(theirs + at) == wanted);
         std::memcpy(&to.alive[at], &kept, sizeof kept);
+        any |= kept;
     }
-}
-
-bool anyLeft(const Candidates& candidates) {
-    Lanes any{};
-    for (std::size_t at = 0; at < nearDistances; at += laneCount) {
-        any |= lanesAt(&candidates.alive[at]);
-    }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &any, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+    return anyOf(any);
 }
 
 std::size_t nearestLeft(const Candidates& candidates) {
@@ -67,26 +67,29 @@ Match longestNearMatch(const std::uint8_t* here, std::size_t reachBack, std::siz
     std::fill(candidates.alive.begin() + laneOf(reachBack), candidates.alive.begin() + laneOf(atLeast) + 1,
               std::uint8_t{0xFF});
     // The last byte that must agree rules out most candidates at once.
-    keepEqualAt(candidates, candidates, here, atLeast - 1);
-    for (std::size_t offset = 0; offset + 1 < atLeast && anyLeft(candidates); ++offset) {
-        keepEqualAt(candidates, candidates, here, offset);
+    bool left = keepEqualAt(candidates, candidates, here, atLeast - 1);
+    for (std::size_t offset = 0; offset + 1 < atLeast && left; ++offset) {
+        left = keepEqualAt(candidates, candidates, here, offset);
     }
-    if (!anyLeft(candidates)) {
+    if (!left) {
         return Match{};
     }
     // Each round, every candidate left agrees on `length` bytes and lies at least that far back.
     Candidates spare;
-    Candidates* left = &candidates;
+    Candidates* agreeing = &candidates;
     Candidates* longer = &spare;
     for (std::size_t length = atLeast; length < maxLength; ++length) {
-        keepEqualAt(*left, *longer, here, length);
-        longer->alive[laneOf(length)] = 0;  // cannot grow past its distance
-        if (!anyLeft(*longer)) {
-            return Match{length, nearestLeft(*left)};
+        // The one at distance `length` agrees for `length` bytes, but cannot grow past its distance.
+        std::uint8_t& capped = agreeing->alive[laneOf(length)];
+        const std::uint8_t wasAlive = capped;
+        capped = 0;
+        if (!keepEqualAt(*agreeing, *longer, here, length)) {
+            capped = wasAlive;
+            return Match{length, nearestLeft(*agreeing)};
         }
-        std::swap(left, longer);
+        std::swap(agreeing, longer);
     }
-    return Match{maxLength, nearestLeft(*left)};
+    return Match{maxLength, nearestLeft(*agreeing)};
 }
 
 }  // namespace diet
