@@ -172,24 +172,32 @@ export async function takeEdits(dropped) {
   studio.folders = [];
   studio.refused = [];
   const sizeRefusal = (label, file) => module.ccall('editSizeRefusal', 'string', ['string', 'number'], [label, file.size]);
-  const take = async (path, file) => {
+  const taken = new Map();
+  const take = (path, file) => {
     const refusal = sizeRefusal(path, file);
     if (refusal) studio.refused.push(refusal);
-    else studio.edits.set(path, new Uint8Array(await file.arrayBuffer()));
+    else taken.set(path, file);
   };
   for (const each of dropped) {
-    if (!plainName(each.name) || studio.edits.has(each.name) || studio.folders.includes(each.name)) {
+    if (!plainName(each.name) || taken.has(each.name) || studio.folders.includes(each.name)) {
       studio.refused.push(`${JSON.stringify(each.name)}: not a plain file name, or one given twice; not taken`);
       continue;
     }
     if (!each.files) {
-      await take(each.name, each.file);
+      take(each.name, each.file);
       continue;
     }
     studio.folders.push(each.name);
     for (const file of each.files) {
-      if (plainName(file.name) && editKind(module, file.name) === 'picture') await take(`${each.name}/${file.name}`, file);
+      if (plainName(file.name) && editKind(module, file.name) === 'picture') take(`${each.name}/${file.name}`, file);
     }
+  }
+  // One read of them all, cut up after: read one by one, 460 pictures took 70 ms.
+  const whole = new Uint8Array(await new Blob([...taken.values()]).arrayBuffer());
+  let at = 0;
+  for (const [path, file] of taken) {
+    studio.edits.set(path, whole.subarray(at, at + file.size));
+    at += file.size;
   }
   fillFolder(module.FS, toolkitEdits, studio.edits);
   for (const folder of studio.folders) module.FS.mkdirTree(`${toolkitEdits}/${folder}`);
