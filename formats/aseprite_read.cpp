@@ -83,6 +83,9 @@ struct Composer {
         return {};
     }
 
+    // For each layer, the next one not nested under it: a group's layers are
+    // passed over at once, so that a frame costs its layers once whatever the nesting.
+    std::vector<int> pastLayer;
     std::vector<const AsepriteCel*> celOfLayer;  // this frame's, links followed
 
     void drawCel(Canvas& canvas, const AsepriteLayer& layer, const AsepriteCel& cel, int opacity) {
@@ -118,8 +121,9 @@ struct Composer {
     void compose(Canvas& canvas, int parent, int depth) {
         if (depth > maxGroupDepth) throw FormatError("groups nested deeper than " + std::to_string(maxGroupDepth));
         const int level = depth;
-        for (int index = parent + 1; index < static_cast<int>(file.layers.size()); ++index) {
+        for (int index = parent + 1, next = 0; index < static_cast<int>(file.layers.size()); index = next) {
             const AsepriteLayer& layer = file.layers[index];
+            next = pastLayer[index];
             if (layer.childLevel < level) break;  // the parent's group ends here
             if (layer.childLevel > level) continue;
             if (!(layer.flags & asepriteLayerVisible) || (layer.flags & asepriteLayerReference)) continue;
@@ -155,6 +159,18 @@ struct Composer {
             blendNormal(canvas.pixels[at], alone.pixels[at], opacity);
     }
 };
+
+// For each layer, the first after it that is not nested deeper.
+std::vector<int> layersPast(const AsepriteFile& file) {
+    const int count = static_cast<int>(file.layers.size());
+    std::vector<int> past(file.layers.size());
+    for (int index = count - 1; index >= 0; --index) {
+        int next = index + 1;
+        while (next < count && file.layers[next].childLevel > file.layers[index].childLevel) next = past[next];
+        past[index] = next;
+    }
+    return past;
+}
 
 // Each frame's cels by layer, a linked cel replaced by the one it links to
 // (in an earlier frame, so already followed): the last cel of a layer counts.
@@ -242,7 +258,7 @@ AsepriteFrames readAsepriteFrames(std::span<const std::uint8_t> bytes) {
                      file.palette[file.transparentIndex].blue, 0}
             : Colour{0, 0, 0, 0};
     const std::vector<FrameCels> cels = celsByLayer(file);
-    Composer composer{file, keepIndices, false, 0, {}};
+    Composer composer{file, keepIndices, false, 0, layersPast(file), {}};
     const auto takeCelsOf = [&](int frame) {
         composer.celOfLayer.assign(file.layers.size(), nullptr);
         for (const auto& [layer, cel] : cels[frame]) composer.celOfLayer[layer] = cel;
