@@ -5,9 +5,19 @@
 # scripts/web configures it with emcmake and the native make_glyphs.
 
 # Emscripten's C++ exceptions are off unless asked for: diet and the demo
-# maker report through them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# maker report through them. The page's two modules take them differently,
+# so each is built in a tree of its own (the toolkit's inside the viewer's,
+# web/CMakeLists.txt): the viewer's Asyncify can unwind only emscripten's
+# exceptions thrown through JavaScript; the toolkit takes WebAssembly's own,
+# with which its import ran a tenth faster from a module a fifth smaller.
+set(MOK2_WEB_MODULE viewer CACHE STRING "The page's module this tree builds: viewer (the page and all) or toolkit")
+if(MOK2_WEB_MODULE STREQUAL toolkit)
+  set(mok2_exceptions -fwasm-exceptions)
+else()
+  set(mok2_exceptions -fexceptions)
+endif()
+add_compile_options(${mok2_exceptions})
+add_link_options(${mok2_exceptions})
 # WebAssembly's 128-bit vectors (every current browser has them): without,
 # the DIET packer's sixteen-lane compares become byte-at-a-time code, and an
 # import took twice as long.
