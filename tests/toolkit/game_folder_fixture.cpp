@@ -39,6 +39,27 @@ ProgramResult GameFolderTest::python(const std::string& script) {
     return runProgram(run);
 }
 
+ProgramResult GameFolderTest::recolourTheEntryAfterTheFirstPixel() {
+    return python(R"(from PIL import Image
+im = Image.open('edit/S042P3.png')
+k = (im.getpixel((0, 0)) + 1) % 16
+rgb = im.getpalette()[3 * k:3 * k + 3]
+new = (252, 0, 252) if rgb != [252, 0, 252] else (0, 252, 0)
+out = im.convert('RGB')
+for y in range(out.height):
+    for x in range(out.width):
+        if list(out.getpixel((x, y))) == rgb or (x, y) == (0, 0):
+            out.putpixel((x, y), new)
+out.save('edit/S042P3.png')
+lines = open('pal/palette3.gpl').read().split('\n')
+first = lines.index('#') + 1
+lines[first + k] = '%3d %3d %3d\tnew' % new
+open('pal/palette3.gpl', 'w').write('\n'.join(lines))
+open('pal/mine.gpl', 'w').write('\n'.join(lines))
+print(k)
+)");
+}
+
 ProgramResult GameFolderTest::editOnePixel(const std::string& picture, const PixelEdit& edit) {
     const std::string at = "(" + std::to_string(edit.x) + ", " + std::to_string(edit.y) + ")";
     return python("from PIL import Image\nim = Image.open('" + picture + "')\nim.putpixel(" + at + ", (im.getpixel(" +

@@ -35,6 +35,12 @@ protected:
     };
     static ProgramResult editOnePixel(const std::string& picture, const PixelEdit& edit);
     static ProgramResult editOnePixel(const std::string& picture) { return editOnePixel(picture, PixelEdit{}); }
+    // edit/S042P3.png (palette 3) and pal/palette3.gpl, as export and palettes
+    // write them, repainted: entry k, the one after pixel (0, 0)'s, gets a
+    // colour no entry has, which the picture's pixels of entry k and pixel
+    // (0, 0) take; pal/mine.gpl is that palette under a name that gives none.
+    // Prints k.
+    static ProgramResult recolourTheEntryAfterTheFirstPixel();
     // Every file of the folder and its bytes; no folder.
     static FolderSnapshot snapshot(const std::filesystem::path& folder);
     // The sprite data that game/Sprites.sqz unpacks to, by the project's decoder.

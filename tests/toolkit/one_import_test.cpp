@@ -39,24 +39,7 @@ protected:
               {"palettes", "-C", "game", "-o", "pal", "--palette", "3", "--format", "gpl"}}) {
             ASSERT_EQ(toolkit(made).exitStatus, 0) << testing::PrintToString(made);
         }
-        const ProgramResult drawn = python(R"(from PIL import Image
-im = Image.open('edit/S042P3.png')
-k = (im.getpixel((0, 0)) + 1) % 16
-rgb = im.getpalette()[3 * k:3 * k + 3]
-new = (252, 0, 252) if rgb != [252, 0, 252] else (0, 252, 0)
-out = im.convert('RGB')
-for y in range(out.height):
-    for x in range(out.width):
-        if list(out.getpixel((x, y))) == rgb or (x, y) == (0, 0):
-            out.putpixel((x, y), new)
-out.save('edit/S042P3.png')
-lines = open('pal/palette3.gpl').read().split('\n')
-first = lines.index('#') + 1
-lines[first + k] = '%3d %3d %3d\tnew' % new
-open('pal/palette3.gpl', 'w').write('\n'.join(lines))
-open('pal/mine.gpl', 'w').write('\n'.join(lines))
-print(k)
-)");
+        const ProgramResult drawn = recolourTheEntryAfterTheFirstPixel();
         ASSERT_EQ(drawn.exitStatus, 0) << drawn.standardError;
         newEntry = std::stoi(drawn.standardOutput);
         const nlohmann::json frame = readJson("sheet/sheet.json")["frames"]["S043"]["frame"];

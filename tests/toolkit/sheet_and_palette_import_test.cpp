@@ -273,27 +273,7 @@ TEST_F(PaletteImport, APaletteFileAndThePicturesInItsNewColoursAreOneImport) {
     writeFileBytes(gameFolder / "Mok2.pal", patternPaletteFile());
     ASSERT_EQ(toolkit({"export", "-C", "game", "-o", "edit", "--palette", "3", "--sprites", "42"}).exitStatus, 0);
     ASSERT_EQ(toolkit({"palettes", "-C", "game", "-o", "pal", "--palette", "3", "--format", "gpl"}).exitStatus, 0);
-    // Entry k, the one after pixel (0, 0)'s, gets a colour no entry has; the
-    // picture's pixels of entry k and pixel (0, 0) take it.
-    const ProgramResult drawn = python(R"(from PIL import Image
-im = Image.open('edit/S042P3.png')
-k = (im.getpixel((0, 0)) + 1) % 16
-rgb = im.getpalette()[3 * k:3 * k + 3]
-new = (252, 0, 252) if rgb != [252, 0, 252] else (0, 252, 0)
-out = im.convert('RGB')
-for y in range(out.height):
-    for x in range(out.width):
-        if list(out.getpixel((x, y))) == rgb or (x, y) == (0, 0):
-            out.putpixel((x, y), new)
-out.save('edit/S042P3.png')
-lines = open('pal/palette3.gpl').read().split('\n')
-first = lines.index('#') + 1
-lines[first + k] = '%3d %3d %3d\tnew' % new
-open('pal/palette3.gpl', 'w').write('\n'.join(lines))
-import shutil
-shutil.copy('pal/palette3.gpl', 'pal/mine.gpl')
-print(k)
-)");
+    const ProgramResult drawn = recolourTheEntryAfterTheFirstPixel();
     ASSERT_EQ(drawn.exitStatus, 0) << drawn.standardError;
     const FolderSnapshot before = snapshot(gameFolder);
     for (const std::vector<std::string>& refused :
