@@ -21,10 +21,15 @@ const notFound = (name) => Object.assign(new Error(`${name}: not found`), { name
 
 class FileHandle {
   constructor(folder, name) { this.kind = 'file'; this.name = name; this.path = path.join(folder, name); }
+  // One open file's bytes and time, as the browser's File is: an import may
+  // remove its lock file between a read and a look at the name.
   async getFile() {
-    let bytes;
-    try { bytes = fs.readFileSync(this.path); } catch { throw notFound(this.name); }
-    return { name: this.name, size: bytes.length, lastModified: fs.statSync(this.path).mtimeMs,
+    let bytes, modified;
+    try {
+      const fd = fs.openSync(this.path, 'r');
+      try { modified = fs.fstatSync(fd).mtimeMs; bytes = fs.readFileSync(fd); } finally { fs.closeSync(fd); }
+    } catch { throw notFound(this.name); }
+    return { name: this.name, size: bytes.length, lastModified: modified,
              text: async () => bytes.toString(),
              arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) };
   }
