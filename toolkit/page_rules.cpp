@@ -14,6 +14,7 @@
 #include "toolkit/game_files/game_folder.h"
 #include "toolkit/game_files/game_folder_lock.h"
 #include "toolkit/game_files/import_history.h"
+#include "toolkit/import/mod_source.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ std::string droppedFileKind(std::string_view name) {
 
 std::string droppedFileSizeRefusal(std::string_view name, std::uintmax_t bytes) {
     return bytes > largestInputFileBytes ? tooLongToRead(std::string(name), bytes, largestInputFileBytes) : "";
+}
+
+std::string droppedModSizeRefusal(const std::string& mod, const std::string& member, std::uintmax_t bytes,
+                                  std::size_t position) {
+    return modSizeRefusal(mod, member, bytes, position);
 }
 
 int pageWatchBurst(const std::string& game, const std::string& edits, const std::string& saves, int palette,

@@ -21,6 +21,12 @@ std::string droppedFileKind(std::string_view name);
 // the toolkit's words; "" for one it reads.
 std::string droppedFileSizeRefusal(std::string_view name, std::uintmax_t bytes);
 
+// The refusal of a dropped mod file (`member` empty) or of a dropped mod
+// folder's member (its name inside the folder, the position-th from 0) for
+// its size or number, in the words a mod's reader gives; "" for one it reads.
+std::string droppedModSizeRefusal(const std::string& mod, const std::string& member, std::uintmax_t bytes,
+                                  std::size_t position);
+
 // The saves (names in EDITS, one a line) imported into GAME as `watch
 // GAME EDITS` imports a burst of them, with --palette and --transparent
 // when not -1 and --match by its name (or --by-index, for "by-index");

@@ -64,6 +64,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* editSizeRefusal(const char* name, do
     return refusal.c_str();
 }
 
+// The toolkit's refusal of a dropped mod, or of a member of a dropped mod
+// folder, by its size or number (droppedModSizeRefusal), or "": asked before
+// the page copies any of it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* modSizeRefusal(const char* mod, const char* member, double bytes,
+                                                           int position) {
+    static std::string refusal;
+    refusal = droppedModSizeRefusal(mod, member, std::uintmax_t(bytes), std::size_t(position));
+    return refusal.c_str();
+}
+
 // The frames of a run for the page to play, as pageAnimationFrames gives
 // them; the answer lasts until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* animationFramesText(const char* folder, const char* sprites, int palette,

@@ -68,6 +68,44 @@ try {
   const page = await session.openPage('?demo');
   await expectScreen(page, 'the first screen', expected('01'));
 
+  // A stranger's mod folder is refused by its members' sizes and number, in
+  // the mod reader's words, before the page copies a byte of any of them.
+  const refusals = [
+    ['a member past the most it can hold', 'huge', [['mod.json', 64 << 20]],
+      "huge: member 'mod.json' is larger than 1048576 bytes, more than it can hold"],
+    ['more members than a mod can have', 'many', Array.from({ length: 463 }, (_, i) => [`f${i}`, 1]),
+      'many: more members than a mod of every sprite has'],
+  ];
+  for (const [label, folderName, members, says] of refusals) {
+    await page.evaluate((name, given) => {
+      window.modBytesCopied = 0;
+      const copied = (size) => async () => { window.modBytesCopied += size; return new ArrayBuffer(Math.min(size, 16)); };
+      const entries = given.map(([inside, size]) => ({
+        isFile: true, isDirectory: false, name: inside,
+        file: (done) => done({ name: inside, size, arrayBuffer: copied(size) }),
+      }));
+      const folder = {
+        isFile: false, isDirectory: true, name,
+        createReader: () => {
+          let read = false;
+          return { readEntries: (done) => { const batch = read ? [] : entries; read = true; setTimeout(() => done(batch)); } };
+        },
+      };
+      const items = [{ kind: 'file', webkitGetAsEntry: () => folder, getAsFile: () => null }];
+      const event = new Event('drop', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { items, files: [] } });
+      document.querySelector('#mod-drop').dispatchEvent(event);
+    }, folderName, members);
+    const shown = await pollUntil(settleMs, async () => {
+      const text = await page.$eval('#mod-report', (element) => element.textContent);
+      return text.includes(says) ? text : null;
+    });
+    if (!shown) fail(`${label}: the report says ${JSON.stringify(await page.$eval('#mod-report', (e) => e.textContent))}`);
+    const copiedBytes = await page.evaluate(() => window.modBytesCopied);
+    if (copiedBytes !== 0) fail(`${label}: the page copied ${copiedBytes} bytes of the folder before refusing it`);
+    say(`ok: ${label}: refused in the reader's words before a byte was copied`);
+  }
+
   // A mod made against other sprites is refused, in apply's words.
   await dropMod(page, 'other-base.m2mod');
   await expectModReport(page, 'a mod whose base is not this folder\'s', [['check', 'refused']], false);

@@ -1,5 +1,6 @@
 #include "toolkit/import/mod_source.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -10,6 +11,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The manifest, a folder entry and a picture a sprite, at the most.
+constexpr std::size_t mostFolderMembers = std::size_t(spriteCount) + 2;
+
+std::string tooManyMembers() { return "more members than a mod of every sprite has"; }
+
+std::string memberTooLarge(const std::string& name, std::size_t limit) {
+    return "member '" + name + "' is larger than " + std::to_string(limit) + " bytes, more than it can hold";
+}
+
+// The most a member of this name can hold: the manifest's limit, a sprite's
+// picture's, and for a name that is neither the largest of those (the
+// manifest's), as no member holds more whatever it is called.
+std::size_t memberLimit(const std::string& name, std::span<const SpriteSize> sizes) {
+    const std::string_view prefix = modSpriteFolder;
+    if (name.starts_with(prefix) && name.size() > prefix.size() + 1) {
+        const std::string digits = name.substr(prefix.size() + 1, 3);
+        const int sprite = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+                               ? std::stoi("0" + digits)
+                               : -1;
+        if (sprite >= 0 && std::size_t(sprite) < sizes.size() && spriteMemberName(sprite) == name) {
+            const SpriteSize& size = sizes[std::size_t(sprite)];
+            return largestSpriteMemberBytes(size.width, size.height);
+        }
+    }
+    return largestManifestBytes;
+}
 
 // A mod file holds a picture a sprite at the most, each within its limit.
 std::size_t largestModFileBytes(std::span<const SpriteSize> sizes) {
@@ -29,8 +57,7 @@ std::vector<std::uint8_t> folderMember(const fs::path& folder, const std::string
         throw FormatError("member '" + name + "' is a link; a mod folder holds only its own files");
     }
     if (fs::file_size(path, failure) > limit && !failure) {
-        throw FormatError("member '" + name + "' is larger than " + std::to_string(limit) +
-                          " bytes, more than it can hold");
+        throw FormatError(memberTooLarge(name, limit));
     }
     return readWholeFile(path, limit);
 }
@@ -46,8 +73,8 @@ std::vector<std::string> folderMemberNames(const fs::path& folder) {
             name += '/';
         }
         names.push_back(std::move(name));
-        if (names.size() > spriteCount + 2) {
-            throw FormatError("more members than a mod of every sprite has");
+        if (names.size() > mostFolderMembers) {
+            throw FormatError(tooManyMembers());
         }
     }
     if (failure) {
@@ -71,6 +98,20 @@ Mod readModFolder(const fs::path& folder, std::span<const SpriteSize> sizes) {
 }
 
 }  // namespace
+
+std::string modSizeRefusal(const std::string& mod, const std::string& member, std::uintmax_t bytes,
+                           std::size_t position) {
+    const std::vector<SpriteSize> sizes = catalogueSizes(builtCatalogue());
+    if (member.empty()) {
+        const std::size_t limit = largestModFileBytes(sizes);
+        return bytes > limit ? tooLongToRead(mod, bytes, limit) : std::string();
+    }
+    if (position >= mostFolderMembers) {
+        return mod + ": " + tooManyMembers();
+    }
+    const std::size_t limit = memberLimit(member, sizes);
+    return bytes > limit ? mod + ": " + memberTooLarge(member, limit) : std::string();
+}
 
 std::vector<SpriteSize> catalogueSizes(const SpriteCatalogue& catalogue) {
     std::vector<SpriteSize> sizes;

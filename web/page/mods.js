@@ -57,15 +57,20 @@ export async function takeMod(file, members = null) {
     return;
   }
   const module = await toolkitModule();
-  const taken = new Map();
-  for (const [index, each] of (members ? members.map(([, member]) => member) : [file]).entries()) {
-    const refusal = module.ccall('editSizeRefusal', 'string', ['string', 'number'], [named[index], each.size]);
+  const files = members ? members.map(([, member]) => member) : [file];
+  // Every size and the number of members are checked, in the mod reader's
+  // words, before a byte of any is copied: a stranger's folder may hold more.
+  for (const [index, each] of files.entries()) {
+    const inside = members ? members[index][0] : '';
+    const refusal = module.ccall('modSizeRefusal', 'string', ['string', 'string', 'number', 'number'],
+      [file.name, inside, each.size, index]);
     if (refusal) {
       modReport(refusal);
       return;
     }
-    taken.set(named[index], new Uint8Array(await each.arrayBuffer()));
   }
+  const taken = new Map();
+  for (const [index, each] of files.entries()) taken.set(named[index], new Uint8Array(await each.arrayBuffer()));
   fillFolder(module.FS, modFolder, taken);
   mods.name = file.name;
   mods.show = await toolkitCommand(['show', mods.name], modFolder);
