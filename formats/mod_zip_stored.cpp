@@ -122,15 +122,17 @@ void refuseLocalHeaderThatDisagrees(std::span<const std::uint8_t> bytes, const E
     const std::size_t at = entry.localHeaderAt;
     const std::size_t nameBytes = little(bytes, at + 26, 2);
     const bool sizesFollow = (little(bytes, at + 6, 2) & flagDataDescriptor) != 0;
-    const auto agrees = [&](std::size_t offset, std::uint32_t value) {
+    // A size of all ones stands for the one in the header's zip64 field,
+    // which a writer may use for a small member too; the directory's is read.
+    const auto agrees = [&](std::size_t offset, std::uint32_t value, bool aSize) {
         const std::uint32_t local = little(bytes, at + offset, 4);
-        return local == value || (sizesFollow && local == 0);
+        return local == value || (sizesFollow && local == 0) || (aSize && local == largestField);
     };
     const bool sameName =
         nameBytes == entry.name.size() && bytes.size() - at - localHeaderBytes >= nameBytes &&
         std::equal(entry.name.begin(), entry.name.end(), bytes.begin() + std::ptrdiff_t(at + localHeaderBytes));
-    if (little(bytes, at + 8, 2) != entry.method || !sameName || !agrees(14, entry.crc) ||
-        !agrees(18, entry.packedSize) || !agrees(22, entry.size)) {
+    if (little(bytes, at + 8, 2) != entry.method || !sameName || !agrees(14, entry.crc, false) ||
+        !agrees(18, entry.packedSize, true) || !agrees(22, entry.size, true)) {
         throw zipRefusal(ZipFault::recordsDisagree);
     }
 }

@@ -83,8 +83,11 @@ std::vector<std::uint8_t> rawDeflated(const std::vector<std::uint8_t>& bytes) {
 }
 
 // A zip of stored (or deflated) members written by the test's own hand, which
-// takes names that a careful writer would refuse: a reader must refuse them itself.
-std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members, bool deflated = false) {
+// takes names that a careful writer would refuse: a reader must refuse them
+// itself. With zip64Local, each local header gives its sizes in a zip64 field
+// (as Python's force_zip64 writes them), the directory the small sizes.
+std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members, bool deflated = false,
+                                      bool zip64Local = false) {
     std::vector<std::uint8_t> zip;
     std::vector<std::uint8_t> directory;
     for (const ModMember& m : members) {
@@ -96,19 +99,26 @@ std::vector<std::uint8_t> handMadeZip(const std::vector<ModMember>& members, boo
         const auto nameBytes = std::uint32_t(m.name.size());
         const auto offset = std::uint32_t(zip.size());
         putLittle(zip, 0x04034b50, 4);
+        const std::uint32_t allOnes = 0xffffffffu;
         for (const auto& [value, count] : {std::pair{20u, 2},
                                            {0u, 2},
                                            {method, 2},
                                            {0u, 2},
                                            {0x21u, 2},
                                            {crc, 4},
-                                           {packedSize, 4},
-                                           {size, 4},
+                                           {zip64Local ? allOnes : packedSize, 4},
+                                           {zip64Local ? allOnes : size, 4},
                                            {nameBytes, 2},
-                                           {0u, 2}}) {
+                                           {zip64Local ? 20u : 0u, 2}}) {
             putLittle(zip, value, count);
         }
         zip.insert(zip.end(), m.name.begin(), m.name.end());
+        if (zip64Local) {
+            for (const auto& [value, count] :
+                 {std::pair{1u, 2}, {16u, 2}, {size, 4}, {0u, 4}, {packedSize, 4}, {0u, 4}}) {
+                putLittle(zip, value, count);
+            }
+        }
         zip.insert(zip.end(), content.begin(), content.end());
         putLittle(directory, 0x02014b50, 4);
         for (const auto& [value, count] : {std::pair{20u, 2},
@@ -297,13 +307,16 @@ TEST(ModFile, ThePagesOwnZipIsByteForBytePacksAndReadsWhatAnotherToolWrites) {
     for (const Mod& mod : {smallMod(), several, coloursOnly}) {
         const std::vector<ModMember> members = modMembers(mod, greys());
         EXPECT_EQ(storedModZipBytes(members), modZipBytes(members)) << members.size() << " members";
-        for (const bool deflated : {false, true}) {
-            const Mod back = readStoredModZip(handMadeZip(members, deflated), sizes);
-            ASSERT_EQ(back.sprites.size(), mod.sprites.size());
-            for (std::size_t i = 0; i < mod.sprites.size(); ++i) {
-                EXPECT_EQ(back.sprites[i].pixels, mod.sprites[i].pixels);
+        for (const auto& [deflated, zip64Local] : {std::pair{false, false}, {true, false}, {true, true}}) {
+            for (const auto& reader : zipReaders) {
+                SCOPED_TRACE(std::string(reader.name) + (deflated ? ", deflated" : "") + (zip64Local ? ", zip64" : ""));
+                const Mod back = reader.read(handMadeZip(members, deflated, zip64Local), sizes);
+                ASSERT_EQ(back.sprites.size(), mod.sprites.size());
+                for (std::size_t i = 0; i < mod.sprites.size(); ++i) {
+                    EXPECT_EQ(back.sprites[i].pixels, mod.sprites[i].pixels);
+                }
+                EXPECT_EQ(back.colours.size(), mod.colours.size());
             }
-            EXPECT_EQ(back.colours.size(), mod.colours.size());
         }
     }
 }
