@@ -47,14 +47,16 @@ export async function servePage(siteDir) {
 }
 
 // startSession(SITE_DIR, DOWNLOADS_DIR): the server and the browser, and
-// openPage(QUERY, VIEWPORT) for a page of the site that keeps a list of every
-// request it makes for other than the site's own files, and of its errors.
+// openPage(QUERY, VIEWPORT, BEFORE_LOAD) for a page of the site (BEFORE_LOAD
+// run in it before its own scripts) that keeps a list of every request it
+// makes for other than the site's own files, and of its errors.
 export async function startSession(siteDir, downloads) {
   const { server, origin, browser } = await servePage(siteDir);
   fs.mkdirSync(downloads, { recursive: true });
   const session = { origin, browser, foreignRequests: [], pageErrors: [] };
-  session.openPage = async (query, viewport = { width: 1100, height: 1100 }) => {
+  session.openPage = async (query, viewport = { width: 1100, height: 1100 }, beforeLoad = null) => {
     const page = await browser.newPage();
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.setViewport({ deviceScaleFactor: 1, ...viewport });
     page.on('request', (request) => {
       const url = request.url();

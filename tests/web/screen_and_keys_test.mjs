@@ -109,6 +109,21 @@ try {
   say(`ok: the Tab stops ${stops.map((stop) => stop.id).join(', ')} each show their focus`);
   await focus.close();
 
+  // ---- A browser whose WebAssembly lacks what the page's modules need is told so.
+  const tooOld = await session.openPage('?demo', undefined, () => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+  });
+  const said = await pollUntil(settleMs, () => tooOld.evaluate(() => {
+    const ended = document.getElementById('ended');
+    return ended.hidden ? null : document.getElementById('ended-message').textContent;
+  }));
+  if (!said || !said.includes('needs WebAssembly\'s 128-bit vectors and exceptions')) {
+    fail(`a browser without WebAssembly's vectors is told ${JSON.stringify(said)}`);
+  }
+  say(`ok: a browser without WebAssembly's vectors is told so: "${said}"`);
+  await tooOld.close();
+
   // ---- A report that waits for a key says so, and takes a tap.
   const missing = await session.openPage('');
   await dropFiles(missing, folderFiles(game, ['Diet.exe', 'Sprites.sqz']));

@@ -332,6 +332,18 @@ let nextSource = null;
 // One run at a time: a new folder ends the run on show, then starts.
 // A folder other than the one open drops the edits applied to it: only
 // with the user's yes.
+// The smallest modules that use what the page's own modules need of
+// WebAssembly: a 128-bit vector (i8x16.splat), and a handler of exceptions
+// (try, catch_all). A browser without them is told so in the README's words,
+// rather than given its compiler's.
+const vectorProbe = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 0x60, 0, 1, 0x7b, 3, 2, 1, 0,
+  0x0a, 8, 1, 6, 0, 0x41, 0, 0xfd, 0x0f, 0x0b]);
+const exceptionProbe = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0,
+  0x0a, 8, 1, 6, 0, 0x06, 0x40, 0x19, 0x0b, 0x0b]);
+const runsThePagesWebAssembly = () => WebAssembly.validate(vectorProbe) && WebAssembly.validate(exceptionProbe);
+const tooOldBrowser = 'This browser cannot run the page: it needs WebAssembly\'s 128-bit vectors and exceptions '
+  + '(Chrome and Edge 95, Firefox 100, Safari 16.4 and later have both).';
+
 async function start(from) {
   if (from !== source && !mayDropEdits()) return;
   nextSource = from;
@@ -360,6 +372,10 @@ async function start(from) {
   const hooks = pageHooks(thisRun);
   thisRun.hooks = hooks;
   studioOpened(from);
+  if (!runsThePagesWebAssembly()) {
+    ended(tooOldBrowser);
+    return;
+  }
   createMok2dump({
     page: hooks,
     arguments: from.demo ? ['--demo'] : [],
