@@ -86,6 +86,7 @@ TEST_F(ModPreview, AModThatDoesNotFitOrACommandLineThatMakesNoSenseIsRefusedBefo
         {"no mod after --mod", {"--mod"}, 2, "--mod needs a mod file or folder"},
         {"two folders", {"--mod", "../edit.m2mod", "a", "b"}, 2, "b is none of that"},
         {"no such mod", {"--mod", "../none.m2mod"}, 1, "none.m2mod"},
+        {"an empty name", {"--mod="}, 2, "a mod's name is empty; name a mod file (NAME.m2mod) or a mod folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

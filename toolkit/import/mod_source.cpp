@@ -122,6 +122,10 @@ std::vector<SpriteSize> catalogueSizes(const SpriteCatalogue& catalogue) {
 }
 
 Mod readModAt(const fs::path& path) {
+    if (path.empty()) {
+        throw UsageError("a mod's name is empty; name a mod file (NAME" + std::string(modFileExtension) +
+                         ") or a mod folder");
+    }
     const std::vector<SpriteSize> sizes = catalogueSizes(builtCatalogue());
     std::error_code failure;
     try {

@@ -14,7 +14,8 @@
 // Every sprite's size, as the mod reader checks them.
 std::vector<SpriteSize> catalogueSizes(const SpriteCatalogue& catalogue);
 
-// Throws ToolError naming the mod and the reason, in one line.
+// Throws ToolError naming the mod and the reason, in one line; UsageError
+// for an empty name.
 Mod readModAt(const std::filesystem::path& path);
 
 // What readModAt refuses by size or number alone, before a byte is read: a
