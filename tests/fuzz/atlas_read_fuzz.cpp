@@ -1,13 +1,16 @@
-// libFuzzer entry: arbitrary text into the atlas reader. It never crashes,
-// however deep or odd the JSON; the frames it accepts are rectangles in
-// sprite order, each inside its whole picture, and no name it gives holds a
-// control character.
+// libFuzzer entry: arbitrary text into the atlas reader, or the Tiled
+// tileset reader where the text is XML, as import --sheet chooses. It never
+// crashes, however deep or odd the JSON or XML; the frames it accepts are
+// rectangles in sprite order, each inside its whole picture, and no name it
+// gives holds a control character.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "formats/atlas_read.h"
+#include "formats/tileset_read.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ const char* brokenPromise(const AtlasRead& read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const AtlasRead read = readAtlas({reinterpret_cast<const char*>(data), size}, "fuzz.json");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const AtlasRead read = looksLikeXml(text) ? readTilesetXml(text, "fuzz.json") : readAtlas(text, "fuzz.json");
     if (const char* problem = brokenPromise(read)) {
         std::fprintf(stderr, "broken promise: %s\n", problem);
         std::abort();

@@ -18,6 +18,7 @@
 #include "formats/names_file.h"
 #include "formats/palette_files.h"
 #include "formats/png_write.h"
+#include "formats/tileset_write.h"
 #include "fuzz/seed_file.h"
 #include "sprites/catalogue.h"
 #include "toolkit/commands/sheet_layout.h"
@@ -67,8 +68,22 @@ bool writeAtlases(const std::string& folder) {
   "image": "smith.png", "escaped_image": "smith.png", "total_width": 74, "total_height": 37, "offset_x": -42,
   "offset_y": 0, "px": {"x": "42px", "y": "0px", "width": "32px", "height": "37px"}}]
 )";
+    // A Tiled tileset as sheet --grid --tileset writes it, read by its own reader.
+    TilesetMeta tileset{.name = "grid",
+                        .image = "grid.png",
+                        .imageWidth = 122,
+                        .imageHeight = 75,
+                        .tileWidth = 40,
+                        .tileHeight = 37,
+                        .spacing = 1,
+                        .columns = 3,
+                        .sprites = {0, 1, 2, 3, 4, 5},
+                        .palette = 3,
+                        .transparentIndex = 0,
+                        .align = CellAlign::centre};
     return writeSeed(folder + "/packed-array.json", textBytes(packed)) &&
-           writeSeed(folder + "/smith-array.json", textBytes(smith));
+           writeSeed(folder + "/smith-array.json", textBytes(smith)) &&
+           writeSeed(folder + "/grid.tsx", textBytes(tilesetXml(tileset)));
 }
 
 bool writePalettes(const std::string& folder) {
