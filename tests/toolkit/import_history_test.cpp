@@ -321,8 +321,18 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
         {"a kept file outside the history",
          [&] { std::ofstream(index) << replaceIn(good, "\"1-Sprites.sqz\"", "\"../Mok2.pal\""); },
          "index.json: damaged (step 1 names a file that is not the game's)"},
+        // Each field is checked for its kind, and said so in the history's words.
         {"a field of the wrong type",
-         [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": \"1\""); }, "index.json: damaged ("},
+         [&] { std::ofstream(index) << replaceIn(good, "\"step\": 1", "\"step\": \"1\""); },
+         "index.json: damaged (step is \"1\"; it must be a step number"},
+        {"a field missing", [&] { std::ofstream(index) << replaceIn(good, "\"files\": [", "\"filez\": ["); },
+         "index.json: damaged (no \"files\"); the history is left alone"},
+        {"a count below 0", [&] { std::ofstream(index) << replaceIn(good, "\"bytes\": ", "\"bytes\": -"); },
+         "index.json: damaged (bytes is not a whole number of 0 or more)"},
+        {"a step that is a list", [&] { std::ofstream(index) << "{\"format\": 1, \"next\": 2, \"steps\": [[]]}"; },
+         "index.json: damaged (what should hold \"step\" is not an object)"},
+        {"steps that are no list", [&] { std::ofstream(index) << "{\"format\": 1, \"next\": 2, \"steps\": 3}"; },
+         "index.json: damaged (steps is not a list)"},
         // Numbers are read whole: the JSON reader would cut 2^32 + 1 down to step 1.
         {"a position after its step",
          [&] { std::ofstream(index) << replaceIn(good, "\"position\": 1", "\"position\": 999"); },
@@ -358,6 +368,7 @@ TEST_F(ImportHistory, ADamagedOrNewerHistoryIsNamedLeftAloneAndNeverStopsAnImpor
         const ProgramResult history = toolkit({"history", "-C", "game"});
         EXPECT_EQ(history.exitStatus, 1);
         EXPECT_THAT(history.standardError, HasSubstr(c.says));
+        EXPECT_THAT(history.standardError, testing::Not(HasSubstr("json.exception")));
         const ProgramResult undo = toolkit({"undo", "-C", "game"});
         EXPECT_EQ(undo.exitStatus, 1);
         EXPECT_THAT(undo.standardError, HasSubstr(c.says));

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <set>
+#include <string>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -93,10 +96,57 @@ std::string indexText(const History& history) {
     return nlohmann::json{{"format", historyFormat}, {"next", history.nextNumber}, {"steps", steps}}.dump(1) + "\n";
 }
 
+// The index's fields, each checked for its kind before it is taken, so that
+// what a damaged or hand-edited index holds is said in the history's words.
+const nlohmann::json& fieldOf(const nlohmann::json& json, const char* key) {
+    if (!json.is_object()) {
+        throw std::runtime_error(std::string("what should hold \"") + key + "\" is not an object");
+    }
+    const auto found = json.find(key);
+    if (found == json.end()) {
+        throw std::runtime_error(std::string("no \"") + key + "\"");
+    }
+    return *found;
+}
+
+const nlohmann::json& listField(const nlohmann::json& json, const char* key) {
+    const nlohmann::json& field = fieldOf(json, key);
+    if (!field.is_array()) {
+        throw std::runtime_error(std::string(key) + " is not a list");
+    }
+    return field;
+}
+
+std::string textField(const nlohmann::json& json, const char* key) {
+    const nlohmann::json& field = fieldOf(json, key);
+    if (!field.is_string()) {
+        throw std::runtime_error(std::string(key) + " is not a text");
+    }
+    return field.get<std::string>();
+}
+
+std::int64_t integerField(const nlohmann::json& json, const char* key) {
+    const nlohmann::json& field = fieldOf(json, key);
+    if (!field.is_number_integer()) {
+        throw std::runtime_error(std::string(key) + " is not a whole number");
+    }
+    return field.get<std::int64_t>();
+}
+
+// A count of bytes, or a checksum: whole, not below 0, and one this build can hold.
+template <typename Count>
+Count countField(const nlohmann::json& json, const char* key) {
+    const nlohmann::json& field = fieldOf(json, key);
+    if (!field.is_number_unsigned() || field.get<std::uint64_t>() > std::numeric_limits<Count>::max()) {
+        throw std::runtime_error(std::string(key) + " is not a whole number of 0 or more");
+    }
+    return static_cast<Count>(field.get<std::uint64_t>());
+}
+
 // A step number of the index, whole and from `lowest` to `highest`: the JSON
 // reader would cut a larger one down to some other int.
 int stepNumberField(const nlohmann::json& json, const char* key, int lowest, int highest) {
-    const nlohmann::json& field = json.at(key);
+    const nlohmann::json& field = fieldOf(json, key);
     if (!field.is_number_integer() || field.get<std::int64_t>() < lowest || field.get<std::int64_t>() > highest) {
         throw std::runtime_error(
             std::string(key) + " is " + field.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
@@ -105,14 +155,13 @@ int stepNumberField(const nlohmann::json& json, const char* key, int lowest, int
     return field.get<int>();
 }
 
-// Throws std::exception (a JSON type error, or std::runtime_error) when a
-// field is missing or not what it must be.
+// Throws std::runtime_error when a field is missing or not what it must be.
 HistoryStep stepFromJson(const nlohmann::json& json) {
     HistoryStep step;
     step.number = stepNumberField(json, "step", 1, largestStepNumber);
-    step.time = json.at("time").get<std::int64_t>();
-    step.command = json.at("command").get<std::string>();
-    step.changed = json.at("changed").get<std::string>();
+    step.time = integerField(json, "time");
+    step.command = textField(json, "command");
+    step.changed = textField(json, "changed");
     // A step leaves the folder at itself (an import) or at an earlier state (an undo).
     step.position = stepNumberField(json, "position", 0, step.number);
     if (json.contains("to")) {
@@ -122,19 +171,20 @@ HistoryStep stepFromJson(const nlohmann::json& json) {
         throw std::runtime_error("a step's text holds control characters");
     }
     // Listed by name when shown, so each must be a sprite's number.
-    for (const nlohmann::json& sprite : json.value("sprites", nlohmann::json::array())) {
+    for (const nlohmann::json& sprite :
+         json.contains("sprites") ? listField(json, "sprites") : nlohmann::json::array()) {
         if (!sprite.is_number_integer() || sprite.get<std::int64_t>() < 0 ||
             sprite.get<std::int64_t>() > lastSpriteIndex) {
             throw std::runtime_error("step " + std::to_string(step.number) + " lists a sprite that is none");
         }
         step.sprites.push_back(sprite.get<int>());
     }
-    for (const nlohmann::json& file : json.at("files")) {
-        HistoryFile kept{file.at("name").get<std::string>(), file.at("kept").get<std::string>(),
-                         file.at("bytes").get<std::size_t>(), file.at("checksum").get<std::uint64_t>(), std::nullopt};
+    for (const nlohmann::json& file : listField(json, "files")) {
+        HistoryFile kept{textField(file, "name"), textField(file, "kept"), countField<std::size_t>(file, "bytes"),
+                         countField<std::uint64_t>(file, "checksum"), std::nullopt};
         if (file.contains("left")) {
-            kept.left = FileSum{file.at("left").at("bytes").get<std::size_t>(),
-                                file.at("left").at("checksum").get<std::uint64_t>()};
+            const nlohmann::json& left = fieldOf(file, "left");
+            kept.left = FileSum{countField<std::size_t>(left, "bytes"), countField<std::uint64_t>(left, "checksum")};
         }
         if (!isGameFileName(kept.name) || !isKeptName(kept.kept)) {
             throw std::runtime_error("step " + std::to_string(step.number) + " names a file that is not the game's");
@@ -154,13 +204,13 @@ History historyFromText(const std::vector<std::uint8_t>& text, const fs::path& i
         throw ToolError(index.string() + ": written by a newer version; the history is left alone");
     }
     try {
-        if (json.at("format").get<int>() != historyFormat) {
+        if (integerField(json, "format") != historyFormat) {
             throw std::runtime_error("an unknown format");
         }
         History history;
         history.nextNumber = stepNumberField(json, "next", 1, largestStepNumber);
         int last = 0;
-        for (const nlohmann::json& step : json.at("steps")) {
+        for (const nlohmann::json& step : listField(json, "steps")) {
             history.steps.push_back(stepFromJson(step));
             if (history.steps.back().number <= last || history.steps.back().number >= history.nextNumber) {
                 throw std::runtime_error("steps out of order");
