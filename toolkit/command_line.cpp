@@ -426,15 +426,18 @@ void importOptions(CLI::App& command, ImportRequest& request) {
         ->option_text("FILE.json")
         ->allow_extra_args(false);
     command
-        .add_option_function<std::string>(
+        .add_option_function<std::vector<std::string>>(
             "--palette-file",
-            [&request](const std::string& file) {
-                const auto name = parsePaletteFileName(std::filesystem::path(file).filename().string());
-                request.paletteFiles.push_back({name ? std::optional<int>(name->palette) : std::nullopt, file});
+            [&request](const std::vector<std::string>& files) {
+                for (const std::string& file : files) {
+                    const auto name = parsePaletteFileName(std::filesystem::path(file).filename().string());
+                    request.paletteFiles.push_back({name ? std::optional<int>(name->palette) : std::nullopt, file});
+                }
             },
             "a palette file named as palettes names it (palette5.gpl), else into --palette N, taken with "
             "the pictures, which are matched against its colours; again for another")
-        ->option_text("FILE");
+        ->option_text("FILE")
+        ->allow_extra_args(false);
     command
         .add_option("--sprites", request.sprites,
                     "the sprites of one FILE's frames in order, e.g. 120-127 (an animated GIF's)")

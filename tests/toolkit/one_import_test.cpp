@@ -83,6 +83,21 @@ TEST_F(OneImport, PicturesASheetAndAPaletteFileLandTogetherInOneStep) {
     EXPECT_EQ(steps[0]["changed"], "3 sprites (3 pixels) and 1 palette colour");
 }
 
+// --palette-file again for another palette: both land with the pictures, in one step.
+TEST_F(OneImport, SeveralPaletteFilesLandInOneStep) {
+    fs::copy_file("pal/palette3.gpl", "pal/palette5.gpl");
+    const ProgramResult result = toolkit({"import", "-C", "game", "--palette-file", "pal/palette3.gpl",
+                                          "--palette-file", "pal/palette5.gpl", "edit/S042P3.png"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_THAT(result.standardOutput, HasSubstr("palette 3 (pal/palette3.gpl): 1 colour changed\n"));
+    EXPECT_THAT(result.standardOutput, HasSubstr("palette 5 (pal/palette5.gpl): "));
+    EXPECT_THAT(result.standardOutput, HasSubstr("imported 1 sprite: 42\n"));
+    EXPECT_EQ(archivedPixel(42, 0, 0), newEntry);
+    const nlohmann::json steps =
+        nlohmann::json::parse(toolkit({"history", "-C", "game", "--json"}).standardOutput)["steps"];
+    EXPECT_EQ(steps.size(), 1u);
+}
+
 // Whichever part is refused, nothing of the others is written.
 TEST_F(OneImport, ARefusalOfAnyPartWritesNothing) {
     fs::create_directories("short");
