@@ -103,6 +103,10 @@ try {
   // A palette file in any of the toolkit's palette formats is taken as one.
   await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['palette1.hex']), '#edit-drop');
   await expectPreview(page, 'a dropped palette1.hex, taken by import --palette-file', 'hex', true);
+  // Two palette files, each by a --palette-file of its own, in the one import with a picture.
+  await dropFiles(page, folderFiles(path.join(studioWork, 'edits'), ['palette1.hex', 'palette2.gpl', 'S005P2.png']),
+    '#edit-drop');
+  await expectPreview(page, 'two palette files and a picture', 'two-palettes', true);
 
   // The edit dropped: one import of the sprite and the palette, its own
   // report word for word on each stream, the picture matched in the new colours.

@@ -68,6 +68,8 @@ cp -r "$work/game" "$s/imported"
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --by-index --dry-run S006P2.png >../by-index.out 2>../by-index.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --sheet sheet.json >../sheet.out 2>../sheet.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --palette-file palette1.hex >../hex.out 2>../hex.err)
+(cd "$s/edits" && "$bin/mok2dump" import -C ../imported --dry-run --palette-file palette1.hex \
+    --palette-file palette2.gpl S005P2.png >../two-palettes.out 2>../two-palettes.err)
 (cd "$s/edits" && "$bin/mok2dump" import -C ../imported --palette-file palette2.gpl S005P2.png >/dev/null 2>&1)
 cp -r "$s/imported"/Sprites.sqz* "$s/imported"/Mok2.pal* "$s/imported/.mok2dump-history" "$s/home/"
 # Right five times to sprite 5, then main-row 2.
