@@ -238,7 +238,32 @@ void closeFile(ByteFile file) {
 namespace {
 
 bool replaceableByRenaming(const std::string& path, const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() && access(path.c_str(), W_OK) == 0;
+    // Asked once: an export asks it of every one of its files.
+    static const uid_t effectiveUser = geteuid();
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == effectiveUser &&
+           access(path.c_str(), W_OK) == 0;
+}
+
+// The name to write and what stands there now, by one look at the name as
+// given where it names something (each dump of a repeated export), and
+// by the case-blind look-up only where it does not (a first export).
+struct ReplacedName {
+    HostName host;
+    struct stat info {};
+    bool exists = false;
+};
+
+ReplacedName replacedNameFor(std::string_view name) {
+    ReplacedName target;
+    const std::string asGiven(name);
+    if (lstat(asGiven.c_str(), &target.info) == 0) {
+        target.host = {asGiven, true};
+        target.exists = true;
+        return target;
+    }
+    target.host = hostNameFor(name);
+    target.exists = lstat(target.host.name.c_str(), &target.info) == 0;
+    return target;
 }
 
 [[noreturn]] void failReplacing(const ReplaceOutcome& outcome, const std::string& name) {
@@ -264,11 +289,12 @@ void rewriteInPlace(std::string_view name, std::span<const std::uint8_t> bytes, 
 
 void replaceFileWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
     prepareForWriting();
-    const HostName host = hostNameFor(name);
     // What stands at the name itself: a link there is not the file to write
     // but something in the way of it, and is replaced, never written through.
-    struct stat info {};
-    const bool exists = lstat(host.name.c_str(), &info) == 0;
+    const ReplacedName target = replacedNameFor(name);
+    const HostName& host = target.host;
+    const struct stat& info = target.info;
+    const bool exists = target.exists;
     const bool link = exists && S_ISLNK(info.st_mode);
     const bool otherNames = exists && S_ISREG(info.st_mode) && info.st_nlink > 1;
     // A device's node in a folder unpacked from elsewhere may be the machine's

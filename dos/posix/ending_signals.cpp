@@ -119,14 +119,35 @@ void forgetTemporary(int slot) {
     }
 }
 
-EndingSignalsHeld::EndingSignalsHeld() {
-    const sigset_t set = endingSignals();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous);
+namespace {
+
+// The holds open in this thread, and whether the signals were let through
+// inside them: only the outermost hold changes the mask (a dump's writing
+// nests three), unless a release opened it meanwhile.
+thread_local int holdsOpen = 0;
+thread_local bool releasedInsideHold = false;
+
+}  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() : masks(holdsOpen == 0 || releasedInsideHold) {
+    ++holdsOpen;
+    if (masks) {
+        const sigset_t set = endingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous);
+    }
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+EndingSignalsHeld::~EndingSignalsHeld() {
+    if (masks) {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    if (--holdsOpen == 0) {
+        releasedInsideHold = false;
+    }
+}
 
 void releaseEndingSignals() {
+    releasedInsideHold = holdsOpen > 0;
     const sigset_t set = endingSignals();
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

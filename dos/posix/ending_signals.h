@@ -38,6 +38,7 @@ void forgetTemporary(int slot);
 // half-way); one that came meanwhile ends it at the end. Holds nest.
 struct EndingSignalsHeld {
     sigset_t previous{};
+    bool masks = false;  // this hold changed the mask, and puts it back
     EndingSignalsHeld();
     ~EndingSignalsHeld();
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;

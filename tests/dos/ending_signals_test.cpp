@@ -96,4 +96,47 @@ TEST_F(EndingSignals, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
 }
 
+// Whether SIGTERM is held in this thread now.
+bool termHeld() {
+    sigset_t current;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &current);
+    return sigismember(&current, SIGTERM) == 1;
+}
+
+// Only the outermost of nested holds lets the signals through at its end; a
+// release inside them lets them through until the holds end, except under a
+// hold made after it. Exit codes name the first step that went wrong.
+TEST_F(EndingSignals, NestedHoldsLetTheSignalsThroughOnlyWhenTheOutermostEnds) {
+    const int status = statusOfChild([] {
+        {
+            const EndingSignalsHeld outer;
+            { const EndingSignalsHeld inner; }
+            if (!termHeld()) {
+                ::_exit(3);
+            }
+            releaseEndingSignals();
+            if (termHeld()) {
+                ::_exit(4);
+            }
+            {
+                const EndingSignalsHeld afterRelease;
+                if (!termHeld()) {
+                    ::_exit(5);
+                }
+            }
+            if (termHeld()) {
+                ::_exit(6);
+            }
+        }
+        {
+            const EndingSignalsHeld again;
+            if (!termHeld()) {
+                ::_exit(7);
+            }
+        }
+        ::_exit(termHeld() ? 8 : 0);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
