@@ -160,6 +160,23 @@ std::vector<std::uint8_t> memberBytes(std::span<const std::uint8_t> bytes, const
     return unpackedMember(bytes.subspan(dataAt, entry.packedSize), {entry.name, entry.method, entry.crc, entry.size});
 }
 
+// What a member's local header and its directory entry both give, in the
+// same order: from the version needed to the length of the extra field.
+void putSharedFields(std::vector<std::uint8_t>& out, std::uint32_t crc, std::uint32_t size, std::uint32_t nameBytes) {
+    for (const auto& [value, count] : {std::pair{versionNeeded, 2},
+                                       {0u, 2},
+                                       {std::uint32_t{methodStored}, 2},
+                                       {dosTime, 2},
+                                       {dosDate, 2},
+                                       {crc, 4},
+                                       {size, 4},
+                                       {size, 4},
+                                       {nameBytes, 2},
+                                       {0u, 2}}) {
+        putLittle(out, value, count);
+    }
+}
+
 }  // namespace
 
 bool looksLikeZip(std::span<const std::uint8_t> bytes) {
@@ -178,37 +195,13 @@ std::vector<std::uint8_t> storedModZipBytes(const std::vector<ModMember>& member
         const auto nameBytes = std::uint32_t(m.name.size());
         const auto offset = std::uint32_t(zip.size());
         putLittle(zip, localHeaderSignature, 4);
-        for (const auto& [value, count] : {std::pair{versionNeeded, 2},
-                                           {0u, 2},
-                                           {std::uint32_t{methodStored}, 2},
-                                           {dosTime, 2},
-                                           {dosDate, 2},
-                                           {crc, 4},
-                                           {size, 4},
-                                           {size, 4},
-                                           {nameBytes, 2},
-                                           {0u, 2}}) {
-            putLittle(zip, value, count);
-        }
+        putSharedFields(zip, crc, size, nameBytes);
         zip.insert(zip.end(), m.name.begin(), m.name.end());
         zip.insert(zip.end(), m.bytes.begin(), m.bytes.end());
         putLittle(directory, directoryEntrySignature, 4);
-        for (const auto& [value, count] : {std::pair{versionMadeBy, 2},
-                                           {versionNeeded, 2},
-                                           {0u, 2},
-                                           {std::uint32_t{methodStored}, 2},
-                                           {dosTime, 2},
-                                           {dosDate, 2},
-                                           {crc, 4},
-                                           {size, 4},
-                                           {size, 4},
-                                           {nameBytes, 2},
-                                           {0u, 2},
-                                           {0u, 2},
-                                           {0u, 2},
-                                           {0u, 2},
-                                           {externalAttributes, 4},
-                                           {offset, 4}}) {
+        putLittle(directory, versionMadeBy, 2);
+        putSharedFields(directory, crc, size, nameBytes);
+        for (const auto& [value, count] : {std::pair{0u, 2}, {0u, 2}, {0u, 2}, {externalAttributes, 4}, {offset, 4}}) {
             putLittle(directory, value, count);
         }
         directory.insert(directory.end(), m.name.begin(), m.name.end());
