@@ -603,21 +603,29 @@ int statusAfterOutput(ExitStatus status) {
     return exitCode(status);
 }
 
+// The status of a command that failed, its failure said in the toolkit's
+// words: a usage error with the command's name and the way to --help.
+int statusOfFailure(const std::exception_ptr& failure, const std::string& usagePrefix) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UsageError& error) {
+        reportUsageError(usagePrefix + error.what());
+        return exitCode(ExitStatus::usage);
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
+    return exitCode(ExitStatus::failure);
+}
+
 }  // namespace
 
 int runWatchBurst(const WatchRequest& request, const std::vector<std::string>& saves) {
     try {
         importWatchBurst(request, saves);
         return statusAfterOutput(ExitStatus::success);
-    } catch (const UsageError& error) {
-        reportUsageError("watch: " + std::string(error.what()));
-        return exitCode(ExitStatus::usage);
-    } catch (const ToolError& error) {
-        reportFailure(error.what());
-    } catch (const std::exception& error) {
-        reportFailure(error.what());
+    } catch (const std::exception&) {
+        return statusOfFailure(std::current_exception(), "watch: ");
     }
-    return exitCode(ExitStatus::failure);
 }
 
 void reportUsageError(const std::string& what) {
@@ -674,13 +682,7 @@ int runToolkit(int argc, char** argv) {
             }
         }
         return statusAfterOutput(status);
-    } catch (const UsageError& error) {
-        reportUsageError(commandPrefix(app) + error.what());
-        return exitCode(ExitStatus::usage);
-    } catch (const ToolError& error) {
-        reportFailure(error.what());
-    } catch (const std::exception& error) {
-        reportFailure(error.what());
+    } catch (const std::exception&) {
+        return statusOfFailure(std::current_exception(), commandPrefix(app));
     }
-    return exitCode(ExitStatus::failure);
 }
